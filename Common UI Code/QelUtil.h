@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Small stateless file and path helpers shared by the engine, the batch and the settings.
+// Plain C++ on purpose: the engine, which has no Qt, uses them too. Every function may be
+// called from any thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Compares the running system's version (the kernel release here) with major.minor.patch:
+// negative when the running one is older, 0 when equal, positive when newer. A part that cannot
+// be read counts as 0.
+int32_t CompareSystemVersion(int32_t major, int32_t minor, int32_t patch);
+
+// A new, not yet existing path in the temporary folder: the folder followed by a new UUID
+// string, no extension. Nothing is created. Empty when no identifier can be made.
+std::optional<std::filesystem::path> GetTemporaryURL();
+
+// A path inside `folder` at which nothing exists at the time of the call: "base.ext", then
+// "base 1.ext", "base 2.ext"... (without ".ext" when the extension is empty).
+std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folder,
+    const std::string& baseName, const std::string& extension);
+
+// File-name order: case-insensitive, digit runs by numeric value, full-width forms equal to
+// their ASCII forms, and never 0 for different strings. Negative, 0 or positive. Strings are
+// UTF-8.
+int CompareFileNames(const std::string& a, const std::string& b);

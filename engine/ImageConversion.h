@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The image processing engine: one source file in, one resized output file out.
+//
+// Common principles, obeyed by every public function of engine/:
+// - Results are bool (true = done). Nothing throws past an engine function; a library error
+//   becomes false, with a short human-readable reason in the caller's `reason` string when the
+//   caller passes one. There is no global error state.
+// - The engine shows nothing and logs nothing. The only output is the WebP route's short
+//   messages on stderr.
+// - Every call works on its own records; functions may run on any thread, several at once.
+//   Callers that create threads libvips did not create call `EngineThreadShutdown()` before
+//   such a thread ends.
+// - Files are never written in place: the encoded bytes go to a temporary file in the
+//   destination folder, which is renamed over the destination only when complete.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+// Image type codes. 0 means "the type of the source".
+enum ImageTypeCode : int32_t {
+    kImageTypeSameAsSource = 0,
+    kImageTypePhotoshop = 1,
+    kImageTypeGIF = 2,
+    kImageTypeJPEG2000 = 3,
+    kImageTypeJPEG = 4,
+    kImageTypeOpenEXR = 5,
+    kImageTypeICNS = 6,
+    kImageTypePNG = 7,
+    kImageTypeTarga = 9,
+    kImageTypeTIFF = 10,
+    kImageTypeBMP = 11,
+    kImageTypeWebP = 12,
+};
+
+// Scale options (`ImageResizeOptions::scaleOption`).
+enum ScaleOption : int32_t {
+    kScaleFitWidth = 0,
+    kScaleFitHeight = 1,
+    kScaleFitRectangle = 2,
+    kScaleCrop = 3,
+    kScaleStretch = 4,
+    kScaleCover = 5,
+    kScaleCoverCrop = 6,
+};
+
+// Units of `width` and `height` (`ImageResizeOptions::sizeFormatType`).
+enum SizeUnit : int32_t {
+    kUnitPercent = 1,
+    kUnitPixels = 2,
+    kUnitInches = 3,
+    kUnitCentimetres = 4,
+    kUnitMillimetres = 5,
+    kUnitPoints = 6,
+};
+
+struct ImageConversionOptions {
+    int32_t outputType = kImageTypeSameAsSource;
+    double quality = 0.0; // 0.0 to 1.0, for lossy output types
+    bool preserveMetadata = false;
+};
+
+struct ImageResizeOptions {
+    bool keepProportions = false; // set for scale options 0, 1, 2, 5 and 6
+    bool resample = false; // false = keep the pixels, change only the resolution
+    bool upsample = false; // enlarging beyond the source size is allowed
+    bool sharpen = false; // luminance sharpening after resampling
+    int64_t resolution = 0; // output dots per inch; 0 = the source's own
+    double width = 0.0; // in `sizeFormatType` units; 0 when the option ignores it
+    double height = 0.0;
+    int32_t sizeFormatType = kUnitPixels;
+    int32_t scaleOption = kScaleFitRectangle;
+};
+
+// Unused by this system; kept zeroed so the request keeps its full shape.
+struct WatermarkOptions {
+};
+
+// The engine never calls back: progress is reported per file by the batch.
+struct ProgressCallbackInfo {
+    void* target = nullptr;
+    void* selector = nullptr;
+};
+
+// File-system attributes applied to the output when it is created.
+struct FileAttributes {
+    bool hasModificationTime = false;
+    std::filesystem::file_time_type modificationTime {};
+};
+
+// A rendered image handed back in `returnImage` mode. Opaque outside the engine.
+struct EngineImage;
+
+// The conversion request. A value-initialised record means "no optional feature".
+struct ImageConversion {
+    bool returnImage = false; // hand the image back in `outputImage`, write no file
+    int64_t rotationAngle = 0; // always 0 here
+    int32_t flipMode = 0; // always 0 here
+    ImageConversionOptions options;
+    ImageResizeOptions resize;
+    WatermarkOptions watermark;
+    ProgressCallbackInfo progress;
+    std::filesystem::path sourceURL;
+    std::filesystem::path destinationURL;
+    const FileAttributes* fileAttributes = nullptr;
+    // Decoding bound: a source with more pixels than this fails. 0 = kDefaultMaxSourcePixels.
+    uint64_t maxSourcePixels = 0;
+    // Filled only in `returnImage` mode.
+    std::shared_ptr<EngineImage> outputImage;
+};
+
+inline constexpr uint64_t kDefaultMaxSourcePixels = 1'000'000'000;
+
+// Converts one file. Synchronous, on the calling thread; any thread may call it, several
+// threads at once. Returns true when the destination was written (or, in `returnImage` mode,
+// the image was produced). On false, `reason` (when given) says why, and no file was created
+// or replaced. Never throws.
+bool PerformImageConversion(ImageConversion* request, std::string* reason = nullptr);
+
+// Starts the imaging library once per process (safe to call repeatedly, from any thread).
+// `argv0` may be null. Returns false when the library cannot start.
+bool EngineInitialize(const char* argv0 = nullptr);
+
+// To be called by a thread that used the engine, before it ends, unless the imaging library
+// created that thread.
+void EngineThreadShutdown();

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The engine's working record for one conversion. Engine-internal.
+
+#include "ImageConversion.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+#include <vips/vips8>
+
+struct EngineImage {
+    vips::VImage image;
+};
+
+// Where the source's pixels come from, so that the renderer can open it again with
+// shrink-on-load once it knows the target size.
+enum class SourceDecoder {
+    None,
+    Vips, // libvips' own loaders (and its ImageMagick loader)
+    Icns, // our ICNS codec
+    CameraRaw, // LibRaw
+};
+
+// What the source's first representation reports.
+struct SourceRepresentation {
+    int pixelsWide = 0;
+    int pixelsHigh = 0;
+    double pointsWide = 0.0; // 1/72 inch
+    double pointsHigh = 0.0;
+};
+
+struct ImageConversionContext {
+    double quality = 0.0;
+    int32_t outputType = kImageTypeSameAsSource;
+    int32_t colorConversion = 0; // 0 source space, 1 RGB, 2 CMYK, 3 gray
+    double resolutionX = 0.0; // dots per inch
+    double resolutionY = 0.0;
+    // The decoded source, upright (orientation applied), with its metadata. Lazily decoded:
+    // pixels are computed when the output is encoded.
+    std::unique_ptr<vips::VImage> sourceImage;
+    std::unique_ptr<SourceRepresentation> sourceRepresentation;
+    std::filesystem::path sourceURL; // the file actually read (maybe a WebP intermediate)
+    std::filesystem::path requestSourceURL; // the file the request named
+    std::filesystem::path destinationURL;
+    bool preserveMetadata = false;
+    bool ownsTemporaryFile = false;
+    bool returnImage = false;
+    int64_t rotationAngle = 0;
+    int32_t flipMode = 0;
+    const FileAttributes* fileAttributes = nullptr;
+    std::shared_ptr<EngineImage> resultImage;
+    std::vector<uint8_t> encodedData; // the CMYK JPEG route's bytes
+
+    SourceDecoder decoder = SourceDecoder::None;
+    std::string vipsLoader; // e.g. "jpegload", when decoder is Vips
+    uint64_t maxSourcePixels = kDefaultMaxSourcePixels;
+    std::string error; // why the conversion failed
+};

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package Kestrane needs to build, test and benchmark.
+# Idempotent: apt-get runs only when something is missing.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build pkg-config git clang-format
+    libvips-dev libvips-tools libwebp-dev libjpeg62-turbo-dev libraw-dev libopenexr-dev
+    libgtest-dev libgmock-dev
+    imagemagick icnsutils time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+echo "Installing: ${missing[*]}" >&2
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
