@@ -1,1 +1,303 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "QelUtil.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <random>
+#include <sys/utsname.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Reads the leading decimal number of `text` from `pos` on, saturating; 0 when there is none.
+int64_t readVersionPart(const char* text, size_t& pos)
+{
+    int64_t value = 0;
+    while (text[pos] >= '0' && text[pos] <= '9') {
+        value = std::min<int64_t>(
+            value * 10 + (text[pos] - '0'), std::numeric_limits<int32_t>::max());
+        ++pos;
+    }
+    return value;
+}
+
+int32_t clampToInt32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(
+        value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+bool fillFromUrandom(std::array<uint8_t, 16>& bytes)
+{
+    int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return done == bytes.size();
+}
+
+bool fillFromRandomDevice(std::array<uint8_t, 16>& bytes)
+{
+    try {
+        std::random_device device;
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            const uint32_t word = device();
+            for (size_t k = 0; k < 4; ++k)
+                bytes[i + k] = static_cast<uint8_t>(word >> (8 * k));
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A random (version 4) UUID in its canonical lower-case form, or empty when no random source
+// can be read.
+std::string newUuidString()
+{
+    std::array<uint8_t, 16> bytes {};
+    if (!fillFromUrandom(bytes) && !fillFromRandomDevice(bytes))
+        return {};
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(36);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text.push_back('-');
+        text.push_back(hex[bytes[i] >> 4]);
+        text.push_back(hex[bytes[i] & 0x0F]);
+    }
+    return text;
+}
+
+// Decodes UTF-8. A byte that does not start a valid sequence becomes U+DC00 + byte, a code
+// point that valid UTF-8 never yields, so that different invalid bytes stay different.
+std::vector<char32_t> decodeUtf8(const std::string& text)
+{
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = s[i];
+        size_t length = 0;
+        char32_t cp = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            out.push_back(lead);
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+            minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+            minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+            minimum = 0x10000;
+        }
+        bool valid = length > 0 && i + length <= n;
+        for (size_t k = 1; valid && k < length; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (valid && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            valid = false;
+        if (valid) {
+            out.push_back(cp);
+            i += length;
+        } else {
+            out.push_back(0xDC00 + lead);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Full-width ASCII forms and the ideographic space compare as their ASCII counterparts.
+char32_t narrow(char32_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return c - 0xFEE0;
+    if (c == 0x3000)
+        return U' ';
+    return c;
+}
+
+// Simple lower-casing of ASCII, Latin-1, Latin Extended-A, basic Greek and Cyrillic.
+char32_t lower(char32_t c)
+{
+    if (c >= U'A' && c <= U'Z')
+        return c + 0x20;
+    if (c < 0xC0)
+        return c;
+    if (c <= 0xDE)
+        return c == 0xD7 ? c : c + 0x20;
+    if (c >= 0x100 && c <= 0x17F) {
+        if (c == 0x130)
+            return U'i';
+        if (c == 0x178)
+            return 0xFF;
+        const bool evenUpper = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
+        if (c == 0x138 || c == 0x149 || c == 0x17F)
+            return c;
+        const bool isUpper = evenUpper ? (c % 2 == 0) : (c % 2 == 1);
+        return isUpper ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
+        return c + 0x20;
+    if (c >= 0x410 && c <= 0x42F)
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;
+    return c;
+}
+
+bool isDigit(char32_t c)
+{
+    return c >= U'0' && c <= U'9';
+}
+
+int sign(int64_t v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+// Compares two width-normalised strings: digit runs by numeric value, everything else by code
+// point, lower-cased first when `foldCase` is set. Digit runs of any length are compared
+// without conversion: leading zeros skipped, then the number of digits, then digit by digit.
+int compareNormalised(const std::vector<char32_t>& a, const std::vector<char32_t>& b, bool foldCase)
+{
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            size_t ie = i;
+            while (ie < a.size() && isDigit(a[ie]))
+                ++ie;
+            size_t je = j;
+            while (je < b.size() && isDigit(b[je]))
+                ++je;
+            size_t is = i;
+            while (is + 1 < ie && a[is] == U'0')
+                ++is;
+            size_t js = j;
+            while (js + 1 < je && b[js] == U'0')
+                ++js;
+            if (ie - is != je - js)
+                return ie - is < je - js ? -1 : 1;
+            for (; is < ie; ++is, ++js) {
+                if (a[is] != b[js])
+                    return a[is] < b[js] ? -1 : 1;
+            }
+            i = ie;
+            j = je;
+            continue;
+        }
+        const char32_t ca = foldCase ? lower(a[i]) : a[i];
+        const char32_t cb = foldCase ? lower(b[j]) : b[j];
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return sign(int64_t(a.size() - i) - int64_t(b.size() - j));
+}
+
+} // namespace
+
+int32_t CompareSystemVersion(int32_t major, int32_t minor, int32_t patch)
+{
+    int64_t running[3] = { 0, 0, 0 };
+    struct utsname info { };
+    if (::uname(&info) == 0) {
+        // "6.1.0-18-amd64": the numbers before the first character that is neither a digit
+        // nor the dot between them; a missing part stays 0.
+        const char* release = info.release;
+        size_t pos = 0;
+        for (int part = 0; part < 3; ++part) {
+            running[part] = readVersionPart(release, pos);
+            if (release[pos] != '.')
+                break;
+            ++pos;
+        }
+    }
+    if (running[0] != major)
+        return clampToInt32(running[0] - major);
+    if (running[1] != minor)
+        return clampToInt32(running[1] - minor);
+    return clampToInt32(running[2] - patch);
+}
+
+std::optional<std::filesystem::path> GetTemporaryURL()
+{
+    const std::string uuid = newUuidString();
+    if (uuid.empty())
+        return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec || folder.empty())
+        return std::nullopt;
+    return folder / uuid;
+}
+
+std::filesystem::path GetUniqueURLInDirectory(
+    const std::filesystem::path& folder, const std::string& baseName, const std::string& extension)
+{
+    auto candidate = [&](long long n) {
+        std::string name = baseName;
+        if (n > 0)
+            name += " " + std::to_string(n);
+        if (!extension.empty())
+            name += "." + extension;
+        return folder / name;
+    };
+    const std::filesystem::path first = candidate(0);
+    for (long long n = 0;; ++n) {
+        const std::filesystem::path path = n == 0 ? first : candidate(n);
+        std::error_code ec;
+        // symlink_status, so that a dangling link counts as taken.
+        const auto type = std::filesystem::symlink_status(path, ec).type();
+        if (type == std::filesystem::file_type::not_found)
+            return path;
+        if (type == std::filesystem::file_type::none)
+            return first; // the folder cannot be examined
+    }
+}
+
+int CompareFileNames(const std::string& a, const std::string& b)
+{
+    std::vector<char32_t> wa = decodeUtf8(a);
+    std::vector<char32_t> wb = decodeUtf8(b);
+    std::transform(wa.begin(), wa.end(), wa.begin(), narrow);
+    std::transform(wb.begin(), wb.end(), wb.begin(), narrow);
+    if (int r = compareNormalised(wa, wb, true))
+        return r;
+    // Forced ordering: names that the rules above call equal still get a fixed order, first
+    // by case, then by their bytes (width forms, leading zeros).
+    if (int r = compareNormalised(wa, wb, false))
+        return r;
+    return sign(a.compare(b));
+}

@@ -33,8 +33,8 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
 
 } // namespace
 
-bool CreateFileAtomically(const std::filesystem::path& destination, const std::vector<uint8_t>& bytes,
-    const FileAttributes* attributes, std::string* reason)
+bool CreateFileAtomically(const std::filesystem::path& destination,
+    const std::vector<uint8_t>& bytes, const FileAttributes* attributes, std::string* reason)
 {
     std::error_code ec;
     const std::filesystem::path folder = destination.parent_path().empty()
@@ -54,7 +54,8 @@ bool CreateFileAtomically(const std::filesystem::path& destination, const std::v
     std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        setReason(reason, "cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+        setReason(
+            reason, "cannot create a file in " + folder.string() + ": " + std::strerror(errno));
         return false;
     }
     const std::filesystem::path temporary = pattern;
@@ -76,7 +77,8 @@ bool CreateFileAtomically(const std::filesystem::path& destination, const std::v
     }
     if (!ok) {
         std::filesystem::remove(temporary, ec);
-        setReason(reason, "cannot write " + destination.string() + ": " + std::strerror(savedErrno));
+        setReason(
+            reason, "cannot write " + destination.string() + ": " + std::strerror(savedErrno));
         return false;
     }
 
@@ -86,7 +88,8 @@ bool CreateFileAtomically(const std::filesystem::path& destination, const std::v
     if (::rename(temporary.c_str(), destination.c_str()) != 0) {
         savedErrno = errno;
         std::filesystem::remove(temporary, ec);
-        setReason(reason, "cannot create " + destination.string() + ": " + std::strerror(savedErrno));
+        setReason(
+            reason, "cannot create " + destination.string() + ": " + std::strerror(savedErrno));
         return false;
     }
     return true;

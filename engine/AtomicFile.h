@@ -13,5 +13,5 @@
 // Writes `bytes` to a new temporary file in the destination's folder, flushes it, applies the
 // attributes and renames it over `destination`. On failure nothing is left behind and an
 // existing file at `destination` is untouched.
-bool CreateFileAtomically(const std::filesystem::path& destination, const std::vector<uint8_t>& bytes,
-    const FileAttributes* attributes, std::string* reason);
+bool CreateFileAtomically(const std::filesystem::path& destination,
+    const std::vector<uint8_t>& bytes, const FileAttributes* attributes, std::string* reason);

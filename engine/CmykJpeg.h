@@ -20,5 +20,5 @@ bool CompressCMYKJPEGToMemory(const uint8_t* canvas, unsigned width, unsigned he
 
 // Compresses the canvas with the context's quality and resolution and creates the destination
 // file from the bytes. Returns whether the file was created.
-bool CompressCMYKJPEG(ImageConversionContext& context, unsigned width, unsigned height,
-    const uint8_t* canvas);
+bool CompressCMYKJPEG(
+    ImageConversionContext& context, unsigned width, unsigned height, const uint8_t* canvas);

@@ -16,8 +16,8 @@ bool IsIcnsData(const uint8_t* data, size_t size);
 // 24-bit elements with their 8-bit masks; the legacy indexed and 1-bit elements with their
 // 1-bit masks) into an 8-bit sRGB image with alpha, held in memory. An icon larger than
 // `maxPixels` is refused. Returns false with a reason on any malformed input.
-bool DecodeIcns(const uint8_t* data, size_t size, uint64_t maxPixels, vips::VImage& out,
-    std::string* reason);
+bool DecodeIcns(
+    const uint8_t* data, size_t size, uint64_t maxPixels, vips::VImage& out, std::string* reason);
 
 // Encodes an image as an ICNS file. The image is centred on a transparent square whose side is
 // its longer side; the file holds that square as PNG elements at the largest standard icon

@@ -77,8 +77,7 @@ struct ImageResizeOptions {
 };
 
 // Unused by this system; kept zeroed so the request keeps its full shape.
-struct WatermarkOptions {
-};
+struct WatermarkOptions { };
 
 // The engine never calls back: progress is reported per file by the batch.
 struct ProgressCallbackInfo {

@@ -25,7 +25,7 @@ enum class SourceDecoder {
     CameraRaw, // LibRaw
 };
 
-// What the source's first representation reports.
+// What the source's first representation reports, for the displayed (upright) grid.
 struct SourceRepresentation {
     int pixelsWide = 0;
     int pixelsHigh = 0;
@@ -39,8 +39,9 @@ struct ImageConversionContext {
     int32_t colorConversion = 0; // 0 source space, 1 RGB, 2 CMYK, 3 gray
     double resolutionX = 0.0; // dots per inch
     double resolutionY = 0.0;
-    // The decoded source, upright (orientation applied), with its metadata. Lazily decoded:
-    // pixels are computed when the output is encoded.
+    // The source as stored (orientation not yet applied), with its metadata. Opened lazily:
+    // pixels are decoded when the output is encoded. Null for camera raw files, which are
+    // developed only once the target size is known.
     std::unique_ptr<vips::VImage> sourceImage;
     std::unique_ptr<SourceRepresentation> sourceRepresentation;
     std::filesystem::path sourceURL; // the file actually read (maybe a WebP intermediate)
@@ -55,6 +56,7 @@ struct ImageConversionContext {
     std::shared_ptr<EngineImage> resultImage;
     std::vector<uint8_t> encodedData; // the CMYK JPEG route's bytes
 
+    int orientation = 1; // EXIF orientation of the stored pixels, 1 to 8; applied when rendering
     SourceDecoder decoder = SourceDecoder::None;
     std::string vipsLoader; // e.g. "jpegload", when decoder is Vips
     uint64_t maxSourcePixels = kDefaultMaxSourcePixels;

@@ -1,14 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageConversion.h"
 #include "ImageConversionContext.h"
+#include "ImageSource.h"
+#include "TargetSize.h"
 
+#include <exception>
+#include <glib.h>
 #include <mutex>
+#include <new>
+
+namespace {
+
+// libvips reports recoverable decoder trouble as warnings on stderr. The engine shows nothing:
+// what matters reaches the caller as the failure reason.
+void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) { }
+
+} // namespace
 
 bool EngineInitialize(const char* argv0)
 {
     static std::once_flag once;
     static bool started = false;
-    std::call_once(once, [argv0] { started = VIPS_INIT(argv0 ? argv0 : "kestrane") == 0; });
+    std::call_once(once, [argv0] {
+        started = VIPS_INIT(argv0 ? argv0 : "kestrane") == 0;
+        if (!started)
+            return;
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, dropLogMessage, nullptr);
+        // Every file of a batch is opened once: caching operations across files would only
+        // hold on to memory and file handles.
+        vips_cache_set_max(0);
+    });
     return started;
 }
 
@@ -19,8 +40,52 @@ void EngineThreadShutdown()
 
 bool PerformImageConversion(ImageConversion* request, std::string* reason)
 {
-    (void)request;
-    if (reason)
-        *reason = "not ready";
-    return false;
+    auto fail = [reason](const std::string& text) {
+        if (reason)
+            *reason = text;
+        return false;
+    };
+    if (!request || request->sourceURL.empty())
+        return fail("no source file");
+    if (request->destinationURL.empty() && !request->returnImage)
+        return fail("no destination file");
+    if (!EngineInitialize())
+        return fail("the image library cannot start");
+
+    // Warnings of earlier files must not read as this file's failure.
+    vips_error_clear();
+    ImageConversionContext context;
+    context.maxSourcePixels
+        = request->maxSourcePixels ? request->maxSourcePixels : kDefaultMaxSourcePixels;
+    bool result = false;
+    try {
+        // 1. Load the source (its header; pixels are decoded while rendering).
+        if (LoadConversionSource(context, request->sourceURL)) {
+            // 2. Take over the request's settings.
+            context.quality = request->options.quality;
+            context.outputType = request->options.outputType;
+            context.destinationURL = request->destinationURL;
+            context.rotationAngle = request->rotationAngle;
+            context.flipMode = request->flipMode;
+            context.preserveMetadata = request->options.preserveMetadata;
+            context.returnImage = request->returnImage;
+            if (request->fileAttributes)
+                context.fileAttributes = request->fileAttributes;
+            // 3. Size, render, encode and write.
+            result = ComputeTargetSize(context, request->resize);
+        }
+    } catch (const std::bad_alloc&) {
+        context.error = "out of memory";
+        result = false;
+    } catch (const std::exception& error) {
+        context.error = error.what();
+        result = false;
+    }
+
+    if (result && context.returnImage && context.resultImage)
+        request->outputImage = context.resultImage;
+    if (!result)
+        fail(context.error.empty() ? "the conversion failed" : context.error);
+    ReleaseConversionContext(context);
+    return result;
 }

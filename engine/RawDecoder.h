@@ -12,7 +12,8 @@
 bool IsCameraRawPath(const std::filesystem::path& file);
 
 // Developed pixel size (after the camera's rotation) without developing the image.
-bool ProbeCameraRaw(const std::filesystem::path& file, int& width, int& height, std::string* reason);
+bool ProbeCameraRaw(
+    const std::filesystem::path& file, int& width, int& height, std::string* reason);
 
 // Develops the raw file into an 8-bit sRGB image in memory, upright. `halfSize` develops at
 // half the sensor size (much faster, for large reductions). A developed size larger than

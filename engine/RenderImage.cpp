@@ -1,1 +1,198 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "RenderImage.h"
+
+#include "ImageConversionContext.h"
+#include "ImageTypes.h"
+#include "SourceLoader.h"
+#include "VipsErrorText.h"
+#include "WriteConvertedImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sharpening strength on the 0..1 scale of a luminance sharpen filter, where 0.4 is a usual
+// default and 0.25 is mild. It maps onto libvips' sharpen, which works on the L channel of
+// LabS, as: sigma 0.5 px (a fine radius for downsized photos), flat areas (m1) untouched, and
+// a slope m2 of 4 × sharpness = 1.0 for the edges (libvips' own default is 3, a stronger look).
+// x1 2, y2 10 and y3 20 keep libvips' defaults: they cap the overshoot at edges so that no halo
+// appears.
+constexpr double kSharpness = 0.25;
+constexpr double kSharpenSigma = 0.5;
+constexpr double kSharpenFlatSlope = 0.0;
+constexpr double kSharpenEdgeSlope = 4.0 * kSharpness;
+
+bool isCMYK(const vips::VImage& image)
+{
+    return image.interpretation() == VIPS_INTERPRETATION_CMYK && image.bands() >= 4;
+}
+
+// Converts a CMYK image to sRGB through its embedded profile, or a standard press profile when
+// it has none; alpha goes along.
+vips::VImage cmykToSRGB(const vips::VImage& image)
+{
+    return image.icc_transform(
+        "srgb", vips::VImage::option()->set("embedded", true)->set("input_profile", "cmyk"));
+}
+
+// Brings the less common colour models (Lab, XYZ, CMY, ...) to sRGB so that every encoder can
+// take them; RGB, gray and CMYK keep their model and depth.
+vips::VImage normaliseColourModel(const vips::VImage& image)
+{
+    switch (image.interpretation()) {
+    case VIPS_INTERPRETATION_sRGB:
+    case VIPS_INTERPRETATION_RGB:
+    case VIPS_INTERPRETATION_RGB16:
+    case VIPS_INTERPRETATION_scRGB:
+    case VIPS_INTERPRETATION_B_W:
+    case VIPS_INTERPRETATION_GREY16:
+    case VIPS_INTERPRETATION_CMYK:
+        return image;
+    case VIPS_INTERPRETATION_MULTIBAND:
+        return image.copy(vips::VImage::option()->set("interpretation",
+            image.bands() <= 2 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+    default:
+        return image.colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+}
+
+vips::VImage exactSize(const vips::VImage& image, int width, int height)
+{
+    if (image.width() == width && image.height() == height)
+        return image;
+    // Rounding inside the resampler can leave a pixel too many or too few.
+    return image.embed(
+        0, 0, width, height, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+}
+
+// Places the scaled image on the canvas as the drawing rectangle says. The rectangle's origin is
+// the canvas's lower-left corner, so canvas row 0 shows image row (y + height − canvas height).
+vips::VImage placeOnCanvas(const vips::VImage& image, const CanvasGeometry& g)
+{
+    const int left = static_cast<int>(-g.x);
+    const int top = static_cast<int>(g.y + g.height - g.canvasHeight);
+    const int cw = static_cast<int>(g.canvasWidth);
+    const int ch = static_cast<int>(g.canvasHeight);
+    if (left == 0 && top == 0 && cw == image.width() && ch == image.height())
+        return image;
+    if (left >= 0 && top >= 0 && left + cw <= image.width() && top + ch <= image.height())
+        return image.extract_area(left, top, cw, ch);
+    return image.embed(-left, -top, cw, ch,
+        vips::VImage::option()->set("extend", VIPS_EXTEND_BACKGROUND)->set("background", 0.0));
+}
+
+} // namespace
+
+bool EncoderCanWriteCMYKJPEG()
+{
+    return true;
+}
+
+vips::VImage ResampleTo(const vips::VImage& image, int width, int height)
+{
+    if (image.width() == width && image.height() == height)
+        return image;
+    const VipsBandFormat format = image.format();
+    const bool alpha = image.has_alpha();
+    vips::VImage working = alpha ? image.premultiply() : image;
+    const double hscale = static_cast<double>(width) / image.width();
+    const double vscale = static_cast<double>(height) / image.height();
+    working = working.resize(
+        hscale, vips::VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3));
+    if (alpha)
+        working = working.unpremultiply();
+    if (working.format() != format)
+        working = working.cast(format);
+    return exactSize(working, width, height);
+}
+
+vips::VImage SharpenLuminance(const vips::VImage& image)
+{
+    const bool alpha = image.has_alpha();
+    const int colourBands = alpha ? image.bands() - 1 : image.bands();
+    vips::VImage colour
+        = alpha ? image.extract_band(0, vips::VImage::option()->set("n", colourBands)) : image;
+    vips::VImage sharpened;
+    if (isCMYK(image)) {
+        // A round trip of ink values through Lab would move colours; sharpen the inks alike
+        // with the same unsharp mask instead, which keeps their balance.
+        const vips::VImage blurred = colour.gaussblur(kSharpenSigma * 2.0);
+        sharpened = (colour + (colour - blurred) * kSharpenEdgeSlope * 0.5).cast(colour.format());
+    } else {
+        sharpened = colour.sharpen(vips::VImage::option()
+                                       ->set("sigma", kSharpenSigma)
+                                       ->set("m1", kSharpenFlatSlope)
+                                       ->set("m2", kSharpenEdgeSlope));
+        if (sharpened.format() != colour.format())
+            sharpened = sharpened.cast(colour.format());
+        sharpened = sharpened.copy(
+            vips::VImage::option()->set("interpretation", colour.interpretation()));
+    }
+    if (alpha)
+        sharpened = sharpened.bandjoin(image.extract_band(colourBands));
+    return sharpened;
+}
+
+bool RenderImage(ImageConversionContext& context, const CanvasGeometry& geometry, bool sharpen)
+{
+    if (geometry.canvasWidth == 0 || geometry.canvasHeight == 0 || geometry.width < 1.0
+        || geometry.height < 1.0) {
+        context.error = "the output would have no pixels";
+        return false;
+    }
+    const double limit = static_cast<double>(context.maxSourcePixels);
+    if (static_cast<double>(geometry.canvasWidth) * geometry.canvasHeight > limit
+        || geometry.width * geometry.height > 4.0 * limit || geometry.width > VIPS_MAX_COORD
+        || geometry.height > VIPS_MAX_COORD) {
+        context.error = "the output would be too large";
+        return false;
+    }
+    if (context.outputType == kImageTypeSameAsSource)
+        context.outputType = ResolvedOutputType(context.requestSourceURL);
+
+    const SourceRepresentation& source = *context.sourceRepresentation;
+    const double reduction
+        = std::min(source.pixelsWide / geometry.width, source.pixelsHigh / geometry.height);
+
+    try {
+        // 1. Decode, shrinking while decoding where the reduction is large.
+        vips::VImage image;
+        if (!DecodeSourcePixels(context, reduction, true, image))
+            return false;
+
+        // 2. The colour model of the output: the source's own, except that CMYK with alpha
+        //    becomes RGB unless TIFF can carry it.
+        image = normaliseColourModel(image);
+        if (isCMYK(image) && image.has_alpha() && context.outputType != kImageTypeTIFF) {
+            image = cmykToSRGB(image);
+            context.colorConversion = 1;
+        }
+
+        // 3. Resample in the stored grid to the scaled size, then turn the picture upright.
+        const bool swap = OrientationSwapsAxes(context.orientation);
+        const int scaledWidth = static_cast<int>(geometry.width);
+        const int scaledHeight = static_cast<int>(geometry.height);
+        image = ResampleTo(
+            image, swap ? scaledHeight : scaledWidth, swap ? scaledWidth : scaledHeight);
+        if (context.orientation != 1)
+            image = ApplyOrientation(image.copy_memory(), context.orientation);
+
+        // 4. Place it on the canvas (crops and centring).
+        image = placeOnCanvas(image, geometry);
+
+        // 5. Sharpen; a failure keeps the unsharpened image.
+        if (sharpen) {
+            try {
+                image = SharpenLuminance(image);
+            } catch (const vips::VError&) {
+            }
+        }
+
+        // 6. Encode and write.
+        return WriteConvertedImage(context, image);
+    } catch (const vips::VError& error) {
+        context.error = VipsErrorText(error);
+        return false;
+    }
+}

@@ -1,1 +1,334 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SourceLoader.h"
+
+#include "ExifBlock.h"
+#include "IcnsCodec.h"
+#include "RawDecoder.h"
+#include "VipsErrorText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+// ICNS files hold a handful of icons; anything larger than this is not a real icon file.
+constexpr uintmax_t kMaxIcnsFileBytes = 64u << 20;
+
+void setReason(std::string* reason, const std::string& text)
+{
+    if (reason)
+        *reason = text;
+}
+
+bool tooLarge(uint64_t width, uint64_t height, uint64_t maxPixels, std::string* reason)
+{
+    if (width == 0 || height == 0) {
+        setReason(reason, "the image has no pixels");
+        return true;
+    }
+    if (width * height > maxPixels) {
+        setReason(reason,
+            "the image is too large (" + std::to_string(width) + " × " + std::to_string(height)
+                + " pixels; the limit is " + std::to_string(maxPixels / 1'000'000)
+                + " megapixels)");
+        return true;
+    }
+    return false;
+}
+
+bool readWholeFile(const std::filesystem::path& file, uintmax_t limit, std::vector<uint8_t>& bytes)
+{
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size == 0 || size > limit)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.resize(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    return static_cast<uintmax_t>(in.gcount()) == size;
+}
+
+bool startsWithIcnsMagic(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, sizeof magic);
+    return in.gcount() == 8 && IsIcnsData(reinterpret_cast<const uint8_t*>(magic), 8);
+}
+
+// libvips' default resolution is 1 pixel per millimetre when a file records none; such files
+// count as 72 dpi.
+void readDensity(const vips::VImage& image, double& dpiX, double& dpiY)
+{
+    const double xres = image.xres();
+    const double yres = image.yres();
+    if (xres > 0.0 && yres > 0.0 && !(xres == 1.0 && yres == 1.0)) {
+        dpiX = xres * kMillimetresPerInch;
+        dpiY = yres * kMillimetresPerInch;
+    } else {
+        dpiX = dpiY = 72.0;
+    }
+}
+
+int readOrientation(const vips::VImage& image)
+{
+    if (image.get_typeof(VIPS_META_ORIENTATION) == 0)
+        return 1;
+    const int value = image.get_int(VIPS_META_ORIENTATION);
+    return value >= 1 && value <= 8 ? value : 1;
+}
+
+// Load options common to every libvips loader.
+vips::VOption* loadOptions(bool sequential)
+{
+    return vips::VImage::option()
+        ->set("access", sequential ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM)
+        ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+}
+
+bool openIcns(
+    const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason)
+{
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(file, kMaxIcnsFileBytes, bytes)) {
+        setReason(reason, "cannot read the icon file");
+        return false;
+    }
+    if (!DecodeIcns(bytes.data(), bytes.size(), maxPixels, out.image, reason))
+        return false;
+    out.hasImage = true;
+    out.decoder = SourceDecoder::Icns;
+    return true;
+}
+
+bool openCameraRaw(
+    const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason)
+{
+    int width = 0;
+    int height = 0;
+    if (!ProbeCameraRaw(file, width, height, reason))
+        return false;
+    if (tooLarge(static_cast<uint64_t>(width), static_cast<uint64_t>(height), maxPixels, reason))
+        return false;
+    out.decoder = SourceDecoder::CameraRaw;
+    out.storedWidth = width;
+    out.storedHeight = height;
+    return true;
+}
+
+// Metadata that libvips' loaders leave aside or under another name, taken into the fields its
+// savers write: the EXIF of PNG and TIFF files, and the XMP item of HEIF files.
+void adoptLoaderMetadata(OpenedSource& out)
+{
+    const std::string& loader = out.vipsLoader;
+    vips::VImage& image = out.image;
+    const std::string filename = image.filename() ? image.filename() : "";
+    if (image.get_typeof(VIPS_META_EXIF_NAME) == 0) {
+        std::vector<uint8_t> exif;
+        if (loader.rfind("pngload", 0) == 0)
+            exif = ReadExifFromPngFile(filename);
+        else if (loader.rfind("tiffload", 0) == 0)
+            exif = ReadExifFromTiffFile(filename);
+        if (!exif.empty()) {
+            image = image.copy();
+            vips_image_set_blob_copy(
+                image.get_image(), VIPS_META_EXIF_NAME, exif.data(), exif.size());
+            // The TIFF loader reads the orientation tag itself; PNG has only EXIF's.
+            const int orientation = ExifOrientation(exif);
+            if (orientation != 0 && image.get_typeof(VIPS_META_ORIENTATION) == 0)
+                image.set(VIPS_META_ORIENTATION, orientation);
+        }
+    }
+    if (loader.rfind("heifload", 0) == 0 && image.get_typeof(VIPS_META_XMP_NAME) == 0) {
+        for (int i = 0; i < 8; ++i) {
+            const std::string name = "heif-mime-" + std::to_string(i);
+            if (image.get_typeof(name.c_str()) == 0)
+                continue;
+            size_t size = 0;
+            const void* data = image.get_blob(name.c_str(), &size);
+            const std::string_view text(static_cast<const char*>(data), size);
+            if (text.find("<x:xmpmeta") != std::string_view::npos) {
+                image = image.copy();
+                vips_image_set_blob_copy(image.get_image(), VIPS_META_XMP_NAME, data, size);
+                break;
+            }
+        }
+    }
+}
+
+// The metadata blocks that were taken in at the first open (see adoptLoaderMetadata), onto an
+// image of the same file opened again.
+void carryMetadata(const vips::VImage& from, vips::VImage& to)
+{
+    bool copied = false;
+    for (const char* name : { VIPS_META_EXIF_NAME, VIPS_META_XMP_NAME }) {
+        if (from.get_typeof(name) == 0 || to.get_typeof(name) != 0)
+            continue;
+        if (!copied) {
+            to = to.copy();
+            copied = true;
+        }
+        size_t size = 0;
+        const void* data = from.get_blob(name, &size);
+        vips_image_set_blob_copy(to.get_image(), name, data, size);
+    }
+    if (from.get_typeof(VIPS_META_ORIENTATION) != 0 && to.get_typeof(VIPS_META_ORIENTATION) == 0) {
+        if (!copied)
+            to = to.copy();
+        to.set(VIPS_META_ORIENTATION, from.get_int(VIPS_META_ORIENTATION));
+    }
+}
+
+bool openWithVips(const std::filesystem::path& file, OpenedSource& out, std::string* reason)
+{
+    const char* loader = vips_foreign_find_load(file.c_str());
+    if (!loader) {
+        vips_error_clear();
+        setReason(reason, "not an image file, or a format that cannot be read");
+        return false;
+    }
+    try {
+        out.image = vips::VImage::new_from_file(file.c_str(), loadOptions(false));
+        // The loader's short name ("jpegload", "magickload"...), which says what it can do.
+        out.vipsLoader = out.image.get_typeof("vips-loader") != 0
+            ? out.image.get_string("vips-loader")
+            : loader;
+    } catch (const vips::VError& error) {
+        setReason(reason, VipsErrorText(error));
+        return false;
+    }
+    // libvips' ImageMagick bridge unpacks at most four channels and aborts the process on
+    // more (CMYK with alpha, say); refuse such images while only the header has been read.
+    if (out.vipsLoader.rfind("magickload", 0) == 0 && out.image.bands() > 4) {
+        setReason(reason, "images with more than four channels cannot be read from this format");
+        return false;
+    }
+    adoptLoaderMetadata(out);
+    out.hasImage = true;
+    out.decoder = SourceDecoder::Vips;
+    return true;
+}
+
+} // namespace
+
+bool OrientationSwapsAxes(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+bool OpenSource(
+    const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason)
+{
+    out = OpenedSource {};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        setReason(
+            reason, std::filesystem::exists(file, ec) ? "not a file" : "the file does not exist");
+        return false;
+    }
+
+    bool opened = false;
+    if (startsWithIcnsMagic(file))
+        opened = openIcns(file, maxPixels, out, reason);
+    else if (IsCameraRawPath(file))
+        opened = openCameraRaw(file, maxPixels, out, reason);
+    else
+        opened = openWithVips(file, out, reason);
+    if (!opened)
+        return false;
+
+    if (out.hasImage) {
+        out.storedWidth = out.image.width();
+        out.storedHeight = out.image.height();
+        readDensity(out.image, out.dpiX, out.dpiY);
+        out.orientation = readOrientation(out.image);
+        if (tooLarge(static_cast<uint64_t>(out.storedWidth),
+                static_cast<uint64_t>(out.storedHeight), maxPixels, reason))
+            return false;
+    }
+    return true;
+}
+
+bool DecodeSourcePixels(
+    ImageConversionContext& context, double reduction, bool sequential, vips::VImage& out)
+{
+    // Decoders shrink with a box filter; stop a factor of two above the target so that the
+    // resampler still does the real work and the result keeps its quality.
+    int shrink = 1;
+    if (reduction >= 16.0)
+        shrink = 8;
+    else if (reduction >= 8.0)
+        shrink = 4;
+    else if (reduction >= 4.0)
+        shrink = 2;
+
+    try {
+        switch (context.decoder) {
+        case SourceDecoder::Icns:
+            out = *context.sourceImage;
+            return true;
+        case SourceDecoder::CameraRaw:
+            return DecodeCameraRaw(
+                context.sourceURL, shrink >= 2, context.maxSourcePixels, out, &context.error);
+        case SourceDecoder::Vips: {
+            vips::VOption* options = loadOptions(sequential);
+            if (context.vipsLoader.rfind("jpegload", 0) == 0 && shrink > 1)
+                options->set("shrink", shrink);
+            else if (context.vipsLoader.rfind("webpload", 0) == 0 && shrink > 1)
+                options->set("scale", 1.0 / shrink);
+            out = vips::VImage::new_from_file(context.sourceURL.c_str(), options);
+            carryMetadata(*context.sourceImage, out);
+            return true;
+        }
+        case SourceDecoder::None:
+            break;
+        }
+    } catch (const vips::VError& error) {
+        context.error = VipsErrorText(error);
+        return false;
+    }
+    context.error = "the source has no drawable image";
+    return false;
+}
+
+vips::VImage ApplyOrientation(const vips::VImage& image, int orientation)
+{
+    vips::VImage result = image;
+    switch (orientation) {
+    case 2:
+        result = image.flip(VIPS_DIRECTION_HORIZONTAL);
+        break;
+    case 3:
+        result = image.rot(VIPS_ANGLE_D180);
+        break;
+    case 4:
+        result = image.flip(VIPS_DIRECTION_VERTICAL);
+        break;
+    case 5:
+        result = image.rot(VIPS_ANGLE_D90).flip(VIPS_DIRECTION_HORIZONTAL);
+        break;
+    case 6:
+        result = image.rot(VIPS_ANGLE_D90);
+        break;
+    case 7:
+        result = image.rot(VIPS_ANGLE_D270).flip(VIPS_DIRECTION_HORIZONTAL);
+        break;
+    case 8:
+        result = image.rot(VIPS_ANGLE_D270);
+        break;
+    default:
+        break;
+    }
+    if (result.get_typeof(VIPS_META_ORIENTATION) != 0) {
+        result = result.copy();
+        result.remove(VIPS_META_ORIENTATION);
+    }
+    return result;
+}

@@ -1,1 +1,333 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "WriteConvertedImage.h"
+
+#include "AtomicFile.h"
+#include "ExifBlock.h"
+#include "ExrWriter.h"
+#include "IcnsCodec.h"
+#include "ImageConversionContext.h"
+#include "ImageTypes.h"
+#include "PsdWriter.h"
+#include "VipsErrorText.h"
+#include "WebPDecode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <glib.h>
+#include <string>
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+bool isMetadataOutputType(int32_t type)
+{
+    switch (type) {
+    case kImageTypePhotoshop:
+    case kImageTypeGIF:
+    case kImageTypeJPEG:
+    case kImageTypePNG:
+    case kImageTypeTIFF:
+    case kImageTypeWebP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int qualityPercent(double quality)
+{
+    return static_cast<int>(std::clamp(std::lround(quality * 100.0), 1L, 100L));
+}
+
+bool isCMYK(const vips::VImage& image)
+{
+    return image.interpretation() == VIPS_INTERPRETATION_CMYK && image.bands() >= 4;
+}
+
+bool isGray(const vips::VImage& image)
+{
+    const VipsInterpretation i = image.interpretation();
+    return i == VIPS_INTERPRETATION_B_W || i == VIPS_INTERPRETATION_GREY16
+        || (image.bands() <= 2 && i == VIPS_INTERPRETATION_MULTIBAND);
+}
+
+vips::VImage cmykToSRGB(const vips::VImage& image)
+{
+    return image.icc_transform(
+        "srgb", vips::VImage::option()->set("embedded", true)->set("input_profile", "cmyk"));
+}
+
+// 8 bits a sample, gray or sRGB (with alpha if present).
+vips::VImage toEightBit(const vips::VImage& image)
+{
+    vips::VImage in = isCMYK(image) ? cmykToSRGB(image) : image;
+    if (in.format() == VIPS_FORMAT_UCHAR
+        && (in.interpretation() == VIPS_INTERPRETATION_sRGB
+            || in.interpretation() == VIPS_INTERPRETATION_B_W))
+        return in;
+    return in.colourspace(isGray(in) ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB);
+}
+
+// 8 or 16 bits a sample, gray or RGB; CMYK becomes sRGB.
+vips::VImage toIntegerRGBOrGray(const vips::VImage& image)
+{
+    vips::VImage in = isCMYK(image) ? cmykToSRGB(image) : image;
+    if (in.format() == VIPS_FORMAT_UCHAR || in.format() == VIPS_FORMAT_USHORT) {
+        if (in.format() == VIPS_FORMAT_USHORT && in.interpretation() != VIPS_INTERPRETATION_RGB16
+            && in.interpretation() != VIPS_INTERPRETATION_GREY16)
+            return in.copy(vips::VImage::option()->set("interpretation",
+                isGray(in) ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_RGB16));
+        return in;
+    }
+    // Float and other deep formats: 16 bits keep most of the precision.
+    return in.colourspace(isGray(in) ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_RGB16);
+}
+
+// JPEG has no alpha: transparent areas become white, as they look on a page.
+vips::VImage flattenForJPEG(const vips::VImage& image)
+{
+    vips::VImage in = image;
+    if (in.has_alpha()) {
+        const double white = vips_band_format_isfloat(in.format()) ? 1.0
+            : in.format() == VIPS_FORMAT_USHORT                    ? 65535.0
+                                                                   : 255.0;
+        in = in.flatten(vips::VImage::option()
+                            ->set("background", std::vector<double> { white })
+                            ->set("max_alpha", white))
+                 .cast(image.format());
+        in = in.copy(vips::VImage::option()->set("interpretation", image.interpretation()));
+    }
+    if (isCMYK(in)) {
+        if (in.format() != VIPS_FORMAT_UCHAR)
+            in = in.cast(VIPS_FORMAT_UCHAR, vips::VImage::option()->set("shift", true));
+        return in;
+    }
+    return toEightBit(in);
+}
+
+void bufferToBytes(const void* data, size_t size, std::vector<uint8_t>& bytes)
+{
+    const auto* begin = static_cast<const uint8_t*>(data);
+    bytes.assign(begin, begin + size);
+}
+
+void saveWithVips(const vips::VImage& image, const char* suffix, vips::VOption* options,
+    std::vector<uint8_t>& bytes)
+{
+    void* data = nullptr;
+    size_t size = 0;
+    image.write_to_buffer(suffix, &data, &size, options);
+    bufferToBytes(data, size, bytes);
+    g_free(data);
+}
+
+void saveWithMagick(const vips::VImage& image, const char* format, std::vector<uint8_t>& bytes)
+{
+    VipsBlob* blob = image.magicksave_buffer(vips::VImage::option()->set("format", format));
+    size_t size = 0;
+    const void* data = vips_blob_get(blob, &size);
+    bufferToBytes(data, size, bytes);
+    vips_area_unref(VIPS_AREA(blob));
+}
+
+bool encodeByType(const ImageConversionContext& context, const DestinationProperties& properties,
+    const vips::VImage& prepared, std::vector<uint8_t>& bytes, std::string& reason)
+{
+    switch (context.outputType) {
+    case kImageTypeTIFF: {
+        const bool isFloat = vips_band_format_isfloat(prepared.format());
+        vips::VOption* options = vips::VImage::option()->set("strip", false);
+        if (properties.lzwCompression) {
+            options->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)
+                ->set("predictor",
+                    isFloat ? VIPS_FOREIGN_TIFF_PREDICTOR_FLOAT
+                            : VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL);
+        }
+        saveWithVips(prepared, ".tif", options, bytes);
+        return true;
+    }
+    case kImageTypePNG:
+        saveWithVips(toIntegerRGBOrGray(prepared), ".png",
+            vips::VImage::option()->set("strip", false), bytes);
+        return true;
+    case kImageTypeGIF:
+        saveWithVips(toEightBit(prepared), ".gif", vips::VImage::option(), bytes);
+        return true;
+    case kImageTypeJPEG2000: {
+        vips::VOption* options = vips::VImage::option();
+        if (properties.hasQuality) {
+            options->set("Q", qualityPercent(properties.quality));
+            options->set("lossless", properties.quality >= 1.0);
+        }
+        saveWithVips(toIntegerRGBOrGray(prepared), ".jp2", options, bytes);
+        return true;
+    }
+    case kImageTypeBMP:
+        saveWithMagick(toEightBit(prepared), "bmp", bytes);
+        return true;
+    case kImageTypeTarga:
+        saveWithMagick(toEightBit(prepared), "tga", bytes);
+        return true;
+    case kImageTypePhotoshop: {
+        vips::VImage in = prepared;
+        if (!isCMYK(in))
+            in = toIntegerRGBOrGray(in);
+        else if (in.format() != VIPS_FORMAT_UCHAR && in.format() != VIPS_FORMAT_USHORT)
+            in = in.cast(VIPS_FORMAT_USHORT);
+        return EncodePhotoshop(in, bytes, &reason);
+    }
+    case kImageTypeOpenEXR:
+        return EncodeOpenEXR(prepared, bytes, &reason);
+    case kImageTypeICNS:
+        return EncodeIcns(prepared, bytes, &reason);
+    case kImageTypeWebP: {
+        vips::VOption* options = vips::VImage::option()->set("strip", false);
+        if (properties.lossless)
+            options->set("lossless", true);
+        else if (properties.hasQuality)
+            options->set("Q", qualityPercent(properties.quality));
+        saveWithVips(toEightBit(prepared), ".webp", options, bytes);
+        return true;
+    }
+    default: {
+        vips::VOption* options = vips::VImage::option()->set("strip", false);
+        if (properties.hasQuality)
+            options->set("Q", qualityPercent(properties.quality));
+        saveWithVips(flattenForJPEG(prepared), ".jpg", options, bytes);
+        return true;
+    }
+    }
+}
+
+} // namespace
+
+DestinationProperties CreateDestinationProperties(const ImageConversionContext& context)
+{
+    DestinationProperties properties;
+    const int32_t type = context.outputType;
+    if (context.preserveMetadata && isMetadataOutputType(type))
+        CopySourceMetadata(context, properties);
+    properties.hasAlpha = type != kImageTypeJPEG && type != kImageTypeSameAsSource;
+    if (context.resolutionX != 0.0 || context.resolutionY != 0.0) {
+        properties.hasResolution = true;
+        properties.dpiX = context.resolutionX;
+        properties.dpiY = context.resolutionY;
+    }
+    if (type == kImageTypeTIFF)
+        properties.lzwCompression = true;
+    if (type == kImageTypeJPEG2000 || type == kImageTypeJPEG || type == kImageTypeWebP) {
+        properties.hasQuality = true;
+        properties.quality = context.quality;
+    }
+    if (type == kImageTypeWebP)
+        properties.lossless = WebPIsLossless(context.requestSourceURL);
+    return properties;
+}
+
+void CopySourceMetadata(const ImageConversionContext& context, DestinationProperties& properties)
+{
+    (void)context;
+    properties.copiedMetadata = true;
+}
+
+vips::VImage PrepareMetadata(const vips::VImage& image, const DestinationProperties& properties)
+{
+    vips::VImage out = image.copy();
+    if (properties.hasResolution && properties.dpiX > 0.0 && properties.dpiY > 0.0) {
+        out = out.copy(vips::VImage::option()
+                           ->set("xres", properties.dpiX / kMillimetresPerInch)
+                           ->set("yres", properties.dpiY / kMillimetresPerInch));
+    }
+
+    // Only the blocks themselves stay: libvips would write its parsed copies of the EXIF tags
+    // ("exif-ifd0-...") back over the updated block.
+    gchar** fields = vips_image_get_fields(out.get_image());
+    for (gchar** field = fields; field && *field; ++field) {
+        const char* name = *field;
+        if (std::strcmp(name, VIPS_META_ICC_NAME) == 0)
+            continue;
+        const bool block = std::strcmp(name, VIPS_META_EXIF_NAME) == 0
+            || std::strcmp(name, VIPS_META_XMP_NAME) == 0
+            || std::strcmp(name, VIPS_META_IPTC_NAME) == 0;
+        if (properties.copiedMetadata && block)
+            continue;
+        out.remove(name);
+    }
+    g_strfreev(fields);
+
+    if (properties.copiedMetadata && out.get_typeof(VIPS_META_EXIF_NAME) != 0) {
+        // The pixels are upright now, and of a new size and resolution.
+        size_t size = 0;
+        const auto* data = static_cast<const uint8_t*>(out.get_blob(VIPS_META_EXIF_NAME, &size));
+        std::vector<uint8_t> exif(data, data + size);
+        const double dpiX = out.xres() * kMillimetresPerInch;
+        const double dpiY = out.yres() * kMillimetresPerInch;
+        if (UpdateExifBlock(exif, out.width(), out.height(), dpiX, dpiY))
+            vips_image_set_blob_copy(
+                out.get_image(), VIPS_META_EXIF_NAME, exif.data(), exif.size());
+        out.set(VIPS_META_ORIENTATION, 1);
+    }
+    return out;
+}
+
+// libvips' PNG and TIFF savers leave EXIF out; it is added to the encoded file.
+bool addExifToEncoded(int32_t type, const vips::VImage& prepared, std::vector<uint8_t>& bytes)
+{
+    if ((type != kImageTypePNG && type != kImageTypeTIFF)
+        || prepared.get_typeof(VIPS_META_EXIF_NAME) == 0)
+        return true;
+    size_t size = 0;
+    const auto* data = static_cast<const uint8_t*>(prepared.get_blob(VIPS_META_EXIF_NAME, &size));
+    const std::vector<uint8_t> exif(data, data + size);
+    return type == kImageTypePNG ? InsertExifIntoPng(bytes, exif) : InsertExifIntoTiff(bytes, exif);
+}
+
+bool EncodeImageToData(
+    ImageConversionContext& context, const vips::VImage& image, std::vector<uint8_t>& bytes)
+{
+    const DestinationProperties properties = CreateDestinationProperties(context);
+    try {
+        const vips::VImage prepared = PrepareMetadata(image, properties);
+        std::string reason;
+        if (!encodeByType(context, properties, prepared, bytes, reason)) {
+            context.error = reason.empty() ? "the encoder failed" : reason;
+            return false;
+        }
+        // Metadata that cannot be added does not cost the picture.
+        if (properties.copiedMetadata)
+            addExifToEncoded(context.outputType, prepared, bytes);
+    } catch (const vips::VError& error) {
+        context.error = VipsErrorText(error);
+        return false;
+    } catch (const std::bad_alloc&) {
+        context.error = "out of memory";
+        return false;
+    }
+    if (bytes.empty()) {
+        context.error = "the encoder produced no data";
+        return false;
+    }
+    return true;
+}
+
+bool WriteConvertedImage(ImageConversionContext& context, const vips::VImage& image)
+{
+    if (context.returnImage) {
+        // Computed now: the pipeline may read a temporary file that goes with the context.
+        try {
+            context.resultImage
+                = std::make_shared<EngineImage>(EngineImage { image.copy_memory() });
+        } catch (const vips::VError& error) {
+            context.error = VipsErrorText(error);
+            return false;
+        }
+        return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (!EncodeImageToData(context, image, bytes))
+        return false;
+    return CreateFileAtomically(
+        context.destinationURL, bytes, context.fileAttributes, &context.error);
+}

@@ -17,7 +17,8 @@ namespace {
 int replayFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(
+        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     // Every prefix of a few sizes too: truncation is the commonest damage.
     for (size_t cut : { size_t(0), size_t(8), size_t(16), bytes.size() / 2, bytes.size() - 1 }) {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config git clang-format
-    libvips-dev libvips-tools libwebp-dev libjpeg62-turbo-dev libraw-dev libopenexr-dev
+    libvips-dev libvips-tools libwebp-dev libjpeg62-turbo-dev libraw-dev libopenexr-dev libexif-dev zlib1g-dev
     libgtest-dev libgmock-dev
     imagemagick icnsutils time
 )

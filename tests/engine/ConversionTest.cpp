@@ -1,2 +1,431 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// End-to-end conversions of real files: what comes out is read back and checked.
+
+#include "ExifBlock.h"
+#include "IcnsCodec.h"
+#include "ImageConversion.h"
+#include "TestSupport.h"
+#include "WebPDecode.h"
+
+#include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vips/vips8>
+
+namespace {
+
+ImageConversion fitRequest(double width, double height)
+{
+    ImageConversion request;
+    request.options.quality = 0.8;
+    request.options.preserveMetadata = true;
+    request.resize.resample = true;
+    request.resize.keepProportions = true;
+    request.resize.scaleOption = kScaleFitRectangle;
+    request.resize.sizeFormatType = kUnitPixels;
+    request.resize.width = width;
+    request.resize.height = height;
+    return request;
+}
+
+bool convert(ImageConversion request, const std::filesystem::path& source,
+    const std::filesystem::path& destination, std::string* reason = nullptr)
+{
+    request.sourceURL = source;
+    request.destinationURL = destination;
+    std::string why;
+    const bool ok = PerformImageConversion(&request, &why);
+    if (reason)
+        *reason = why;
+    return ok;
+}
+
+vips::VImage readBack(const std::filesystem::path& file)
+{
+    if (file.extension() == ".icns") {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        vips::VImage image;
+        std::string reason;
+        EXPECT_TRUE(DecodeIcns(bytes.data(), bytes.size(), 1u << 24, image, &reason)) << reason;
+        return image;
+    }
+    return vips::VImage::new_from_file(file.c_str());
+}
+
+std::string loaderOf(const vips::VImage& image)
+{
+    return image.get_typeof("vips-loader") ? image.get_string("vips-loader") : "icns";
+}
+
+bool hasField(const vips::VImage& image, const char* name)
+{
+    return image.get_typeof(name) != 0;
+}
+
+// Every kept format comes out in its own format, at the right size, with its colour model,
+// depth and alpha.
+TEST(Conversion, EachFormatKeepsItsFormatModelDepthAndAlpha)
+{
+    struct Case {
+        const char* source;
+        const char* output;
+        int width, height;
+        const char* loader;
+        int bands;
+        VipsBandFormat format;
+        VipsInterpretation interpretation;
+    };
+    const Case cases[] = {
+        { "formats/jpeg/rgb-progressive.jpg", "a.jpg", 64, 48, "jpegload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/tiff/rgb-tiled.tif", "a.tif", 48, 64, "tiffload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/png/rgb.png", "a.png", 64, 64, "pngload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/gif/static.gif", "a.gif", 64, 64, "gifload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/jpeg2000/rgb-lossless.jp2", "a.jp2", 64, 48, "jp2kload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/bmp/rgb24.bmp", "a.bmp", 64, 32, "magickload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/psd/rgb-merged-only.psd", "a.psd", 64, 64, "magickload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/openexr/sample.exr", "a.exr", 64, 43, "openexrload", 4, VIPS_FORMAT_FLOAT,
+            VIPS_INTERPRETATION_scRGB },
+        { "formats/tga/rgb24-rle.tga", "a.tga", 64, 64, "magickload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/icns/multi-size.icns", "a.icns", 64, 64, "icns", 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/webp/lossless-alpha.webp", "a.webp", 63, 64, "webpload", 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "color/16bit/png-rgba16.png", "b.png", 32, 32, "pngload", 4, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_RGB16 },
+        { "color/16bit/tiff-rgb16.tif", "b.tif", 64, 62, "tiffload", 3, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_RGB16 },
+        { "color/16bit/tiff-gray16.tif", "c.tif", 64, 62, "tiffload", 1, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_GREY16 },
+        { "color/float/tiff-rgb-float32.tif", "d.tif", 64, 1, "tiffload", 3, VIPS_FORMAT_FLOAT,
+            VIPS_INTERPRETATION_scRGB },
+        { "color/cmyk/tiff-cmyk.tif", "e.tif", 64, 62, "tiffload", 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_CMYK },
+        { "color/cmyk/tiff-cmyk-alpha.tif", "f.tif", 64, 62, "tiffload", 5, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_CMYK },
+        { "color/cmyk/jpeg-cmyk-icc.jpg", "b.jpg", 45, 64, "jpegload", 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_CMYK },
+        { "color/gray/png-gray-alpha8.png", "c.png", 64, 48, "pngload", 2, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_B_W },
+        { "color/gray/jpeg-gray.jpg", "c.jpg", 64, 64, "jpegload", 1, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_B_W },
+        { "alpha/png-palette-trns.png", "d.png", 32, 32, "pngload", 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "alpha/tiff-rgba.tif", "g.tif", 64, 64, "tiffload", 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "formats/heic/rgb.heic", "h.jpg", 64, 64, "jpegload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+        { "raw/bayer-14bit.dng", "i.jpg", 64, 43, "jpegload", 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB },
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string reason;
+        ASSERT_TRUE(convert(fitRequest(64, 64), testData(c.source), folder / c.output, &reason))
+            << reason;
+        const vips::VImage out = readBack(folder / c.output);
+        EXPECT_EQ(loaderOf(out), c.loader);
+        EXPECT_EQ(out.width(), c.width);
+        EXPECT_EQ(out.height(), c.height);
+        EXPECT_EQ(out.bands(), c.bands);
+        EXPECT_EQ(out.format(), c.format);
+        EXPECT_EQ(out.interpretation(), c.interpretation);
+    }
+}
+
+TEST(Conversion, LosslessWebPStaysLosslessAndLossyTakesTheQuality)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(convert(
+        fitRequest(64, 64), testData("formats/webp/lossless-alpha.webp"), folder / "a.webp"));
+    EXPECT_TRUE(WebPIsLossless(folder / "a.webp"));
+    ASSERT_TRUE(
+        convert(fitRequest(64, 64), testData("formats/webp/lossy.webp"), folder / "b.webp"));
+    EXPECT_FALSE(WebPIsLossless(folder / "b.webp"));
+}
+
+// Every EXIF orientation comes out as the same upright picture.
+TEST(Conversion, OrientationIsAppliedAndWrittenAsUpright)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(convert(
+        fitRequest(90, 90), testData("orientation/jpeg/landscape-1.jpg"), folder / "1.png"));
+    const vips::VImage reference = vips::VImage::new_from_file((folder / "1.png").c_str());
+    ASSERT_EQ(reference.width(), 90);
+    ASSERT_EQ(reference.height(), 60);
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string name = "landscape-" + std::to_string(orientation);
+        ASSERT_TRUE(convert(fitRequest(90, 90), testData("orientation/jpeg/" + name + ".jpg"),
+            folder / (name + ".jpg")));
+        const vips::VImage out = vips::VImage::new_from_file((folder / (name + ".jpg")).c_str());
+        ASSERT_EQ(out.width(), 90);
+        ASSERT_EQ(out.height(), 60);
+        EXPECT_LT((out.cast(VIPS_FORMAT_FLOAT) - reference).abs().avg(), 6.0);
+        EXPECT_EQ(out.get_int(VIPS_META_ORIENTATION), 1);
+    }
+    // Orientation stored outside EXIF JPEGs: TIFF tag and HEIC rotation.
+    ASSERT_TRUE(convert(fitRequest(480, 480), testData("orientation/other/heic-orientation-6.heic"),
+        folder / "h.jpg"));
+    const vips::VImage heic = vips::VImage::new_from_file((folder / "h.jpg").c_str());
+    EXPECT_EQ(heic.width(), 480);
+    EXPECT_EQ(heic.height(), 160);
+}
+
+// The EXIF block of an output, wherever its format keeps it.
+std::vector<uint8_t> exifOf(const std::filesystem::path& file)
+{
+    if (file.extension() == ".png")
+        return ReadExifFromPngFile(file);
+    if (file.extension() == ".tif")
+        return ReadExifFromTiffFile(file);
+    const vips::VImage image = vips::VImage::new_from_file(file.c_str());
+    if (!hasField(image, VIPS_META_EXIF_NAME))
+        return {};
+    size_t size = 0;
+    const auto* data = static_cast<const uint8_t*>(image.get_blob(VIPS_META_EXIF_NAME, &size));
+    return std::vector<uint8_t>(data, data + size);
+}
+
+TEST(Conversion, MetadataKeptOrDropped)
+{
+    struct Case {
+        const char* source;
+        const char* output;
+        bool exif, xmp, iptc, icc; // expected in the output when kept
+    };
+    const Case cases[] = {
+        { "metadata/jpeg-exif-gps-iptc-xmp.jpg", "a.jpg", true, true, true, true },
+        { "metadata/tiff-iptc-icc-xmp.tif", "b.tif", true, true, true, true },
+        { "metadata/tiff-gps.tif", "c.tif", true, false, false, false },
+        { "metadata/png-exif-gps.png", "c.png", true, true, false, false },
+        { "metadata/webp-exif-icc-xmp.webp", "d.webp", true, true, false, true },
+        { "metadata/heic-exif-xmp.heic", "e.jpg", true, true, false, true },
+        { "orientation/jpeg/landscape-6.jpg", "f.jpg", true, false, false, false },
+    };
+    ScratchFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ImageConversion request = fitRequest(100, 100);
+        request.resize.resolution = 300;
+        ASSERT_TRUE(convert(request, testData(c.source), folder / c.output));
+        const vips::VImage kept = vips::VImage::new_from_file((folder / c.output).c_str());
+        const std::vector<uint8_t> exif = exifOf(folder / c.output);
+        EXPECT_EQ(!exif.empty(), c.exif);
+        EXPECT_EQ(hasField(kept, VIPS_META_XMP_NAME), c.xmp);
+        EXPECT_EQ(hasField(kept, VIPS_META_IPTC_NAME), c.iptc);
+        EXPECT_EQ(hasField(kept, VIPS_META_ICC_NAME), c.icc);
+        // WebP has no density of its own.
+        const bool hasDensity = std::filesystem::path(c.output).extension() != ".webp";
+        if (hasDensity)
+            EXPECT_NEAR(kept.xres() * 25.4, 300.0, 0.5);
+        if (!exif.empty())
+            EXPECT_EQ(ExifOrientation(exif), 1);
+
+        request.options.preserveMetadata = false;
+        const std::string stripped = std::string("stripped-") + c.output;
+        ASSERT_TRUE(convert(request, testData(c.source), folder / stripped));
+        const vips::VImage bare = vips::VImage::new_from_file((folder / stripped).c_str());
+        EXPECT_FALSE(hasField(bare, "exif-ifd3-GPSLatitude"));
+        EXPECT_FALSE(hasField(bare, "exif-ifd0-Make"));
+        EXPECT_FALSE(hasField(bare, VIPS_META_XMP_NAME));
+        EXPECT_FALSE(hasField(bare, VIPS_META_IPTC_NAME));
+        EXPECT_EQ(hasField(bare, VIPS_META_ICC_NAME), c.icc); // colour, not metadata
+        if (hasDensity)
+            EXPECT_NEAR(bare.xres() * 25.4, 300.0, 0.5);
+    }
+}
+
+TEST(Conversion, GpsSurvivesInJpegOutput)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(convert(
+        fitRequest(100, 100), testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"), folder / "a.jpg"));
+    const vips::VImage out = vips::VImage::new_from_file((folder / "a.jpg").c_str());
+    const vips::VImage source
+        = vips::VImage::new_from_file(testData("metadata/jpeg-exif-gps-iptc-xmp.jpg").c_str());
+    ASSERT_TRUE(hasField(source, "exif-ifd3-GPSLatitude"));
+    EXPECT_STREQ(
+        out.get_string("exif-ifd3-GPSLatitude"), source.get_string("exif-ifd3-GPSLatitude"));
+    EXPECT_STREQ(out.get_string("exif-ifd0-Make"), source.get_string("exif-ifd0-Make"));
+}
+
+TEST(Conversion, ResolutionOfTheSourceOrTheRequest)
+{
+    ScratchFolder folder;
+    // The source's own density, and 72 for a file that records none.
+    ASSERT_TRUE(
+        convert(fitRequest(200, 200), testData("metadata/dpi/jpeg-300dpi.jpg"), folder / "a.jpg"));
+    EXPECT_NEAR(vips::VImage::new_from_file((folder / "a.jpg").c_str()).xres() * 25.4, 300.0, 0.5);
+    ASSERT_TRUE(
+        convert(fitRequest(200, 200), testData("metadata/dpi/jpeg-no-dpi.jpg"), folder / "b.jpg"));
+    EXPECT_NEAR(vips::VImage::new_from_file((folder / "b.jpg").c_str()).xres() * 25.4, 72.0, 0.5);
+
+    // Inches at the source's 300 dpi: 2 inches wide = 600 pixels.
+    ImageConversion inches = fitRequest(2, 2);
+    inches.resize.sizeFormatType = kUnitInches;
+    ASSERT_TRUE(convert(inches, testData("metadata/dpi/jpeg-300dpi.jpg"), folder / "c.jpg"));
+    EXPECT_EQ(vips::VImage::new_from_file((folder / "c.jpg").c_str()).width(), 600);
+
+    // Without resampling the pixels stay; 800 pixels shown 2 inches wide are 400 dpi.
+    ImageConversion keep = fitRequest(2, 0);
+    keep.resize.scaleOption = kScaleFitWidth;
+    keep.resize.sizeFormatType = kUnitInches;
+    keep.resize.resample = false;
+    ASSERT_TRUE(convert(keep, testData("metadata/dpi/jpeg-300dpi.jpg"), folder / "d.jpg"));
+    const vips::VImage same = vips::VImage::new_from_file((folder / "d.jpg").c_str());
+    EXPECT_EQ(same.width(), 800);
+    EXPECT_EQ(same.height(), 533);
+    EXPECT_NEAR(same.xres() * 25.4, 400.0, 0.5);
+}
+
+// A synthetic source whose band 0 holds the row and band 1 the column (modulo 256), so that the
+// placement of each crop can be read off the output's first pixel.
+vips::VImage coordinateImage(int width, int height)
+{
+    const vips::VImage xy = vips::VImage::xyz(width, height);
+    const vips::VImage rows = (xy[1] % 256).cast(VIPS_FORMAT_UCHAR);
+    const vips::VImage columns = (xy[0] % 256).cast(VIPS_FORMAT_UCHAR);
+    return rows.bandjoin(columns)
+        .bandjoin(vips::VImage::black(width, height))
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+TEST(Conversion, CropsKeepTheCentreWithTiesToEven)
+{
+    ScratchFolder folder;
+    coordinateImage(1001, 1003).write_to_file((folder / "grid.png").c_str());
+    ImageConversion crop = fitRequest(1000, 1000);
+    crop.resize.scaleOption = kScaleCrop;
+    crop.resize.keepProportions = false;
+    ASSERT_TRUE(convert(crop, folder / "grid.png", folder / "crop.png"));
+    const vips::VImage out = vips::VImage::new_from_file((folder / "crop.png").c_str());
+    ASSERT_EQ(out.width(), 1000);
+    ASSERT_EQ(out.height(), 1000);
+    // y = −R(1.5) = −2: the first visible row is (1003 − 1000) − 2 = 1; x = −R(0.5) = 0.
+    const std::vector<double> first = out.getpoint(0, 0);
+    EXPECT_EQ(first[0], 1.0);
+    EXPECT_EQ(first[1], 0.0);
+}
+
+TEST(Conversion, TransparentEdgesHaveNoDarkFringe)
+{
+    // White opaque on the left, transparent black on the right: a resampler that ignores
+    // alpha pulls the edge towards black.
+    ScratchFolder folder;
+    const vips::VImage left = vips::VImage::black(50, 40, vips::VImage::option()->set("bands", 4))
+        + std::vector<double> { 255, 255, 255, 255 };
+    const vips::VImage right = vips::VImage::black(50, 40, vips::VImage::option()->set("bands", 4));
+    left.join(right, VIPS_DIRECTION_HORIZONTAL)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+        .write_to_file((folder / "edge.png").c_str());
+    ASSERT_TRUE(convert(fitRequest(37, 37), folder / "edge.png", folder / "out.png"));
+    const vips::VImage out = vips::VImage::new_from_file((folder / "out.png").c_str());
+    ASSERT_EQ(out.bands(), 4);
+    for (int x = 0; x < out.width(); ++x) {
+        const std::vector<double> p = out.getpoint(x, 10);
+        if (p[3] > 8.0) {
+            SCOPED_TRACE(x);
+            EXPECT_GE(p[0], 250.0);
+        }
+    }
+}
+
+TEST(Conversion, SharpeningRaisesEdgeContrastInEveryColourModel)
+{
+    ScratchFolder folder;
+    for (const char* source :
+        { "formats/png/rgb.png", "color/gray/jpeg-gray.jpg", "color/cmyk/tiff-cmyk.tif" }) {
+        SCOPED_TRACE(source);
+        const std::string extension = std::filesystem::path(source).extension().string();
+        ImageConversion request = fitRequest(100, 100);
+        ASSERT_TRUE(convert(request, testData(source), folder / ("plain" + extension)));
+        request.resize.sharpen = true;
+        ASSERT_TRUE(convert(request, testData(source), folder / ("sharp" + extension)));
+        const vips::VImage plain
+            = vips::VImage::new_from_file((folder / ("plain" + extension)).c_str());
+        const vips::VImage sharp
+            = vips::VImage::new_from_file((folder / ("sharp" + extension)).c_str());
+        EXPECT_EQ(sharp.interpretation(), plain.interpretation());
+        const vips::VImage laplacian
+            = vips::VImage::new_matrixv(3, 3, 0.0, -1.0, 0.0, -1.0, 4.0, -1.0, 0.0, -1.0, 0.0);
+        const double edgesPlain = plain.cast(VIPS_FORMAT_FLOAT).conv(laplacian).abs().avg();
+        const double edgesSharp = sharp.cast(VIPS_FORMAT_FLOAT).conv(laplacian).abs().avg();
+        EXPECT_GT(edgesSharp, edgesPlain * 1.05);
+        EXPECT_LT((sharp.cast(VIPS_FORMAT_FLOAT) - plain).abs().avg(), 8.0); // mild
+    }
+}
+
+TEST(Conversion, FailuresLeaveNoFileAndNeverReplaceOne)
+{
+    ScratchFolder folder;
+    std::string reason;
+    EXPECT_FALSE(convert(fitRequest(64, 64), testData("formats/png/rgb.png"),
+        folder / "missing" / "a.png", &reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+
+    EXPECT_FALSE(
+        convert(fitRequest(64, 64), folder / "nothing-here.png", folder / "b.png", &reason));
+    EXPECT_FALSE(std::filesystem::exists(folder / "b.png"));
+
+    // A failed conversion leaves an existing destination as it was, and no temporary file.
+    {
+        std::ofstream(folder / "keep.jpg") << "precious";
+    }
+    EXPECT_FALSE(convert(
+        fitRequest(64, 64), testData("corrupt/jpeg-truncated.jpg"), folder / "keep.jpg", &reason));
+    std::ifstream in(folder / "keep.jpg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+
+    ImageConversion noDestination = fitRequest(64, 64);
+    noDestination.sourceURL = testData("formats/png/rgb.png");
+    EXPECT_FALSE(PerformImageConversion(&noDestination, &reason));
+    EXPECT_FALSE(PerformImageConversion(nullptr, &reason));
+}
+
+TEST(Conversion, ReturnImageModeWritesNoFile)
+{
+    ScratchFolder folder;
+    ImageConversion request = fitRequest(50, 50);
+    request.returnImage = true;
+    request.sourceURL = testData("formats/png/rgb.png");
+    ASSERT_TRUE(PerformImageConversion(&request));
+    ASSERT_TRUE(request.outputImage);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 0);
+}
+
+TEST(Conversion, ZeroSizeAndOversizedOutputsFail)
+{
+    ScratchFolder folder;
+    std::string reason;
+    EXPECT_FALSE(
+        convert(fitRequest(0, 0), testData("formats/png/rgb.png"), folder / "a.png", &reason));
+    EXPECT_FALSE(reason.empty());
+
+    ImageConversion huge = fitRequest(200000, 200000);
+    huge.resize.upsample = true;
+    EXPECT_FALSE(convert(huge, testData("formats/png/rgb.png"), folder / "b.png", &reason));
+    EXPECT_NE(reason.find("too large"), std::string::npos);
+
+    ImageConversion limited = fitRequest(64, 64);
+    limited.maxSourcePixels = 1000;
+    EXPECT_FALSE(convert(limited, testData("formats/png/rgb.png"), folder / "c.png", &reason));
+    EXPECT_NE(reason.find("too large"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+} // namespace

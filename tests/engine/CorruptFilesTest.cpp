@@ -1,2 +1,151 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Damaged, hostile and mislabelled files: a clear failure (or a complete image), never a crash,
+// a hang, a partial output or a leftover temporary file.
+
+#include "ImageConversion.h"
+#include "ImageSource.h"
+#include "TestSupport.h"
+
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+ImageConversion smallFit()
+{
+    ImageConversion request;
+    request.options.quality = 0.8;
+    request.resize.resample = true;
+    request.resize.keepProportions = true;
+    request.resize.scaleOption = kScaleFitRectangle;
+    request.resize.sizeFormatType = kUnitPixels;
+    request.resize.width = 64;
+    request.resize.height = 64;
+    return request;
+}
+
+std::set<std::filesystem::path> temporaryTiffs()
+{
+    std::set<std::filesystem::path> found;
+    for (const auto& entry :
+        std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
+        if (entry.path().extension() == ".tif")
+            found.insert(entry.path());
+    }
+    return found;
+}
+
+TEST(CorruptFiles, EveryDamagedFileFailsCleanlyOrConvertsWhole)
+{
+    // Files whose damage must be reported rather than papered over with grey.
+    const std::set<std::string> mustFail = {
+        "jpeg-truncated.jpg",
+        "jpeg-truncated-small.jpg",
+        "jpeg-corrupt-header.jpg",
+        "jpeg-huge-dimensions.jpg",
+        "png-truncated.png",
+        "png-broken.png",
+        "gif-bomb.gif",
+        "psd-bomb.psd",
+        "jp2-truncated.jp2",
+        "exr-incomplete.exr",
+        "icns-oom.icns",
+        "dng-no-pixel-data.dng",
+        "not-really-webp.webp",
+        "tiff-corrupt-data.tif",
+    };
+    ScratchFolder folder;
+    const auto tiffsBefore = temporaryTiffs();
+    for (const auto& entry : std::filesystem::directory_iterator(testData("corrupt"))) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ImageConversion request = smallFit();
+        request.sourceURL = entry.path();
+        request.destinationURL = folder / name;
+        std::string reason;
+        const bool written = PerformImageConversion(&request, &reason);
+        if (mustFail.count(name))
+            EXPECT_FALSE(written);
+        if (written) {
+            EXPECT_TRUE(std::filesystem::file_size(folder / name) > 0);
+        } else {
+            EXPECT_FALSE(reason.empty());
+            EXPECT_FALSE(std::filesystem::exists(folder / name));
+        }
+    }
+    // Nothing but finished outputs in the folder, and no intermediate left in the temp folder.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.');
+    EXPECT_EQ(temporaryTiffs(), tiffsBefore);
+}
+
+TEST(CorruptFiles, CrashingDecoderInputsAreRefusedBeforeDecoding)
+{
+    // libvips' ImageMagick bridge aborts the process on five-channel images.
+    ScratchFolder folder;
+    ImageConversion request = smallFit();
+    request.sourceURL = testData("color/cmyk/psd-cmyk-alpha.psd");
+    request.destinationURL = folder / "x.psd";
+    std::string reason;
+    EXPECT_FALSE(PerformImageConversion(&request, &reason));
+    EXPECT_NE(reason.find("channels"), std::string::npos);
+}
+
+TEST(CorruptFiles, WebPNamesThatHoldNoWebP)
+{
+    ScratchFolder folder;
+    const auto tiffsBefore = temporaryTiffs();
+    {
+        std::ofstream(folder / "empty.webp");
+        std::ofstream(folder / "upper.WEBP") << "RIFF\x10\0\0\0WEBPVP8 garbage";
+    }
+    for (const char* name : { "empty.webp", "upper.WEBP" }) {
+        SCOPED_TRACE(name);
+        ImageConversion request = smallFit();
+        request.sourceURL = folder / name;
+        request.destinationURL = folder / (std::string("out-") + name);
+        std::string reason;
+        EXPECT_FALSE(PerformImageConversion(&request, &reason));
+        EXPECT_FALSE(reason.empty());
+    }
+    EXPECT_EQ(temporaryTiffs(), tiffsBefore);
+}
+
+TEST(ImageSourceProbe, DisplayedSizeFollowsTheOrientation)
+{
+    struct Case {
+        const char* file;
+        int32_t orientation;
+        double width, height;
+    };
+    const Case cases[] = {
+        { "orientation/jpeg/landscape-1.jpg", 1, 1800, 1200 },
+        { "orientation/jpeg/landscape-3.jpg", 3, 1800, 1200 },
+        { "orientation/jpeg/landscape-5.jpg", 5, 1800, 1200 },
+        { "orientation/jpeg/landscape-6.jpg", 6, 1800, 1200 },
+        { "orientation/jpeg/landscape-7.jpg", 7, 1800, 1200 },
+        { "orientation/jpeg/landscape-8.jpg", 8, 1800, 1200 },
+        { "orientation/jpeg/landscape-0-untagged.jpg", 1, 1800, 1200 },
+        { "formats/png/rgb.png", 0, 128, 128 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ImageSourceInfo info;
+        ASSERT_TRUE(OpenImageSourceInfo(info, testData(c.file))) << info.error;
+        EXPECT_EQ(info.orientation, c.orientation);
+        EXPECT_EQ(DisplayedWidth(info), c.width);
+        EXPECT_EQ(DisplayedHeight(info), c.height);
+        ReleaseImageSourceInfo(info);
+        EXPECT_EQ(DisplayedWidth(info), 0.0);
+    }
+    ImageSourceInfo info;
+    ASSERT_TRUE(OpenImageSourceInfo(info, testData("metadata/dpi/jpeg-300dpi.jpg")));
+    EXPECT_NEAR(ResolutionX(info), 300.0, 0.01);
+    ASSERT_TRUE(OpenImageSourceInfo(info, testData("formats/jpeg2000/rgb-lossless.jp2")));
+    EXPECT_EQ(ResolutionX(info), 72.0);
+    EXPECT_FALSE(OpenImageSourceInfo(info, testData("corrupt/not-really-webp.webp")));
+    EXPECT_FALSE(info.error.empty());
+}
+
+} // namespace

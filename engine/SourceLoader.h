@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Opening a source file with the right decoder: libvips' loaders (and through them
+// ImageMagick's), our ICNS codec, or LibRaw. Any thread; no shared state.
+
+#include "ImageConversionContext.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vips/vips8>
+
+// A source opened for its header. `image` holds the stored pixel grid and is decoded lazily
+// (ICNS icons are decoded at once; camera raw files have no image until developed).
+struct OpenedSource {
+    vips::VImage image;
+    bool hasImage = false;
+    SourceDecoder decoder = SourceDecoder::None;
+    std::string vipsLoader;
+    int storedWidth = 0;
+    int storedHeight = 0;
+    double dpiX = 72.0; // stored grid, 72 when the file records no density
+    double dpiY = 72.0;
+    int orientation = 1; // 1 to 8
+};
+
+// Opens the file and reads its header. Sources with more than `maxPixels` pixels fail.
+bool OpenSource(
+    const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason);
+
+// True when the orientation transposes the axes (5 to 8).
+bool OrientationSwapsAxes(int orientation);
+
+// The source's stored pixels for rendering. `reduction` is how many times smaller the output is
+// than the source (1 when not reduced): decoders that can shrink while decoding do so by a power
+// of two that leaves at least a factor of two for the resampler. `sequential` asks for a
+// top-to-bottom read. The image is still in the stored grid (apply the orientation afterwards).
+bool DecodeSourcePixels(
+    ImageConversionContext& context, double reduction, bool sequential, vips::VImage& out);
+
+// Applies an EXIF orientation (1 to 8) to an image and records it as upright.
+vips::VImage ApplyOrientation(const vips::VImage& image, int orientation);
