@@ -21,8 +21,8 @@ std::optional<std::filesystem::path> GetTemporaryURL();
 
 // A path inside `folder` at which nothing exists at the time of the call: "base.ext", then
 // "base 1.ext", "base 2.ext"... (without ".ext" when the extension is empty).
-std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folder,
-    const std::string& baseName, const std::string& extension);
+std::filesystem::path GetUniqueURLInDirectory(
+    const std::filesystem::path& folder, const std::string& baseName, const std::string& extension);
 
 // File-name order: case-insensitive, digit runs by numeric value, full-width forms equal to
 // their ASCII forms, and never 0 for different strings. Negative, 0 or positive. Strings are

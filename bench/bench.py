@@ -384,12 +384,32 @@ def markdown(results):
                 "not the resize, sets the ceiling there."
             )
             lines.append("")
+    cores = os.cpu_count() or 1
+    loads = [e.get("load_before", 0) for res in results for e in res["tools"].values()]
+    if loads and max(loads) > cores / 2:
+        lines.append(
+            f"Measured while the machine was busy (load average up to {max(loads):.1f} on {cores} cores): "
+            "times are high for every tool; compare the ratios."
+        )
+        lines.append("")
     lines.append(
-        f"Time per file: best of {results[0]['runs'] if results else 3} runs of one process over the batch, divided by the file count, 2 cores. "
+        f"Time per file: best of {results[0]['runs'] if results else 3} runs of one process over the batch, "
+        f"divided by the file count, {cores} cores. "
         "Peak memory: maximum resident set of that process. PSNR: against a float Lanczos 3 resize of the "
         "decoded source (alpha: premultiplied RGB). \"vs ours\": the tool's figure divided by ours (above 1: ours is faster or smaller)."
     )
     return "\n".join(lines)
+
+
+def report(results, versions):
+    ours_note = versions["ours"]
+    print(f"\nkestrane-resize: {ours_note}\n{versions['vips']}; {versions['imagemagick']}; {versions['nproc']} cores")
+    for res in results:
+        print_suite(res, ours_note)
+    md = markdown(results)
+    (OUT / "summary.md").write_text(md + "\n")
+    print("\nMarkdown (also in bench/out/summary.md):\n")
+    print(md)
 
 
 def main():
@@ -399,6 +419,7 @@ def main():
     ap.add_argument("--runs", type=int, default=int(os.environ.get("BENCH_RUNS", "3")))
     ap.add_argument("--wait-idle", type=float, default=float(os.environ.get("BENCH_WAIT_IDLE", "0")), metavar="S",
                     help="before each tool, wait up to S seconds for the machine to be quiet")
+    ap.add_argument("--report", action="store_true", help="only print the tables from bench/out/results-*.json")
     ap.add_argument("--generate-only", action="store_true", help="only make the input images")
     args = ap.parse_args()
     if args.files is not None and not 1 <= args.files <= 999:
@@ -415,6 +436,12 @@ def main():
         for s in suites:
             ensure_data(s, args.files or SUITES[s]["files"])
         return 0
+    if args.report:
+        saved = [json.loads((OUT / f"results-{s}.json").read_text()) for s in suites if (OUT / f"results-{s}.json").exists()]
+        if not saved:
+            sys.exit("bench: no saved results in bench/out/")
+        report(saved, saved[0]["versions"])
+        return 0
     ours, ours_note = find_ours()
     log(f"ours: {ours_note}")
     versions = {
@@ -430,13 +457,7 @@ def main():
         res = measure_suite(s, args.files or SUITES[s]["files"], args.runs, ours, args.wait_idle)
         results.append(res)
         (OUT / f"results-{s}.json").write_text(json.dumps({"versions": versions, **res}, indent=1))
-    print(f"\nkestrane-resize: {ours_note}\n{versions['vips']}; {versions['imagemagick']}; {os.cpu_count()} cores")
-    for res in results:
-        print_suite(res, ours_note)
-    md = markdown(results)
-    (OUT / "summary.md").write_text(md + "\n")
-    print("\nMarkdown (also in bench/out/summary.md):\n")
-    print(md)
+    report(results, versions)
     log(f"\nbench: done in {time.time() - started:.0f} s; raw results in bench/out/results-*.json")
     return 0
 

@@ -632,6 +632,20 @@ std::vector<uint8_t> decodeRawProfile(std::string_view text)
     return blockFromBytes(bytes.data(), bytes.size());
 }
 
+// Whether a text chunk's keyword names a raw EXIF profile, looked at before the whole chunk is
+// read: other text chunks can be large and are of no interest here.
+bool isRawExifProfile(ByteSource& source, uint64_t offset, uint32_t length)
+{
+    constexpr std::string_view keys[] = { std::string_view("Raw profile type exif\0", 22),
+        std::string_view("Raw profile type APP1\0", 22) };
+    char keyword[22];
+    if (length < sizeof keyword
+        || !source.read(offset, sizeof keyword, reinterpret_cast<uint8_t*>(keyword)))
+        return false;
+    const std::string_view read(keyword, sizeof keyword);
+    return read == keys[0] || read == keys[1];
+}
+
 // The block in a tEXt, zTXt or iTXt chunk holding an ImageMagick raw EXIF profile.
 std::vector<uint8_t> blockFromTextChunk(const std::string& type, const std::vector<uint8_t>& data)
 {
@@ -725,7 +739,8 @@ std::vector<uint8_t> ReadExifFromPngFile(const std::filesystem::path& file)
             // Only metadata chunks are read; image data is skipped by its length.
             const bool exifChunk = type == "eXIf" && length <= kMaxBlockSize + kExifPrefixSize;
             const bool textChunk = (type == "tEXt" || type == "zTXt" || type == "iTXt")
-                && fromProfile.empty() && length <= kMaxTextChunk;
+                && fromProfile.empty() && length <= kMaxTextChunk
+                && isRawExifProfile(source, offset + 8, length);
             if (exifChunk || textChunk) {
                 std::vector<uint8_t> data(length);
                 if (!source.read(offset + 8, length, data.data()))

@@ -2,38 +2,54 @@
 #pragma once
 
 // EXIF blocks that libvips' PNG and TIFF loaders and savers do not carry, and the update of an
-// EXIF block for a resized, upright output. Any thread; no shared state.
+// EXIF block for a resized, upright output. Any thread; no shared state. No function throws or
+// logs; bad input (truncated, looping IFD links, counts beyond the data) gives an empty result
+// or false.
 //
 // An EXIF block here is what libvips keeps in its "exif-data" field: the six bytes
 // "Exif\0\0" followed by a TIFF structure (header, IFD0, and the EXIF, GPS and interoperability
-// IFDs it points to).
+// IFDs it points to). Blocks read here are at most 1 MiB plus the prefix; functions that take a
+// block also accept the bare TIFF structure.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// The EXIF block of a PNG file: its eXIf chunk, or else an ImageMagick-style text chunk
-// ("Raw profile type exif" or "Raw profile type APP1", hex encoded, maybe zlib-compressed).
-// Empty when the file has none or it cannot be read.
+// The EXIF block of a PNG file: its eXIf chunk (before or after the image data), or else an
+// ImageMagick-style text chunk ("Raw profile type exif" or "Raw profile type APP1", hex encoded,
+// maybe zlib-compressed). Only the metadata chunks are read; the chunk walk stops at IEND or at
+// the first inconsistency. Empty when the file has none or it cannot be read.
 std::vector<uint8_t> ReadExifFromPngFile(const std::filesystem::path& file);
 
-// The EXIF block of a TIFF file, built from its first IFD's descriptive tags (make, model,
-// date, orientation, resolution...) and the EXIF and GPS IFDs it points to. Empty when the file
-// has neither an EXIF nor a GPS IFD.
+// The EXIF block of a classic TIFF file (either byte order), built from its first IFD's
+// descriptive tags (description, make, model, orientation, resolution, software, date, artist,
+// copyright) and the EXIF (with its interoperability IFD) and GPS IFDs it points to, values
+// relocated, in the file's byte order. Empty when the file has neither an EXIF nor a GPS IFD,
+// is a BigTIFF or cannot be read.
 std::vector<uint8_t> ReadExifFromTiffFile(const std::filesystem::path& file);
 
 // The orientation (1 to 8) an EXIF block states; 0 when it states none or a value out of range.
 int ExifOrientation(const std::vector<uint8_t>& block);
 
-// Rewrites the block for an output of width × height pixels at the given resolution, shown
-// upright: orientation 1, pixel dimensions and resolution (inches) updated where the block has
-// them, everything else kept. False (block unchanged) when it cannot be parsed.
+// Rewrites the block for an output of width × height pixels at dpiX × dpiY dots per inch, shown
+// upright: orientation 1, EXIF pixel dimensions, IFD0 resolution (as a rational with a
+// denominator of at most 1000) and resolution unit (inches) updated where the block has them;
+// nothing is added. Values are patched where they are stored, so every other byte (GPS, maker
+// note, thumbnail) stays as it was; a resolution value shared with another entry is moved to the
+// end of the block instead. A width or height ≤ 0 leaves the dimensions, a dpi that is not
+// positive and finite leaves the resolution. The result starts with "Exif\0\0". False (block
+// unchanged) when it cannot be parsed.
 bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double dpiX, double dpiY);
 
-// Adds the block as an eXIf chunk to an encoded PNG (before its first IDAT).
+// Adds the block as an eXIf chunk (without the "Exif\0\0" prefix) to an encoded PNG, before
+// its first IDAT; any eXIf chunk it had is removed. False (png unchanged) when the PNG's chunk
+// structure or the block is invalid.
 bool InsertExifIntoPng(std::vector<uint8_t>& png, const std::vector<uint8_t>& block);
 
-// Adds the block's EXIF and GPS IFDs to an encoded classic (not Big) TIFF, linked from its
-// first IFD.
+// Adds the block's EXIF and GPS IFDs to an encoded classic (not Big) TIFF of either byte order,
+// linked from its first IFD. They are appended, with a copy of the first IFD that keeps all its
+// entries (but old EXIF/GPS links) and its link to the next IFD, adds the block's descriptive
+// first-IFD tags it lacks, and that the header then points to. False (tiff unchanged) for a
+// BigTIFF, a file of 4 GiB or more, an invalid structure or block.
 bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& block);

@@ -1,2 +1,157 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CommandLine.h"
+
+#include "TestSupport.h"
+
+#include <array>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <vips/vips8>
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool ok;
+    const char* message; // part of the message when not ok
+};
+
+TEST(CommandLine, ParsingAndValidation)
+{
+    const ParseCase cases[] = {
+        { "fit with both sizes", { "--width", "800", "--height", "600", "-o", "out", "a.jpg" },
+            true, "" },
+        { "values after =", { "--width=800", "--height=600", "--output=out", "a.jpg" }, true, "" },
+        { "fit-width needs no height",
+            { "--scale", "fit-width", "--width", "50", "--unit", "percent", "-o", "o", "a" }, true,
+            "" },
+        { "fit needs a height", { "--width", "800", "-o", "out", "a.jpg" }, false,
+            "--height is missing" },
+        { "zero width", { "--width", "0", "--height", "5", "-o", "out", "a.jpg" }, false,
+            "above 0" },
+        { "negative height", { "--width", "5", "--height", "-5", "-o", "out", "a.jpg" }, false,
+            "above 0" },
+        { "not a number", { "--width", "wide", "--height", "5", "-o", "o", "a" }, false,
+            "needs a number" },
+        { "resolution above 3000",
+            { "--width", "5", "--height", "5", "--dpi", "3001", "-o", "o", "a" }, false, "--dpi" },
+        { "resolution 0", { "--width", "5", "--height", "5", "--dpi", "0", "-o", "o", "a" }, false,
+            "--dpi" },
+        { "quality above 100",
+            { "--width", "5", "--height", "5", "--quality", "101", "-o", "o", "a" }, false,
+            "--quality" },
+        { "unknown scale", { "--scale", "zoom", "--width", "5", "--height", "5", "-o", "o", "a" },
+            false, "unknown --scale" },
+        { "unknown unit", { "--unit", "furlong", "--width", "5", "--height", "5", "-o", "o", "a" },
+            false, "unknown --unit" },
+        { "unknown option", { "--frobnicate", "-o", "o", "a" }, false, "unknown option" },
+        { "no output folder", { "--width", "5", "--height", "5", "a" }, false, "-o DIR" },
+        { "no files", { "--width", "5", "--height", "5", "-o", "o" }, false, "no files" },
+        { "option without value", { "--width" }, false, "needs a value" },
+        { "help alone is enough", { "--help" }, true, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandLineOptions options;
+        std::string message;
+        EXPECT_EQ(ParseCommandLine(c.arguments, options, message), c.ok) << message;
+        if (!c.ok) {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(CommandLine, OptionsBecomeTheRequest)
+{
+    CommandLineOptions options;
+    std::string message;
+    ASSERT_TRUE(
+        ParseCommandLine({ "--scale", "cover-crop", "--width", "15", "--height", "10", "--unit",
+                             "cm", "--dpi", "300", "--quality", "75.5", "--sharpen", "--upscale",
+                             "--strip", "-o", "out", "--", "-dash.jpg" },
+            options, message))
+        << message;
+    const ImageConversion& r = options.request;
+    EXPECT_EQ(r.resize.scaleOption, kScaleCoverCrop);
+    EXPECT_TRUE(r.resize.keepProportions);
+    EXPECT_EQ(r.resize.sizeFormatType, kUnitCentimetres);
+    EXPECT_EQ(r.resize.resolution, 300);
+    EXPECT_DOUBLE_EQ(r.options.quality, 0.755);
+    EXPECT_TRUE(r.resize.sharpen);
+    EXPECT_TRUE(r.resize.upsample);
+    EXPECT_TRUE(r.resize.resample);
+    EXPECT_FALSE(r.options.preserveMetadata);
+    ASSERT_EQ(options.files.size(), 1u);
+    EXPECT_EQ(options.files[0], "-dash.jpg");
+
+    // Stretch is never sharpened; fit-width ignores a height.
+    ASSERT_TRUE(ParseCommandLine(
+        { "--scale", "stretch", "--sharpen", "--width", "5", "--height", "5", "-o", "o", "a" },
+        options, message));
+    EXPECT_FALSE(options.request.resize.sharpen);
+    EXPECT_FALSE(options.request.resize.keepProportions);
+    ASSERT_TRUE(ParseCommandLine(
+        { "--scale", "fit-width", "--width", "5", "--height", "9", "-o", "o", "a" }, options,
+        message));
+    EXPECT_EQ(options.request.resize.height, 0.0);
+    EXPECT_TRUE(options.request.options.preserveMetadata);
+    EXPECT_DOUBLE_EQ(options.request.options.quality, 0.8);
+}
+
+struct RunResult {
+    int status = -1;
+    std::string errors;
+};
+
+RunResult run(const std::string& arguments)
+{
+    RunResult result;
+    const std::string command = std::string(KESTRANE_CLI) + " " + arguments + " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 512> buffer {};
+    while (fgets(buffer.data(), buffer.size(), pipe))
+        result.errors += buffer.data();
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string quoted(const std::filesystem::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+TEST(CommandLine, ExitStatusAndFreeNames)
+{
+    ScratchFolder folder;
+    const std::string png = quoted(testData("formats/png/rgb.png"));
+    const std::string out = quoted(folder / "out dir");
+
+    RunResult ok = run("--width 40 --height 40 -o " + out + " " + png + " " + png);
+    EXPECT_EQ(ok.status, 0) << ok.errors;
+    EXPECT_TRUE(ok.errors.empty());
+    // The second copy takes the next free name, nothing is replaced.
+    EXPECT_EQ(vips::VImage::new_from_file((folder / "out dir" / "rgb.png").c_str()).width(), 40);
+    EXPECT_TRUE(std::filesystem::exists(folder / "out dir" / "rgb 1.png"));
+
+    RunResult partly = run("--width 40 --height 40 -o " + out + " " + png + " "
+        + quoted(testData("corrupt/png-broken.png")) + " " + quoted(folder / "missing.jpg"));
+    EXPECT_EQ(partly.status, 1);
+    EXPECT_NE(partly.errors.find("png-broken.png: "), std::string::npos) << partly.errors;
+    EXPECT_NE(partly.errors.find("missing.jpg: the file does not exist"), std::string::npos)
+        << partly.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out dir" / "rgb 2.png"));
+
+    RunResult usage = run("--width 40 -o " + out + " " + png);
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.errors.find("--height is missing"), std::string::npos);
+
+    EXPECT_EQ(run("--help").status, 0);
+    EXPECT_EQ(run("--version").status, 0);
+}
+
+} // namespace

@@ -97,7 +97,7 @@ TEST(Conversion, EachFormatKeepsItsFormatModelDepthAndAlpha)
             VIPS_INTERPRETATION_scRGB },
         { "formats/tga/rgb24-rle.tga", "a.tga", 64, 64, "magickload", 3, VIPS_FORMAT_UCHAR,
             VIPS_INTERPRETATION_sRGB },
-        { "formats/icns/multi-size.icns", "a.icns", 64, 64, "icns", 4, VIPS_FORMAT_UCHAR,
+        { "formats/icns/multi-size.icns", "a.icns", 128, 128, "icns", 4, VIPS_FORMAT_UCHAR,
             VIPS_INTERPRETATION_sRGB },
         { "formats/webp/lossless-alpha.webp", "a.webp", 63, 64, "webpload", 4, VIPS_FORMAT_UCHAR,
             VIPS_INTERPRETATION_sRGB },
@@ -132,7 +132,9 @@ TEST(Conversion, EachFormatKeepsItsFormatModelDepthAndAlpha)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         std::string reason;
-        ASSERT_TRUE(convert(fitRequest(64, 64), testData(c.source), folder / c.output, &reason))
+        // Icons come in standard sizes; 128 is one.
+        const double side = std::string(c.output).ends_with(".icns") ? 128 : 64;
+        ASSERT_TRUE(convert(fitRequest(side, side), testData(c.source), folder / c.output, &reason))
             << reason;
         const vips::VImage out = readBack(folder / c.output);
         EXPECT_EQ(loaderOf(out), c.loader);
@@ -228,10 +230,12 @@ TEST(Conversion, MetadataKeptOrDropped)
         EXPECT_EQ(hasField(kept, VIPS_META_ICC_NAME), c.icc);
         // WebP has no density of its own.
         const bool hasDensity = std::filesystem::path(c.output).extension() != ".webp";
-        if (hasDensity)
+        if (hasDensity) {
             EXPECT_NEAR(kept.xres() * 25.4, 300.0, 0.5);
-        if (!exif.empty())
+        }
+        if (!exif.empty()) {
             EXPECT_EQ(ExifOrientation(exif), 1);
+        }
 
         request.options.preserveMetadata = false;
         const std::string stripped = std::string("stripped-") + c.output;
@@ -242,8 +246,9 @@ TEST(Conversion, MetadataKeptOrDropped)
         EXPECT_FALSE(hasField(bare, VIPS_META_XMP_NAME));
         EXPECT_FALSE(hasField(bare, VIPS_META_IPTC_NAME));
         EXPECT_EQ(hasField(bare, VIPS_META_ICC_NAME), c.icc); // colour, not metadata
-        if (hasDensity)
+        if (hasDensity) {
             EXPECT_NEAR(bare.xres() * 25.4, 300.0, 0.5);
+        }
     }
 }
 

@@ -65,8 +65,9 @@ TEST(CorruptFiles, EveryDamagedFileFailsCleanlyOrConvertsWhole)
         request.destinationURL = folder / name;
         std::string reason;
         const bool written = PerformImageConversion(&request, &reason);
-        if (mustFail.count(name))
+        if (mustFail.count(name)) {
             EXPECT_FALSE(written);
+        }
         if (written) {
             EXPECT_TRUE(std::filesystem::file_size(folder / name) > 0);
         } else {

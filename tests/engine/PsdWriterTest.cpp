@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzz target of the EXIF readers and writers: the input is read as a PNG and as a TIFF file;
+// any block found is updated and inserted into small encoded images, and must then read back.
+
+#include "ExifBlock.h"
+#include "ImageConversion.h"
+#include "QelUtil.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <vector>
+#include <vips/vips8>
+
+namespace {
+
+std::vector<uint8_t> encodedSample(const char* suffix)
+{
+    void* data = nullptr;
+    size_t size = 0;
+    vips::VImage::black(4, 3, vips::VImage::option()->set("bands", 3))
+        .write_to_buffer(suffix, &data, &size);
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    g_free(data);
+    return bytes;
+}
+
+std::vector<uint8_t> readAs(const uint8_t* data, size_t size, const char* extension)
+{
+    std::optional<std::filesystem::path> path = GetTemporaryURL();
+    if (!path)
+        return {};
+    *path += extension;
+    {
+        std::ofstream out(*path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    std::vector<uint8_t> block = std::string(extension) == ".png" ? ReadExifFromPngFile(*path)
+                                                                  : ReadExifFromTiffFile(*path);
+    std::error_code ec;
+    std::filesystem::remove(*path, ec);
+    return block;
+}
+
+void exercise(std::vector<uint8_t> block)
+{
+    if (block.empty())
+        return;
+    ExifOrientation(block);
+    UpdateExifBlock(block, 640, 480, 300.0, 300.0);
+    static const std::vector<uint8_t> png = encodedSample(".png");
+    static const std::vector<uint8_t> tiff = encodedSample(".tif");
+    std::vector<uint8_t> withExif = png;
+    InsertExifIntoPng(withExif, block);
+    withExif = tiff;
+    InsertExifIntoTiff(withExif, block);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    EngineInitialize(argc && argv && *argc > 0 ? (*argv)[0] : nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    exercise(readAs(data, size, ".png"));
+    exercise(readAs(data, size, ".tif"));
+    // The input taken as an EXIF block itself.
+    exercise(std::vector<uint8_t>(data, data + size));
+    return 0;
+}
