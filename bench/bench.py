@@ -201,14 +201,17 @@ def timed(cmd):
 
 
 def wait_quiet(limit):
-    """Waits up to limit seconds for the 1-minute load average to fall below half the cores."""
+    """Waits up to limit seconds for the 1-minute load average to fall to the core count.
+
+    The bar is the core count, not lower: the previous tool's runs alone keep the average near 1.5.
+    """
     cores = os.cpu_count() or 1
     deadline = time.time() + limit
     load = os.getloadavg()[0]
-    while load > cores / 2 and time.time() < deadline:
+    while load > cores and time.time() < deadline:
         time.sleep(5)
         load = os.getloadavg()[0]
-    if load > cores / 2:
+    if load > cores:
         log(f"bench: WARNING load average {load:.1f} on {cores} cores: other work is running, times will be high")
     return load
 
@@ -337,7 +340,7 @@ def print_suite(res, ours_note):
     if res.get("ceiling") is not None:
         print(f"q80 ceiling: {res['ceiling']:.2f} dB (the reference itself saved at q80 by libvips: no resizer scores above about this)")
     cores = os.cpu_count() or 1
-    busy = [f"{t} {e['load_before']:.1f}" for t, e in tools.items() if e.get("load_before", 0) > cores / 2]
+    busy = [f"{t} {e['load_before']:.1f}" for t, e in tools.items() if e.get("load_before", 0) > cores]
     if busy:
         print(f"WARNING: machine busy before timing (load average: {', '.join(busy)}); times are inflated")
     o, v, m = tools.get(OURS), tools.get("vipsthumbnail"), tools.get("mogrify")
@@ -386,7 +389,7 @@ def markdown(results):
             lines.append("")
     cores = os.cpu_count() or 1
     loads = [e.get("load_before", 0) for res in results for e in res["tools"].values()]
-    if loads and max(loads) > cores / 2:
+    if loads and max(loads) > cores:
         lines.append(
             f"Measured while the machine was busy (load average up to {max(loads):.1f} on {cores} cores): "
             "times are high for every tool; compare the ratios."

@@ -274,12 +274,51 @@ std::string ceilingOf(
     return line;
 }
 
+// How much shrink-on-load costs: each JPEG fitted into target × target with libvips' Lanczos 3
+// resize from the full decode, and from a decode shrunk by the factor the engine uses (a power of
+// two that leaves at least a factor of two to the resampler), both scored against a float
+// Lanczos 3 resize of the full decode without any pre-shrink.
+void shrinkCheck(int target, char** files, int count)
+{
+    auto psnr = [](const vips::VImage& a, const vips::VImage& b) {
+        const double mse = (a.cast(VIPS_FORMAT_DOUBLE) - b.cast(VIPS_FORMAT_DOUBLE)).pow(2).avg();
+        return 10.0 * std::log10(255.0 * 255.0 / mse);
+    };
+    for (int i = 0; i < count; ++i) {
+        const vips::VImage full = vips::VImage::new_from_file(files[i]);
+        const int w = full.width();
+        const int h = full.height();
+        const double k = std::min(double(target) / w, double(target) / h);
+        const int nw = int(std::lround(w * k));
+        const int nh = int(std::lround(h * k));
+        const double reduction = std::min(double(w) / nw, double(h) / nh);
+        const int shrink = reduction >= 16 ? 8 : reduction >= 8 ? 4 : reduction >= 4 ? 2 : 1;
+        const auto lanczos = [](const vips::VImage& in, int width, int height, bool exact) {
+            vips::VOption* options = vips::VImage::option()
+                                         ->set("vscale", double(height) / in.height())
+                                         ->set("kernel", VIPS_KERNEL_LANCZOS3);
+            if (exact)
+                options->set("gap", 0.0);
+            return in.resize(double(width) / in.width(), options);
+        };
+        const vips::VImage reference
+            = lanczos(full.cast(VIPS_FORMAT_FLOAT), nw, nh, true).rint().cast(VIPS_FORMAT_UCHAR);
+        const vips::VImage plain = lanczos(full, nw, nh, false);
+        const vips::VImage shrunk = lanczos(
+            vips::VImage::new_from_file(files[i], vips::VImage::option()->set("shrink", shrink)),
+            nw, nh, false);
+        std::printf("%s %dx%d shrink %d: full decode %.2f dB, shrink-on-load %.2f dB\n", files[i],
+            nw, nh, shrink, psnr(plain, reference), psnr(shrunk, reference));
+    }
+}
+
 int usage()
 {
     std::fprintf(stderr,
         "usage: kestrane-bench gen jpeg|png|tiff INDEX TESTDATA_DIR DEST\n"
         "       kestrane-bench psnr jpeg|png|tiff REF_DIR SOURCE OUTPUT [SOURCE OUTPUT]...\n"
-        "       kestrane-bench ceiling jpeg REF_DIR QUALITY SOURCE WIDTH HEIGHT [...]\n");
+        "       kestrane-bench ceiling jpeg REF_DIR QUALITY SOURCE WIDTH HEIGHT [...]\n"
+        "       kestrane-bench shrinkcheck TARGET JPEG...\n");
     return 2;
 }
 
@@ -291,6 +330,15 @@ int main(int argc, char** argv)
         vips_error_exit("cannot start libvips");
     if (argc < 3)
         return usage();
+    if (argc >= 4 && std::string(argv[1]) == "shrinkcheck") {
+        try {
+            shrinkCheck(std::atoi(argv[2]), argv + 3, argc - 3);
+        } catch (const vips::VError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     std::string command = argv[1];
     try {
         Suite suite = parseSuite(argv[2]);
