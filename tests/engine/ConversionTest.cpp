@@ -2,6 +2,7 @@
 // End-to-end conversions of real files: what comes out is read back and checked.
 
 #include "ExifBlock.h"
+#include "FitRequest.h"
 #include "IcnsCodec.h"
 #include "ImageConversion.h"
 #include "TestSupport.h"
@@ -14,20 +15,6 @@
 #include <vips/vips8>
 
 namespace {
-
-ImageConversion fitRequest(double width, double height)
-{
-    ImageConversion request;
-    request.options.quality = 0.8;
-    request.options.preserveMetadata = true;
-    request.resize.resample = true;
-    request.resize.keepProportions = true;
-    request.resize.scaleOption = kScaleFitRectangle;
-    request.resize.sizeFormatType = kUnitPixels;
-    request.resize.width = width;
-    request.resize.height = height;
-    return request;
-}
 
 bool convert(ImageConversion request, const std::filesystem::path& source,
     const std::filesystem::path& destination, std::string* reason = nullptr)

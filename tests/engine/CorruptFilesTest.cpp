@@ -2,6 +2,7 @@
 // Damaged, hostile and mislabelled files: a clear failure (or a complete image), never a crash,
 // a hang, a partial output or a leftover temporary file.
 
+#include "FitRequest.h"
 #include "ImageConversion.h"
 #include "ImageSource.h"
 #include "TestSupport.h"
@@ -11,19 +12,6 @@
 #include <set>
 
 namespace {
-
-ImageConversion smallFit()
-{
-    ImageConversion request;
-    request.options.quality = 0.8;
-    request.resize.resample = true;
-    request.resize.keepProportions = true;
-    request.resize.scaleOption = kScaleFitRectangle;
-    request.resize.sizeFormatType = kUnitPixels;
-    request.resize.width = 64;
-    request.resize.height = 64;
-    return request;
-}
 
 std::set<std::filesystem::path> temporaryTiffs()
 {
@@ -60,7 +48,7 @@ TEST(CorruptFiles, EveryDamagedFileFailsCleanlyOrConvertsWhole)
     for (const auto& entry : std::filesystem::directory_iterator(testData("corrupt"))) {
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        ImageConversion request = smallFit();
+        ImageConversion request = fitRequest(64, 64);
         request.sourceURL = entry.path();
         request.destinationURL = folder / name;
         std::string reason;
@@ -85,7 +73,7 @@ TEST(CorruptFiles, CrashingDecoderInputsAreRefusedBeforeDecoding)
 {
     // libvips' ImageMagick bridge aborts the process on five-channel images.
     ScratchFolder folder;
-    ImageConversion request = smallFit();
+    ImageConversion request = fitRequest(64, 64);
     request.sourceURL = testData("color/cmyk/psd-cmyk-alpha.psd");
     request.destinationURL = folder / "x.psd";
     std::string reason;
@@ -103,7 +91,7 @@ TEST(CorruptFiles, WebPNamesThatHoldNoWebP)
     }
     for (const char* name : { "empty.webp", "upper.WEBP" }) {
         SCOPED_TRACE(name);
-        ImageConversion request = smallFit();
+        ImageConversion request = fitRequest(64, 64);
         request.sourceURL = folder / name;
         request.destinationURL = folder / (std::string("out-") + name);
         std::string reason;
