@@ -7,22 +7,39 @@
 #include "ImageSource.h"
 #include "TestSupport.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <set>
+#include <vips/vips8>
 
 namespace {
 
-std::set<std::filesystem::path> temporaryTiffs()
-{
-    std::set<std::filesystem::path> found;
-    for (const auto& entry :
-        std::filesystem::directory_iterator(std::filesystem::temp_directory_path())) {
-        if (entry.path().extension() == ".tif")
-            found.insert(entry.path());
+// Points the temporary folder at a fresh one for the life of the object, so that a test can see
+// every intermediate file the engine leaves behind, whatever else runs at the same time.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder()
+    {
+        const char* old = std::getenv("TMPDIR");
+        m_old = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("TMPDIR", m_folder.path().c_str(), 1);
     }
-    return found;
-}
+    ~PrivateTemporaryFolder()
+    {
+        if (m_old)
+            setenv("TMPDIR", m_old->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    bool empty() const { return std::filesystem::is_empty(m_folder.path()); }
+
+private:
+    ScratchFolder m_folder;
+    std::optional<std::string> m_old;
+};
 
 TEST(CorruptFiles, EveryDamagedFileFailsCleanlyOrConvertsWhole)
 {
@@ -44,7 +61,7 @@ TEST(CorruptFiles, EveryDamagedFileFailsCleanlyOrConvertsWhole)
         "tiff-corrupt-data.tif",
     };
     ScratchFolder folder;
-    const auto tiffsBefore = temporaryTiffs();
+    PrivateTemporaryFolder temporary;
     for (const auto& entry : std::filesystem::directory_iterator(testData("corrupt"))) {
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
@@ -66,7 +83,7 @@ TEST(CorruptFiles, EveryDamagedFileFailsCleanlyOrConvertsWhole)
     // Nothing but finished outputs in the folder, and no intermediate left in the temp folder.
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_NE(entry.path().filename().string()[0], '.');
-    EXPECT_EQ(temporaryTiffs(), tiffsBefore);
+    EXPECT_TRUE(temporary.empty());
 }
 
 TEST(CorruptFiles, CrashingDecoderInputsAreRefusedBeforeDecoding)
@@ -84,7 +101,7 @@ TEST(CorruptFiles, CrashingDecoderInputsAreRefusedBeforeDecoding)
 TEST(CorruptFiles, WebPNamesThatHoldNoWebP)
 {
     ScratchFolder folder;
-    const auto tiffsBefore = temporaryTiffs();
+    PrivateTemporaryFolder temporary;
     {
         std::ofstream(folder / "empty.webp");
         std::ofstream(folder / "upper.WEBP") << "RIFF\x10\0\0\0WEBPVP8 garbage";
@@ -98,7 +115,7 @@ TEST(CorruptFiles, WebPNamesThatHoldNoWebP)
         EXPECT_FALSE(PerformImageConversion(&request, &reason));
         EXPECT_FALSE(reason.empty());
     }
-    EXPECT_EQ(temporaryTiffs(), tiffsBefore);
+    EXPECT_TRUE(temporary.empty());
 }
 
 TEST(ImageSourceProbe, DisplayedSizeFollowsTheOrientation)
@@ -135,6 +152,47 @@ TEST(ImageSourceProbe, DisplayedSizeFollowsTheOrientation)
     EXPECT_EQ(ResolutionX(info), 72.0);
     EXPECT_FALSE(OpenImageSourceInfo(info, testData("corrupt/not-really-webp.webp")));
     EXPECT_FALSE(info.error.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A WebP bitstream without its RIFF container is not recognised by the main decoder; libwebp
+// reads it, through the temporary TIFF, and the output is still WebP.
+TEST(WebPRoute, BareBitstreamIsReadThroughTheIntermediate)
+{
+    std::ifstream in(testData("formats/webp/lossless-alpha.webp"), std::ios::binary);
+    const std::vector<char> file(
+        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), 20u);
+    ASSERT_EQ(std::string(file.data() + 12, 4), "VP8L");
+    const uint32_t length = static_cast<uint8_t>(file[16]) | static_cast<uint8_t>(file[17]) << 8
+        | static_cast<uint8_t>(file[18]) << 16
+        | static_cast<uint32_t>(static_cast<uint8_t>(file[19])) << 24;
+    ASSERT_LE(20u + length, file.size());
+
+    ScratchFolder folder;
+    PrivateTemporaryFolder temporary;
+    {
+        std::ofstream out(folder / "bare.webp", std::ios::binary);
+        out.write(file.data() + 20, length);
+    }
+    ImageConversion request = fitRequest(64, 64);
+    request.sourceURL = folder / "bare.webp";
+    request.destinationURL = folder / "out.webp";
+    std::string reason;
+    testing::internal::CaptureStderr();
+    const bool written = PerformImageConversion(&request, &reason);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(written) << reason;
+    EXPECT_NE(messages.find("Saved file "), std::string::npos);
+    const vips::VImage out = vips::VImage::new_from_file((folder / "out.webp").c_str());
+    EXPECT_EQ(out.get_string("vips-loader"), std::string("webpload"));
+    EXPECT_EQ(out.width(), 63);
+    EXPECT_EQ(out.height(), 64);
+    EXPECT_EQ(out.bands(), 4);
+    EXPECT_TRUE(temporary.empty());
 }
 
 } // namespace
