@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExrWriter.h"
 
+#include "EncoderBoundary.h"
+
 #include <Imath/half.h>
-#include <OpenEXR/IexBaseExc.h>
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
@@ -214,25 +215,6 @@ void encode(const vips::VImage& image, std::vector<uint8_t>& bytes)
 
 bool EncodeOpenEXR(const vips::VImage& image, std::vector<uint8_t>& out, std::string* reason)
 {
-    out.clear();
-    const auto fail = [&](const std::string& message) {
-        out.clear();
-        if (reason)
-            *reason = "OpenEXR encoding failed: " + message;
-        return false;
-    };
-    if (!image.get_image() || image.width() <= 0 || image.height() <= 0 || image.bands() <= 0)
-        return fail("the image is empty");
-    try {
-        std::vector<uint8_t> bytes;
-        encode(image, bytes);
-        out = std::move(bytes);
-        return true;
-    } catch (const vips::VError& e) {
-        return fail(e.what());
-    } catch (const Iex::BaseExc& e) {
-        return fail(e.what());
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
+    // OpenEXR's exceptions derive from std::exception.
+    return RunEncoder("OpenEXR", image, out, reason, encode);
 }

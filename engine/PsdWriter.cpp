@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PsdWriter.h"
 
-#include "VipsErrorText.h"
+#include "EncoderBoundary.h"
 
 #include <cmath>
 #include <cstring>
@@ -457,23 +457,5 @@ void encode(const vips::VImage& image, std::vector<uint8_t>& out)
 
 bool EncodePhotoshop(const vips::VImage& image, std::vector<uint8_t>& out, std::string* reason)
 {
-    out.clear();
-    const auto fail = [&](const std::string& message) {
-        out.clear();
-        if (reason)
-            *reason = "PSD encoding failed: " + message;
-        return false;
-    };
-    if (!image.get_image() || image.width() <= 0 || image.height() <= 0 || image.bands() <= 0)
-        return fail("the image is empty");
-    try {
-        std::vector<uint8_t> bytes;
-        encode(image, bytes);
-        out = std::move(bytes);
-        return true;
-    } catch (const vips::VError& e) {
-        return fail(VipsErrorText(e));
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    }
+    return RunEncoder("PSD", image, out, reason, encode);
 }
