@@ -253,6 +253,39 @@ TEST(Conversion, GpsSurvivesInJpegOutput)
     EXPECT_STREQ(out.get_string("exif-ifd0-Make"), source.get_string("exif-ifd0-Make"));
 }
 
+// The Compression tag (259) of a classic little-endian TIFF's first IFD; 0 when absent.
+int tiffCompression(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> b(
+        (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u16 = [&](size_t at) { return at + 2 <= b.size() ? b[at] | b[at + 1] << 8 : 0; };
+    const auto u32 = [&](size_t at) {
+        return at + 4 <= b.size() ? uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16 : 0u;
+    };
+    if (b.size() < 8 || b[0] != 'I' || b[1] != 'I')
+        return 0;
+    const size_t ifd = u32(4);
+    for (int i = 0; i < u16(ifd); ++i) {
+        const size_t entry = ifd + 2 + 12 * size_t(i);
+        if (u16(entry) == 259)
+            return u16(entry + 8);
+    }
+    return 0;
+}
+
+TEST(Conversion, TiffOutputIsLzwCompressedWithOrWithoutMetadata)
+{
+    ScratchFolder folder;
+    ImageConversion request = fitRequest(64, 64);
+    ASSERT_TRUE(convert(request, testData("metadata/tiff-iptc-icc-xmp.tif"), folder / "kept.tif"));
+    request.options.preserveMetadata = false;
+    ASSERT_TRUE(
+        convert(request, testData("formats/tiff/rgb-uncompressed.tif"), folder / "bare.tif"));
+    EXPECT_EQ(tiffCompression(folder / "kept.tif"), 5);
+    EXPECT_EQ(tiffCompression(folder / "bare.tif"), 5);
+}
+
 TEST(Conversion, ResolutionOfTheSourceOrTheRequest)
 {
     ScratchFolder folder;
