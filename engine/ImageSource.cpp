@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageSource.h"
 
+#include "ImageConversion.h"
 #include "ImageConversionContext.h"
 #include "QelUtil.h"
 #include "SourceLoader.h"
@@ -115,6 +116,10 @@ bool OpenImageSourceInfo(
     ImageSourceInfo& record, const std::filesystem::path& file, uint64_t maxPixels)
 {
     record = ImageSourceInfo {};
+    if (!EngineInitialize()) {
+        record.error = "the image library cannot start";
+        return false;
+    }
     OpenedSource opened;
     if (!OpenSource(file, maxPixels ? maxPixels : kDefaultMaxSourcePixels, opened, &record.error))
         return false;
