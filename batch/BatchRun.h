@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// One conversion run over a snapshot of list entries: capture and check the options, decide each
+// output's folder and name, carry the dates over, convert, and report honestly what was written
+// and what failed. The run happens on a conversion worker; everything the user sees or sets is
+// asked of the host, which answers on its own terms (a window's main thread, or the command
+// line). How one file is converted is a function, so that it can run wherever decoding user
+// files is safe.
+
+#include "ImageListEntry.h"
+#include "OptionsCapture.h"
+#include "RenamePattern.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Progress status codes of a run, in the order a run sends them: begun, one per file begun,
+// ended.
+enum RunStatus : int {
+    kRunStatusBegun = 1,
+    kRunStatusFileBegun = 3,
+    kRunStatusEnded = 5,
+};
+
+struct FileFailure {
+    std::filesystem::path source;
+    std::filesystem::path destination;
+    std::string reason;
+};
+
+// What a run did.
+struct RunReport {
+    bool started = false; // false when the options were refused
+    bool cancelled = false;
+    int64_t entries = 0; // in the run
+    int64_t written = 0; // files actually written
+    std::vector<std::filesystem::path> outputs; // in run order
+    std::vector<FileFailure> failures; // in run order
+    std::string lastFileName; // of the last file begun
+    std::filesystem::path destination;
+};
+
+class RunHost : public OptionsHost {
+public:
+    // The settings, read when the run (or, for the two folder settings, each decision) needs
+    // them.
+    virtual ConversionControlsSnapshot conversionControls() = 0;
+    virtual RenameSettings renameSettings() = 0;
+    virtual bool maintainDirectory() = 0;
+    virtual bool overwriteExisting() = 0;
+    virtual bool preserveCreationDate() = 0;
+    virtual bool preserveModificationDate() = 0;
+
+    virtual void beginProgress(int64_t files) = 0;
+    // `index` counts from 1; `fileName` is the source's file name.
+    virtual void changeProgressStatus(int code, int64_t index, const std::string& fileName) = 0;
+    virtual void endProgress() = 0;
+    virtual bool isCancelled() = 0;
+    virtual void clearCancel() = 0;
+    // After a run that was not cancelled: the notification and the completion alert.
+    virtual void runCompleted(const RunReport& report) = 0;
+};
+
+// Converts one file (the engine's PerformImageConversion through ConvertImageFormatFromURL, or
+// the same in another process).
+using FileConverter = std::function<bool(const std::filesystem::path& source,
+    const std::filesystem::path& destination, const ImageConversion& request,
+    const FileAttributes* attributes, std::string* reason)>;
+
+// The converter in this process.
+bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& destination,
+    const ImageConversion& request, const FileAttributes* attributes, std::string* reason);
+
+// The dates to carry over, when the creation-date setting is on. A file's birth time cannot be
+// set here, so what is carried is the modification time, and only when the modification-date
+// setting is on too. None when nothing is to be carried or the source cannot be read.
+std::optional<FileAttributes> GetFileAttributes(
+    const std::filesystem::path& source, bool preserveCreationDate, bool preserveModificationDate);
+
+// The run over `snapshot` (entries in run order) into `destination`.
+RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
+    const std::filesystem::path& destination, RunHost& host, const FileConverter& convert);
+
+// The completion message of a run: the string table key and its arguments. One file: its name;
+// several: the number of files written and the plural ending.
+struct CompletionMessage {
+    const char* key;
+    std::string fileName;
+    int64_t count = 0;
+    std::string pluralEnding;
+};
+CompletionMessage CompletionMessageFor(const RunReport& report);
