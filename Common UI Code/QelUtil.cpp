@@ -263,8 +263,9 @@ std::optional<std::filesystem::path> GetTemporaryURL()
     return folder / uuid;
 }
 
-std::filesystem::path GetUniqueURLInDirectory(
-    const std::filesystem::path& folder, const std::string& baseName, const std::string& extension)
+std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folder,
+    const std::string& baseName, const std::string& extension,
+    const std::set<std::filesystem::path>* reserved)
 {
     auto candidate = [&](long long n) {
         std::string name = baseName;
@@ -280,7 +281,7 @@ std::filesystem::path GetUniqueURLInDirectory(
         std::error_code ec;
         // symlink_status, so that a dangling link counts as taken.
         const auto type = std::filesystem::symlink_status(path, ec).type();
-        if (type == std::filesystem::file_type::not_found)
+        if (type == std::filesystem::file_type::not_found && !(reserved && reserved->count(path)))
             return path;
         if (type == std::filesystem::file_type::none)
             return first; // the folder cannot be examined

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 // Compares the running system's version (the kernel release here) with major.minor.patch:
@@ -20,9 +21,11 @@ int32_t CompareSystemVersion(int32_t major, int32_t minor, int32_t patch);
 std::optional<std::filesystem::path> GetTemporaryURL();
 
 // A path inside `folder` at which nothing exists at the time of the call: "base.ext", then
-// "base 1.ext", "base 2.ext"... (without ".ext" when the extension is empty).
-std::filesystem::path GetUniqueURLInDirectory(
-    const std::filesystem::path& folder, const std::string& baseName, const std::string& extension);
+// "base 1.ext", "base 2.ext"... (without ".ext" when the extension is empty). Paths in `reserved`
+// (names already promised to files not yet written) count as taken too.
+std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folder,
+    const std::string& baseName, const std::string& extension,
+    const std::set<std::filesystem::path>* reserved = nullptr);
 
 // File-name order: case-insensitive, digit runs by numeric value, full-width forms equal to
 // their ASCII forms, and never 0 for different strings. Negative, 0 or positive. Strings are

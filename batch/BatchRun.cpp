@@ -3,6 +3,8 @@
 
 #include "DestinationNaming.h"
 
+#include <set>
+
 bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& destination,
     const ImageConversion& request, const FileAttributes* attributes, std::string* reason)
 {
@@ -28,19 +30,22 @@ namespace {
 
 struct RunNaming {
     std::optional<RenameTemplate> nameTemplate;
+    // Names promised in this run, so that a name is never given twice even before its file
+    // exists.
+    std::set<std::filesystem::path> reserved;
     bool usesSourceName = false;
     int32_t numberPosition = 0;
     int64_t startNumber = 0;
 };
 
 void convertOne(const ImageListEntry& entry, const std::filesystem::path& folder, int64_t number,
-    const RunNaming& naming, const ImageConversion& request, RunHost& host,
-    const FileConverter& convert, RunReport& report)
+    RunNaming& naming, const ImageConversion& request, RunHost& host, const FileConverter& convert,
+    RunReport& report)
 {
     const std::filesystem::path source = entry.imageURL;
-    const std::filesystem::path file
-        = GetDestinationFileURL(source, folder, naming.nameTemplate, naming.usesSourceName, number,
-            naming.numberPosition, request.options.outputType, host.overwriteExisting());
+    const std::filesystem::path file = GetDestinationFileURL(source, folder, naming.nameTemplate,
+        naming.usesSourceName, number, naming.numberPosition, request.options.outputType,
+        host.overwriteExisting(), &naming.reserved);
     const std::optional<FileAttributes> attributes
         = GetFileAttributes(source, host.preserveCreationDate(), host.preserveModificationDate());
     std::string reason;

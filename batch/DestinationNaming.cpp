@@ -9,7 +9,7 @@
 
 std::filesystem::path GetDestinationFolderURL(const std::filesystem::path& source,
     const std::filesystem::path& destination, const std::optional<std::filesystem::path>& parent,
-    bool maintainDirectory)
+    bool maintainDirectory, bool create)
 {
     if (!parent || !maintainDirectory)
         return destination;
@@ -33,8 +33,8 @@ std::filesystem::path GetDestinationFolderURL(const std::filesystem::path& sourc
             return destination;
         folder /= sourceParts[i];
     }
-    if (folder == destination)
-        return destination;
+    if (folder == destination || !create)
+        return folder;
 
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -63,12 +63,16 @@ std::string OutputExtension(const std::filesystem::path& source, int32_t outputT
 
 std::filesystem::path GetDestinationFileURL(const std::filesystem::path& source,
     const std::filesystem::path& folder, const std::optional<RenameTemplate>& nameTemplate,
-    bool usesSourceName, int64_t number, int32_t numberPosition, int32_t outputType, bool overwrite)
+    bool usesSourceName, int64_t number, int32_t numberPosition, int32_t outputType, bool overwrite,
+    std::set<std::filesystem::path>* reserved)
 {
     const std::string extension = OutputExtension(source, outputType);
     const std::string base = ApplyRenameTemplate(
         nameTemplate, usesSourceName, numberPosition, number, source.stem().string());
-    if (overwrite)
-        return folder / (extension.empty() ? base : base + "." + extension);
-    return GetUniqueURLInDirectory(folder, base, extension);
+    std::filesystem::path file = overwrite
+        ? folder / (extension.empty() ? base : base + "." + extension)
+        : GetUniqueURLInDirectory(folder, base, extension, reserved);
+    if (reserved)
+        reserved->insert(file);
+    return file;
 }

@@ -10,15 +10,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 
 // The folder for one image's output. With `maintainDirectory` and a parent folder (the folder
 // the user added, in which the image was found), the image's sub-folders below the parent are
 // repeated below the destination and created; otherwise, or when they cannot be created, the
-// destination itself.
+// destination itself. `create` false only computes the folder (for a plan).
 std::filesystem::path GetDestinationFolderURL(const std::filesystem::path& source,
     const std::filesystem::path& destination, const std::optional<std::filesystem::path>& parent,
-    bool maintainDirectory);
+    bool maintainDirectory, bool create = true);
 
 // The extension (without the dot) for an output type code; empty for 0.
 std::string GetImageExtension(int32_t outputType);
@@ -30,8 +31,10 @@ std::string OutputExtension(const std::filesystem::path& source, int32_t outputT
 
 // The output file of one image: base name from the rename template (or the source's), the output
 // extension, and either that exact path (`overwrite`) or the first free one among "b.e",
-// "b 1.e", "b 2.e"...
+// "b 1.e", "b 2.e"... A free name is one where nothing exists and that is not in `reserved`;
+// the name chosen is added to `reserved`, so that files decided before they are written do not
+// get the same name.
 std::filesystem::path GetDestinationFileURL(const std::filesystem::path& source,
     const std::filesystem::path& folder, const std::optional<RenameTemplate>& nameTemplate,
-    bool usesSourceName, int64_t number, int32_t numberPosition, int32_t outputType,
-    bool overwrite);
+    bool usesSourceName, int64_t number, int32_t numberPosition, int32_t outputType, bool overwrite,
+    std::set<std::filesystem::path>* reserved = nullptr);
