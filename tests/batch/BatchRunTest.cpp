@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchRun.h"
 
+#include "EntryFor.h"
 #include "TestSupport.h"
 
 #include <fstream>
@@ -81,15 +82,6 @@ struct FakeConverter {
     }
 };
 
-ImageListEntry entry(
-    const std::filesystem::path& image, std::optional<std::filesystem::path> parent = std::nullopt)
-{
-    ImageListEntry e;
-    e.imageURL = image;
-    e.parentFolderName = std::move(parent);
-    return e;
-}
-
 TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
 {
     ScratchFolder out;
@@ -100,7 +92,7 @@ TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
     host.rename.startNumber = 1;
     FakeConverter converter(&host);
     const std::vector<ImageListEntry> snapshot
-        = { entry("/p/row3.jpg"), entry("/p/bad-row7.jpg"), entry("/p/row9.png") };
+        = { entryFor("/p/row3.jpg"), entryFor("/p/bad-row7.jpg"), entryFor("/p/row9.png") };
     const RunReport report = ConvertImage(snapshot, out.path(), host, converter.function());
     EXPECT_EQ(host.codes, (std::vector<int> { 1, 3, 3, 3, 5 }));
     // Numbers follow the position in the run, not the row; extensions follow the source.
@@ -126,7 +118,7 @@ TEST(BatchRun, CancelFinishesTheCurrentFileOnly)
     FakeConverter converter(&host, 2);
     std::vector<ImageListEntry> snapshot;
     for (int i = 0; i < 10; ++i)
-        snapshot.push_back(entry("/p/f" + std::to_string(i) + ".jpg"));
+        snapshot.push_back(entryFor("/p/f" + std::to_string(i) + ".jpg"));
     const RunReport report = ConvertImage(snapshot, out.path(), host, converter.function());
     EXPECT_TRUE(report.cancelled);
     EXPECT_EQ(report.written, 2); // the file being converted when Cancel came is finished
@@ -143,9 +135,10 @@ TEST(BatchRun, FoldersOfOneAndOfSeveralFiles)
     FakeConverter converter(&host);
     // One file goes to the destination itself, even from a walked folder.
     ConvertImage(
-        { entry("/Photos/2019/x.jpg", "/Photos") }, out.path(), host, converter.function());
+        { entryFor("/Photos/2019/x.jpg", "/Photos") }, out.path(), host, converter.function());
     // Several are mirrored below it.
-    ConvertImage({ entry("/Photos/2019/x.jpg", "/Photos"), entry("/Photos/y.jpg", "/Photos") },
+    ConvertImage(
+        { entryFor("/Photos/2019/x.jpg", "/Photos"), entryFor("/Photos/y.jpg", "/Photos") },
         out.path(), host, converter.function());
     EXPECT_EQ(converter.destinations,
         (std::vector<std::filesystem::path> {
@@ -159,7 +152,7 @@ TEST(BatchRun, InvalidOptionsStartNothing)
     host.controls.widthValue = 0;
     FakeConverter converter(&host);
     const RunReport report
-        = ConvertImage({ entry("/p/a.jpg") }, out.path(), host, converter.function());
+        = ConvertImage({ entryFor("/p/a.jpg") }, out.path(), host, converter.function());
     EXPECT_FALSE(report.started);
     EXPECT_EQ(host.alerts, 1);
     EXPECT_TRUE(host.codes.empty());
@@ -179,7 +172,7 @@ TEST(BatchRun, RealConversionsCarryTheModificationTime)
     RecordingRunHost host;
     host.creationDate = host.modificationDate = true;
     const RunReport report
-        = ConvertImage({ entry(source) }, folder / "out", host, ConvertInProcess);
+        = ConvertImage({ entryFor(source) }, folder / "out", host, ConvertInProcess);
     ASSERT_EQ(report.written, 1) << (report.failures.empty() ? "" : report.failures[0].reason);
     EXPECT_EQ(std::filesystem::last_write_time(folder / "out" / "in.png"), past);
     const CompletionMessage message = CompletionMessageFor(report);

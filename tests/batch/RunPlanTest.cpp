@@ -1,21 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunPlan.h"
 
+#include "EntryFor.h"
 #include "TestSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
-
-ImageListEntry entry(
-    const std::filesystem::path& image, std::optional<std::filesystem::path> parent = std::nullopt)
-{
-    ImageListEntry e;
-    e.imageURL = image;
-    e.parentFolderName = std::move(parent);
-    return e;
-}
 
 TEST(RunPlan, NamesAreReservedInRunOrderAndNothingIsCreated)
 {
@@ -24,7 +16,7 @@ TEST(RunPlan, NamesAreReservedInRunOrderAndNothingIsCreated)
     std::filesystem::create_directories(out);
     std::ofstream(out / "x.jpg") << "taken";
     const std::vector<ImageListEntry> snapshot
-        = { entry("/a/x.jpg"), entry("/b/x.jpg"), entry("/Photos/2019/x.jpg", "/Photos") };
+        = { entryFor("/a/x.jpg"), entryFor("/b/x.jpg"), entryFor("/Photos/2019/x.jpg", "/Photos") };
     const auto plan = PlanRun(snapshot, out, RenameSettings {}, 0, true, false);
     ASSERT_EQ(plan.size(), 3u);
     EXPECT_EQ(plan[0].destination, out / "x 1.jpg");
@@ -41,8 +33,8 @@ TEST(RunPlan, OverwritingFlagsSharedOutputsAndReplacedSources)
 {
     ScratchFolder folder;
     std::ofstream(folder / "photo.jpg") << "source";
-    const std::vector<ImageListEntry> snapshot = { entry(folder / "photo.jpg"),
-        entry("/elsewhere/photo.jpg"), entry("/elsewhere/other.png") };
+    const std::vector<ImageListEntry> snapshot = { entryFor(folder / "photo.jpg"),
+        entryFor("/elsewhere/photo.jpg"), entryFor("/elsewhere/other.png") };
     const auto plan = PlanRun(snapshot, folder.path(), RenameSettings {}, 0, false, true);
     ASSERT_EQ(plan.size(), 3u);
     EXPECT_TRUE(plan[0].replacesSource);
