@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WorkerProtocol.h"
+
+#include "ImageSource.h"
+
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kMaxFrame = 64u << 20;
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool readAll(int fd, void* data, size_t size)
+{
+    auto* bytes = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string number(double value)
+{
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : "0";
+}
+
+std::string number(int64_t value)
+{
+    return std::to_string(value);
+}
+
+template <typename T> bool parse(const std::string& text, T& value)
+{
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+bool WriteWorkerMessage(int fd, const WorkerMessage& message)
+{
+    std::string frame;
+    auto put = [&frame](uint32_t value) {
+        const char bytes[4]
+            = { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+        frame.append(bytes, 4);
+    };
+    size_t total = 4;
+    for (const auto& field : message)
+        total += 4 + field.size();
+    if (total > kMaxFrame)
+        return false;
+    put(static_cast<uint32_t>(total));
+    put(static_cast<uint32_t>(message.size()));
+    for (const auto& field : message) {
+        put(static_cast<uint32_t>(field.size()));
+        frame += field;
+    }
+    return writeAll(fd, frame.data(), frame.size());
+}
+
+std::optional<WorkerMessage> ReadWorkerMessage(int fd)
+{
+    uint8_t header[4];
+    if (!readAll(fd, header, 4))
+        return std::nullopt;
+    const uint32_t total = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16
+        | uint32_t(header[2]) << 8 | uint32_t(header[3]);
+    if (total < 4 || total > kMaxFrame)
+        return std::nullopt;
+    std::string frame(total, '\0');
+    if (!readAll(fd, frame.data(), total))
+        return std::nullopt;
+    size_t at = 0;
+    auto get = [&frame, &at](uint32_t& value) {
+        if (at + 4 > frame.size())
+            return false;
+        const auto* b = reinterpret_cast<const uint8_t*>(frame.data() + at);
+        value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
+        at += 4;
+        return true;
+    };
+    uint32_t count = 0;
+    if (!get(count))
+        return std::nullopt;
+    WorkerMessage message;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t size = 0;
+        if (!get(size) || size > frame.size() - at)
+            return std::nullopt;
+        message.emplace_back(frame.substr(at, size));
+        at += size;
+    }
+    if (at != frame.size())
+        return std::nullopt;
+    return message;
+}
+
+WorkerMessage EncodeConvertJob(const std::string& source, const std::string& destination,
+    const ImageConversion& request, const FileAttributes* attributes)
+{
+    const ImageResizeOptions& r = request.resize;
+    const bool hasTime = attributes && attributes->hasModificationTime;
+    const int64_t time = hasTime
+        ? static_cast<int64_t>(attributes->modificationTime.time_since_epoch().count())
+        : 0;
+    return { "convert", source, destination, number(int64_t(request.options.outputType)),
+        number(request.options.quality), number(int64_t(request.options.preserveMetadata)),
+        number(int64_t(r.keepProportions)), number(int64_t(r.resample)),
+        number(int64_t(r.upsample)), number(int64_t(r.sharpen)), number(r.resolution),
+        number(r.width), number(r.height), number(int64_t(r.sizeFormatType)),
+        number(int64_t(r.scaleOption)), number(static_cast<int64_t>(request.maxSourcePixels)),
+        number(int64_t(hasTime)), number(time) };
+}
+
+bool DecodeConvertJob(const WorkerMessage& m, std::string& source, std::string& destination,
+    ImageConversion& request, std::optional<FileAttributes>& attributes)
+{
+    if (m.size() != 18 || m[0] != "convert")
+        return false;
+    source = m[1];
+    destination = m[2];
+    int64_t outputType = 0, preserve = 0, keep = 0, resample = 0, upsample = 0, sharpen = 0;
+    int64_t unit = 0, option = 0, maxPixels = 0, hasTime = 0, time = 0;
+    ImageResizeOptions& r = request.resize;
+    const bool ok = parse(m[3], outputType) && parse(m[4], request.options.quality)
+        && parse(m[5], preserve) && parse(m[6], keep) && parse(m[7], resample)
+        && parse(m[8], upsample) && parse(m[9], sharpen) && parse(m[10], r.resolution)
+        && parse(m[11], r.width) && parse(m[12], r.height) && parse(m[13], unit)
+        && parse(m[14], option) && parse(m[15], maxPixels) && parse(m[16], hasTime)
+        && parse(m[17], time);
+    if (!ok || maxPixels < 0)
+        return false;
+    request.options.outputType = static_cast<int32_t>(outputType);
+    request.options.preserveMetadata = preserve != 0;
+    r.keepProportions = keep != 0;
+    r.resample = resample != 0;
+    r.upsample = upsample != 0;
+    r.sharpen = sharpen != 0;
+    r.sizeFormatType = static_cast<int32_t>(unit);
+    r.scaleOption = static_cast<int32_t>(option);
+    request.maxSourcePixels = static_cast<uint64_t>(maxPixels);
+    attributes.reset();
+    if (hasTime) {
+        FileAttributes a;
+        a.hasModificationTime = true;
+        a.modificationTime
+            = std::filesystem::file_time_type(std::filesystem::file_time_type::duration(time));
+        attributes = a;
+    }
+    return true;
+}
+
+WorkerMessage EncodeProbeJob(const std::string& file)
+{
+    return { "probe", file };
+}
+
+WorkerMessage EncodeProbeResult(bool ok, const ImageSourceInfo& info)
+{
+    return { ok ? "ok" : "failed", number(int64_t(info.hasImage)), number(int64_t(info.pixelsWide)),
+        number(int64_t(info.pixelsHigh)), number(info.dpiX), number(int64_t(info.orientation)),
+        info.error };
+}
+
+bool DecodeProbeResult(const WorkerMessage& m, bool& ok, ImageSourceInfo& info)
+{
+    if (m.size() != 7 || (m[0] != "ok" && m[0] != "failed"))
+        return false;
+    ok = m[0] == "ok";
+    int64_t hasImage = 0, wide = 0, high = 0, orientation = 0;
+    if (!parse(m[1], hasImage) || !parse(m[2], wide) || !parse(m[3], high)
+        || !parse(m[4], info.dpiX) || !parse(m[5], orientation))
+        return false;
+    info.hasImage = hasImage != 0;
+    info.pixelsWide = static_cast<int>(wide);
+    info.pixelsHigh = static_cast<int>(high);
+    info.orientation = static_cast<int32_t>(orientation);
+    info.error = m[6];
+    return true;
+}
+
+WorkerMessage EncodeConvertResult(bool ok, const std::string& reason)
+{
+    return { ok ? "ok" : "failed", reason };
+}
+
+bool DecodeConvertResult(const WorkerMessage& m, bool& ok, std::string& reason)
+{
+    if (m.size() != 2 || (m[0] != "ok" && m[0] != "failed"))
+        return false;
+    ok = m[0] == "ok";
+    reason = m[1];
+    return true;
+}
+
+int RunWorker(int in, int out)
+{
+    if (!EngineInitialize())
+        return 1;
+    while (auto job = ReadWorkerMessage(in)) {
+        WorkerMessage answer;
+        if (!job->empty() && (*job)[0] == "probe" && job->size() == 2) {
+            ImageSourceInfo info;
+            const bool ok = OpenImageSourceInfo(info, (*job)[1]);
+            answer = EncodeProbeResult(ok, info);
+        } else {
+            std::string source;
+            std::string destination;
+            ImageConversion request {};
+            std::optional<FileAttributes> attributes;
+            if (!DecodeConvertJob(*job, source, destination, request, attributes))
+                return 2;
+            request.sourceURL = source;
+            request.destinationURL = destination;
+            request.fileAttributes = attributes ? &*attributes : nullptr;
+            std::string reason;
+            const bool ok = PerformImageConversion(&request, &reason);
+            answer = EncodeConvertResult(ok, reason);
+        }
+        if (!WriteWorkerMessage(out, answer))
+            return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The messages between the batch and its worker processes: a list of byte strings, framed with
+// lengths so that any path or text travels unchanged. Any thread; no shared state.
+
+#include "ImageConversion.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ImageSourceInfo;
+
+using WorkerMessage = std::vector<std::string>;
+
+// Writes a whole message to a file descriptor. False when the other side is gone.
+bool WriteWorkerMessage(int fd, const WorkerMessage& message);
+
+// Reads one whole message; none at the end of the stream or on a malformed frame. Messages are
+// small; a frame that claims more than 64 MiB is malformed.
+std::optional<WorkerMessage> ReadWorkerMessage(int fd);
+
+// A conversion job and its answer.
+WorkerMessage EncodeConvertJob(const std::string& source, const std::string& destination,
+    const ImageConversion& request, const FileAttributes* attributes);
+bool DecodeConvertJob(const WorkerMessage& message, std::string& source, std::string& destination,
+    ImageConversion& request, std::optional<FileAttributes>& attributes);
+
+// A probe job and its answer.
+WorkerMessage EncodeProbeJob(const std::string& file);
+WorkerMessage EncodeProbeResult(bool ok, const ImageSourceInfo& info);
+bool DecodeProbeResult(const WorkerMessage& message, bool& ok, ImageSourceInfo& info);
+
+// The answer of a conversion: "ok", or "failed" with the reason.
+WorkerMessage EncodeConvertResult(bool ok, const std::string& reason);
+bool DecodeConvertResult(const WorkerMessage& message, bool& ok, std::string& reason);
+
+// Serves jobs from `in` to `out` until the stream ends: the whole life of a worker process.
+// Returns the process exit status.
+int RunWorker(int in, int out);

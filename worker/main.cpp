@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The worker process of the batch: decodes, probes and converts the files it is sent on its
+// standard input, answers on its standard output, and ends when its input ends.
+
+#include "WorkerProtocol.h"
+
+#include <unistd.h>
+
+int main()
+{
+    // The answers get their own descriptor; anything a library prints goes to stderr and cannot
+    // break a message.
+    const int answers = ::dup(STDOUT_FILENO);
+    if (answers < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 1;
+    return RunWorker(STDIN_FILENO, answers);
+}
