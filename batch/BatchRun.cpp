@@ -3,6 +3,9 @@
 
 #include "DestinationNaming.h"
 
+#include <algorithm>
+#include <deque>
+#include <future>
 #include <set>
 
 bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& destination,
@@ -38,30 +41,41 @@ struct RunNaming {
     int64_t startNumber = 0;
 };
 
-void convertOne(const ImageListEntry& entry, const std::filesystem::path& folder, int64_t number,
-    RunNaming& naming, const ImageConversion& request, RunHost& host, const FileConverter& convert,
-    RunReport& report)
+// One file of a run: decided in run order, converted possibly on another thread.
+struct FileJob {
+    std::filesystem::path source;
+    std::filesystem::path destination;
+    std::optional<FileAttributes> attributes;
+    bool written = false;
+    std::string reason;
+};
+
+FileJob prepare(const ImageListEntry& entry, const std::filesystem::path& folder, int64_t number,
+    RunNaming& naming, const ImageConversion& request, RunHost& host)
 {
-    const std::filesystem::path source = entry.imageURL;
-    const std::filesystem::path file = GetDestinationFileURL(source, folder, naming.nameTemplate,
+    FileJob job;
+    job.source = entry.imageURL;
+    job.destination = GetDestinationFileURL(job.source, folder, naming.nameTemplate,
         naming.usesSourceName, number, naming.numberPosition, request.options.outputType,
         host.overwriteExisting(), &naming.reserved);
-    const std::optional<FileAttributes> attributes
-        = GetFileAttributes(source, host.preserveCreationDate(), host.preserveModificationDate());
-    std::string reason;
-    if (convert(source, file, request, attributes ? &*attributes : nullptr, &reason)) {
-        ++report.written;
-        report.outputs.push_back(file);
-    } else {
-        report.failures.push_back(
-            { source, file, reason.empty() ? "the conversion failed" : reason });
-    }
+    job.attributes = GetFileAttributes(
+        job.source, host.preserveCreationDate(), host.preserveModificationDate());
+    return job;
+}
+
+void execute(FileJob& job, const ImageConversion& request, const FileConverter& convert)
+{
+    job.written = convert(job.source, job.destination, request,
+        job.attributes ? &*job.attributes : nullptr, &job.reason);
+    if (!job.written && job.reason.empty())
+        job.reason = "the conversion failed";
 }
 
 } // namespace
 
 RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
-    const std::filesystem::path& destination, RunHost& host, const FileConverter& convert)
+    const std::filesystem::path& destination, RunHost& host, const FileConverter& convert,
+    size_t jobs)
 {
     RunReport report;
     report.entries = static_cast<int64_t>(snapshot.size());
@@ -86,26 +100,51 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     host.beginProgress(report.entries);
     host.changeProgressStatus(kRunStatusBegun, 0, "");
 
-    if (snapshot.size() == 1) {
-        // A single image goes straight into the destination, whatever its folder.
-        const ImageListEntry& entry = snapshot.front();
+    // Files are decided and begun in run order; up to `jobs` of them convert at once. Once a
+    // cancel comes no file is begun, and the files in flight finish.
+    std::vector<FileJob> files;
+    files.reserve(snapshot.size());
+    std::deque<std::future<void>> inFlight;
+    const size_t parallel = std::max<size_t>(jobs, 1);
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        // A single image is never cancelled before it starts.
+        if (snapshot.size() > 1 && host.isCancelled()) {
+            report.cancelled = true;
+            break;
+        }
+        const ImageListEntry& entry = snapshot[i];
         report.lastFileName = entry.imageURL.filename().string();
-        host.changeProgressStatus(kRunStatusFileBegun, 1, report.lastFileName);
-        convertOne(entry, destination, naming.startNumber, naming, request, host, convert, report);
-    } else {
-        for (size_t i = 0; i < snapshot.size(); ++i) {
-            if (host.isCancelled()) {
-                report.cancelled = true;
-                break;
-            }
-            const ImageListEntry& entry = snapshot[i];
-            report.lastFileName = entry.imageURL.filename().string();
-            host.changeProgressStatus(
-                kRunStatusFileBegun, static_cast<int64_t>(i) + 1, report.lastFileName);
-            const std::filesystem::path folder = GetDestinationFolderURL(
+        host.changeProgressStatus(
+            kRunStatusFileBegun, static_cast<int64_t>(i) + 1, report.lastFileName);
+        // A single image goes straight into the destination, whatever its folder.
+        const std::filesystem::path folder = snapshot.size() == 1
+            ? destination
+            : GetDestinationFolderURL(
                 entry.imageURL, destination, entry.parentFolderName, host.maintainDirectory());
-            convertOne(entry, folder, naming.startNumber + static_cast<int64_t>(i), naming, request,
-                host, convert, report);
+        files.push_back(prepare(
+            entry, folder, naming.startNumber + static_cast<int64_t>(i), naming, request, host));
+        FileJob& job = files.back();
+        if (parallel == 1) {
+            execute(job, request, convert);
+            continue;
+        }
+        if (inFlight.size() == parallel) {
+            inFlight.front().wait();
+            inFlight.pop_front();
+        }
+        inFlight.push_back(std::async(std::launch::async, [&job, &request, &convert] {
+            execute(job, request, convert);
+            EngineThreadShutdown();
+        }));
+    }
+    for (auto& running : inFlight)
+        running.wait();
+    for (const FileJob& job : files) {
+        if (job.written) {
+            ++report.written;
+            report.outputs.push_back(job.destination);
+        } else {
+            report.failures.push_back({ job.source, job.destination, job.reason });
         }
     }
 

@@ -82,9 +82,13 @@ bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem
 std::optional<FileAttributes> GetFileAttributes(
     const std::filesystem::path& source, bool preserveCreationDate, bool preserveModificationDate);
 
-// The run over `snapshot` (entries in run order) into `destination`.
+// The run over `snapshot` (entries in run order) into `destination`, converting up to `jobs`
+// files at once (the converter must then be safe to call from several threads). Names, status
+// lines and the report follow the run order whatever the number of jobs, so that without
+// failures the outputs do not depend on it.
 RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
-    const std::filesystem::path& destination, RunHost& host, const FileConverter& convert);
+    const std::filesystem::path& destination, RunHost& host, const FileConverter& convert,
+    size_t jobs = 1);
 
 // The completion message of a run: the string table key and its arguments. One file: its name;
 // several: the number of files written and the plural ending.

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -184,6 +186,51 @@ TEST(BatchRun, RealConversionsCarryTheModificationTime)
     EXPECT_FALSE(GetFileAttributes(source, false, true));
     EXPECT_TRUE(GetFileAttributes(source, true, true));
     EXPECT_FALSE(GetFileAttributes(folder / "missing", true, true));
+}
+
+std::map<std::string, std::string> folderContents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!item.is_regular_file())
+            continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        contents[item.path().lexically_relative(folder).string()]
+            = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return contents;
+}
+
+TEST(BatchRun, ParallelRunsWriteTheSameFilesAsOneJob)
+{
+    ScratchFolder folder;
+    // Two sources share a name: the second gets "rgb 1.png" in both runs.
+    std::filesystem::create_directories(folder / "in" / "b");
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), folder / "in" / "b" / "rgb.png");
+    const std::vector<ImageListEntry> snapshot = { entryFor(testData("formats/png/rgb.png")),
+        entryFor(folder / "in" / "b" / "rgb.png"),
+        entryFor(testData("formats/jpeg/rgb-progressive.jpg")),
+        entryFor(testData("corrupt/png-broken.png")), entryFor(testData("formats/gif/static.gif")),
+        entryFor(testData("alpha/tiff-rgba.tif")) };
+    std::map<std::string, std::string> reference;
+    for (size_t jobs : { 1, 2, 3 }) {
+        SCOPED_TRACE(jobs);
+        const auto out = folder / ("out" + std::to_string(jobs));
+        std::filesystem::create_directories(out);
+        RecordingRunHost host;
+        host.maintain = false;
+        const RunReport report = ConvertImage(snapshot, out, host, ConvertInProcess, jobs);
+        EXPECT_EQ(host.codes, (std::vector<int> { 1, 3, 3, 3, 3, 3, 3, 5 }));
+        EXPECT_EQ(report.written, 5);
+        ASSERT_EQ(report.failures.size(), 1u);
+        EXPECT_EQ(report.failures[0].source, testData("corrupt/png-broken.png"));
+        const auto contents = folderContents(out);
+        EXPECT_EQ(contents.count("rgb 1.png"), 1u);
+        if (jobs == 1)
+            reference = contents;
+        else
+            EXPECT_EQ(contents, reference);
+    }
 }
 
 } // namespace
