@@ -145,9 +145,10 @@ std::optional<WorkerMessage> WorkerProcess::request(
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready == 0) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
             failure = "the decoder took too long (over "
-                + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count())
-                + " s)";
+                + (seconds > 0 ? std::to_string(seconds) + " s)"
+                               : std::to_string(limit.count()) + " ms)");
             stop(true);
             return std::nullopt;
         }

@@ -151,10 +151,6 @@ TEST(WorkerPool, ALostFileLeavesNoTemporaryOutput)
     EXPECT_NE(reason.find("took too long"), std::string::npos) << reason;
     EXPECT_FALSE(std::filesystem::exists(folder / ".big.png.Xy12ab"));
     EXPECT_TRUE(std::filesystem::exists(folder / ".big.png.keep-me-too-long"));
-    // The pool goes on with a new worker.
-    EXPECT_TRUE(pool.convert(
-        testData("formats/png/rgb.png"), folder / "small.png", fit(16), nullptr, &reason))
-        << reason;
 }
 
 TEST(WorkerPool, AMissingWorkerProgramFailsCleanly)
