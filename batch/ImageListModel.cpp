@@ -64,6 +64,8 @@ public:
             if (auto entry = MakeEntry(item, root, m_probe)) {
                 m_collected.push_back(std::move(*entry));
                 m_host.imageAdded();
+            } else {
+                m_host.itemSkipped(item);
             }
         }
         return true;
@@ -220,6 +222,8 @@ std::vector<ImageListEntry> CollectEntries(const std::vector<std::filesystem::pa
         } else if (auto entry = MakeEntry(url, std::nullopt, probe)) {
             collected.push_back(std::move(*entry));
             host.imageAdded();
+        } else {
+            host.itemSkipped(url);
         }
     }
     if (!cancelled && !collected.empty() && sort) {

@@ -33,6 +33,8 @@ public:
     virtual void itemFound() = 0; // one more walked item
     virtual void imageAdded() = 0; // one more entry made
     virtual void endAdding() = 0;
+    // A file that was looked at and not added (not an image, empty, unreadable).
+    virtual void itemSkipped(const std::filesystem::path&) { }
     virtual bool isCancelled() = 0; // read between items
 };
 

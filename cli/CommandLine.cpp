@@ -1,15 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "BatchRun.h"
+#include "ImageListModel.h"
+#include "ImageSource.h"
 #include "QelUtil.h"
+#include "RunPlan.h"
+#include "WorkerPool.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -33,6 +43,12 @@ constexpr std::array<std::pair<std::string_view, int32_t>, 6> kUnitNames = { {
     { "cm", kUnitCentimetres },
     { "mm", kUnitMillimetres },
     { "pt", kUnitPoints },
+} };
+
+constexpr std::array<std::pair<std::string_view, int32_t>, 3> kNumberPositions = { {
+    { "before", NumberTypeBefore },
+    { "after", NumberTypeAfter },
+    { "none", NumberTypeNone },
 } };
 
 template <size_t N>
@@ -80,10 +96,12 @@ bool usesHeight(int32_t option)
 
 std::string CommandLineUsage()
 {
-    return R"(Usage: kestrane-resize [OPTIONS] -o DIR FILE...
+    return R"(Usage: kestrane-resize [OPTIONS] -o DIR PATH...
 
-Resizes each FILE into the folder DIR, keeping its name and format. A name that is
-taken gets a number ("photo 1.jpg"); no existing file is ever replaced.
+Resizes each image file, and the images in each folder PATH, into the folder DIR.
+Outputs keep their format and name unless the naming options say otherwise; an
+output written in another format gets that format's extension. A name that is
+taken gets a number ("photo 1.jpg"); nothing is replaced unless --overwrite.
 
 Size:
   --scale MODE       fit-width, fit-height, fit (default), crop, stretch, cover,
@@ -101,8 +119,28 @@ Output:
   --strip            drop EXIF, GPS, IPTC and XMP metadata (kept by default;
                      the colour profile is always kept)
   -o, --output DIR   the folder to write into (created when missing)
+Folders and names:
+  --no-recursive     take only the images directly in each folder
+  --no-mirror        put everything into DIR instead of repeating each folder's
+                     sub-folders below it
+  --overwrite        replace existing files of the same name
+  --name TEXT        name every output TEXT (with a number)
+  --prefix TEXT      put TEXT before each source's name
+  --suffix TEXT      put TEXT after each source's name
+  --number POS       before, after or none: where the running number goes
+                     (default after when --name, --prefix or --suffix is given)
+  --zeros N          pad numbers with zeros to N + 1 digits (0 to 9)
+  --start N          first number (default 1)
+  --keep-dates       give each output its source's modification time
+Run:
+  --jobs N           convert N files at once (default: one a core)
+  --dry-run          print where each file would go, and write nothing
+  --json             print one JSON summary of what was written, failed and skipped
   -h, --help         show this help
   --version          show the version
+
+Ctrl-C stops after the files in progress; a second Ctrl-C stops at once. No
+partial file is ever left behind.
 
 Exit status: 0 when every file was written, 1 when any failed (each failure is
 reported on stderr with its reason), 2 when the options are not usable.
@@ -110,6 +148,7 @@ reported on stderr with its reason), 2 when the options are not usable.
 Examples:
   kestrane-resize --width 1920 --height 1920 -o small/ *.jpg
   kestrane-resize --scale fit-width --width 50 --unit percent -o half/ scan.tif
+  kestrane-resize --width 2048 --height 2048 --prefix web_ -o web/ ~/Pictures/2026
   kestrane-resize --scale cover-crop --width 10 --height 15 --unit cm --dpi 300 \
       --sharpen -o prints/ IMG_0001.JPG
 )";
@@ -127,6 +166,11 @@ bool ParseCommandLine(
     resize.scaleOption = kScaleFitRectangle;
     resize.sizeFormatType = kUnitPixels;
 
+    options.rename.startNumber = 1;
+    std::optional<std::string> name;
+    std::optional<std::string> prefix;
+    std::optional<std::string> suffix;
+    std::optional<int32_t> numberPosition;
     bool widthGiven = false;
     bool heightGiven = false;
     bool sharpen = false;
@@ -246,6 +290,59 @@ bool ParseCommandLine(
             if (!flag())
                 return false;
             request.options.preserveMetadata = false;
+        } else if (argument == "--no-recursive" || argument == "--no-mirror"
+            || argument == "--overwrite" || argument == "--keep-dates" || argument == "--dry-run"
+            || argument == "--json") {
+            if (!flag())
+                return false;
+            if (argument == "--no-recursive")
+                options.recursive = false;
+            else if (argument == "--no-mirror")
+                options.mirror = false;
+            else if (argument == "--overwrite")
+                options.overwrite = true;
+            else if (argument == "--keep-dates")
+                options.keepDates = true;
+            else if (argument == "--dry-run")
+                options.dryRun = true;
+            else
+                options.json = true;
+        } else if (argument == "--name" || argument == "--prefix" || argument == "--suffix") {
+            if (!value(text))
+                return false;
+            if (argument == "--name") {
+                name = text;
+            } else if (argument == "--prefix") {
+                prefix = text;
+            } else {
+                suffix = text;
+            }
+        } else if (argument == "--number") {
+            if (!value(text))
+                return false;
+            const auto position = lookUp(kNumberPositions, text);
+            if (!position) {
+                message = "unknown --number \"" + text + "\" (use before, after or none)";
+                return false;
+            }
+            numberPosition = *position;
+        } else if (argument == "--zeros" || argument == "--start" || argument == "--jobs") {
+            if (!value(text))
+                return false;
+            const auto number = parseInteger(text);
+            const int64_t low = argument == "--jobs" ? 1 : 0;
+            const int64_t high = argument == "--zeros" ? 9 : argument == "--jobs" ? 64 : 2147483647;
+            if (!number || *number < low || *number > high) {
+                message = argument + " must be a whole number from " + std::to_string(low) + " to "
+                    + std::to_string(high) + ", not \"" + text + "\"";
+                return false;
+            }
+            if (argument == "--zeros")
+                options.rename.leadingZeros = *number;
+            else if (argument == "--start")
+                options.rename.startNumber = *number;
+            else
+                options.jobs = static_cast<size_t>(*number);
         } else {
             message = "unknown option " + argument;
             return false;
@@ -254,6 +351,25 @@ bool ParseCommandLine(
 
     if (options.showHelp || options.showVersion)
         return true;
+
+    // Naming: a new name, or a prefix and suffix around the source's name, each numbered after
+    // it unless told otherwise; neither keeps the source's name.
+    if (name && (prefix || suffix)) {
+        message = "--name cannot go with --prefix or --suffix";
+        return false;
+    }
+    if (name) {
+        options.rename.nameType = NameTypeNew;
+        options.rename.firstText = *name;
+    } else if (prefix || suffix) {
+        options.rename.nameType = NameTypePrefixSuffix;
+        options.rename.firstText = prefix.value_or("");
+        options.rename.suffix = suffix.value_or("");
+    } else if (numberPosition && *numberPosition != NumberTypeNone) {
+        // Numbers alone: around the source's own name.
+        options.rename.nameType = NameTypePrefixSuffix;
+    }
+    options.rename.numberType = numberPosition.value_or(NumberTypeAfter);
 
     const int32_t option = resize.scaleOption;
     resize.keepProportions = option != kScaleCrop && option != kScaleStretch;
@@ -283,6 +399,126 @@ bool ParseCommandLine(
     return true;
 }
 
+namespace {
+
+// Ctrl-C: the first asks the run to stop after the files in progress, the second stops at once.
+// Workers ignore it and finish the file they hold, so nothing partial is left behind.
+std::atomic<int> g_interrupts { 0 };
+
+void onInterrupt(int)
+{
+    if (g_interrupts.fetch_add(1) >= 1)
+        std::_Exit(130);
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// The command line's side of adding and converting: a progress bar on a terminal, Ctrl-C as
+// Cancel, the settings from the options.
+class CommandLineHost : public AddHost, public RunHost {
+public:
+    explicit CommandLineHost(const CommandLineOptions& options)
+        : m_options(options)
+        , m_bar(!options.json && ::isatty(STDERR_FILENO))
+    {
+    }
+
+    // Adding. Both the walk and the run stop on Ctrl-C (isCancelled below).
+    void beginAdding(int64_t) override { }
+    void itemFound() override { }
+    void imageAdded() override { }
+    void endAdding() override { }
+    void itemSkipped(const std::filesystem::path& file) override { skipped.push_back(file); }
+
+    // Options: already checked when the arguments were read.
+    int showAlertSheet(const OptionAlert&) override { return kAlertDefaultButton; }
+    void clearField(OptionField) override { }
+    void focusField(OptionField) override { }
+    ConversionControlsSnapshot conversionControls() override
+    {
+        const ImageConversion& r = m_options.request;
+        ConversionControlsSnapshot c;
+        c.qualitySliderValue = r.options.quality;
+        c.qualitySliderMaximum = 1.0;
+        c.preserveMetadata = r.options.preserveMetadata;
+        c.currentScaleOption = r.resize.scaleOption;
+        c.widthValue = r.resize.width;
+        c.heightValue = r.resize.height;
+        c.resample = r.resize.resample;
+        c.upsample = r.resize.upsample;
+        c.sizeFormatType = r.resize.sizeFormatType;
+        c.sharpen = r.resize.sharpen;
+        c.resolutionEnabled = c.resolutionOn = r.resize.resolution > 0;
+        c.resolutionValue = r.resize.resolution;
+        return c;
+    }
+    RenameSettings renameSettings() override { return m_options.rename; }
+    bool maintainDirectory() override { return m_options.mirror; }
+    bool overwriteExisting() override { return m_options.overwrite; }
+    bool preserveCreationDate() override { return m_options.keepDates; }
+    bool preserveModificationDate() override { return m_options.keepDates; }
+
+    // Progress.
+    void beginProgress(int64_t files) override { m_total = files; }
+    void changeProgressStatus(int code, int64_t index, const std::string& fileName) override
+    {
+        if (!m_bar)
+            return;
+        if (code == kRunStatusEnded) {
+            std::fprintf(stderr, "\r\033[K");
+            return;
+        }
+        constexpr int kWidth = 30;
+        const int filled
+            = m_total > 0 ? static_cast<int>(kWidth * (index > 0 ? index - 1 : 0) / m_total) : 0;
+        std::fprintf(stderr, "\r\033[K[%s%s] %lld/%lld %s", std::string(filled, '#').c_str(),
+            std::string(kWidth - filled, ' ').c_str(), static_cast<long long>(index),
+            static_cast<long long>(m_total), fileName.c_str());
+        std::fflush(stderr);
+    }
+    void endProgress() override { }
+    bool isCancelled() override { return g_interrupts.load() > 0; }
+    void clearCancel() override { }
+    void runCompleted(const RunReport&) override { }
+
+    std::vector<std::filesystem::path> skipped;
+
+private:
+    const CommandLineOptions& m_options;
+    bool m_bar;
+    int64_t m_total = 0;
+};
+
+} // namespace
+
 int RunCommandLine(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -302,31 +538,111 @@ int RunCommandLine(int argc, char** argv)
     }
 
     std::error_code ec;
-    std::filesystem::create_directories(options.outputFolder, ec);
-    if (!std::filesystem::is_directory(options.outputFolder, ec)) {
+    if (!options.dryRun)
+        std::filesystem::create_directories(options.outputFolder, ec);
+    if (!options.dryRun && !std::filesystem::is_directory(options.outputFolder, ec)) {
         std::cerr << "kestrane-resize: cannot use the folder " << options.outputFolder.string()
                   << "\n";
         return kExitUsage;
     }
-    if (!EngineInitialize(argv[0])) {
-        std::cerr << "kestrane-resize: the image library cannot start\n";
-        return kExitSomeFailed;
-    }
+    const std::filesystem::path destination = std::filesystem::absolute(options.outputFolder, ec);
 
+    struct sigaction action { };
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+
+    const size_t jobs
+        = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    WorkerPool pool(jobs, std::chrono::minutes(5));
+    CommandLineHost host(options);
+
+    // Files named on the command line must be images; what a folder holds besides images is
+    // skipped quietly.
     int failures = 0;
-    for (const std::filesystem::path& file : options.files) {
-        ImageConversion request = options.request;
-        request.sourceURL = file;
+    std::vector<FileFailure> refused;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& path : options.files) {
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        if (std::filesystem::is_directory(absolute, ec)) {
+            paths.push_back(absolute);
+            continue;
+        }
+        if (!std::filesystem::exists(absolute, ec)) {
+            refused.push_back({ path, {}, "the file does not exist" });
+            continue;
+        }
+        paths.push_back(absolute);
+    }
+    bool byWidth = true;
+    const std::vector<ImageListEntry> entries
+        = CollectEntries(paths, options.recursive, std::nullopt, byWidth, host, pool.prober());
+    // A file named on the command line, or one whose name says it is an image, that cannot be
+    // read is a failure with its reason; other files in the folders are skipped.
+    std::vector<std::filesystem::path> skipped;
+    for (const auto& file : host.skipped) {
         std::string extension = file.extension().string();
         if (!extension.empty())
             extension.erase(0, 1);
-        request.destinationURL
-            = GetUniqueURLInDirectory(options.outputFolder, file.stem().string(), extension);
-        std::string reason;
-        if (!PerformImageConversion(&request, &reason)) {
-            ++failures;
-            std::cerr << file.string() << ": " << reason << "\n";
+        const bool named = std::find(paths.begin(), paths.end(), file) != paths.end();
+        const auto& imageTypes = ImageTypes();
+        std::error_code sizeError;
+        const bool looksLikeImage
+            = std::find(imageTypes.begin(), imageTypes.end(), extension) != imageTypes.end()
+            && std::filesystem::file_size(file, sizeError) > 0;
+        if (!named && !looksLikeImage) {
+            skipped.push_back(file);
+            continue;
         }
+        ImageSourceInfo info;
+        pool.probe(file, info);
+        refused.push_back({ file, {}, info.error.empty() ? "not an image file" : info.error });
     }
-    return failures == 0 ? kExitAllWritten : kExitSomeFailed;
+    host.skipped = std::move(skipped);
+
+    if (options.dryRun) {
+        const auto plan = PlanRun(entries, destination, options.rename, kImageTypeSameAsSource,
+            options.mirror, options.overwrite);
+        for (size_t i = 0; i < plan.size(); ++i) {
+            std::cout << plan[i].source.string() << " -> " << plan[i].destination.string();
+            if (plan[i].sameFileAs)
+                std::cout << "  (same output as " << plan[*plan[i].sameFileAs].source.string()
+                          << ")";
+            if (plan[i].replacesSource)
+                std::cout << "  (replaces its source)";
+            std::cout << "\n";
+        }
+        for (const auto& failure : refused)
+            std::cerr << failure.source.string() << ": " << failure.reason << "\n";
+        return refused.empty() ? kExitAllWritten : kExitSomeFailed;
+    }
+
+    RunReport report;
+    if (!entries.empty())
+        report = ConvertImage(entries, destination, host, pool.converter(), jobs);
+    std::vector<FileFailure> allFailures = refused;
+    allFailures.insert(allFailures.end(), report.failures.begin(), report.failures.end());
+    failures = static_cast<int>(allFailures.size());
+    if (!options.json) {
+        for (const auto& failure : allFailures)
+            std::cerr << failure.source.string() << ": " << failure.reason << "\n";
+    } else {
+        std::cout << "{\n  \"written\": [";
+        for (size_t i = 0; i < report.outputs.size(); ++i)
+            std::cout << (i ? ", " : "") << jsonString(report.outputs[i].string());
+        std::cout << "],\n  \"failed\": [";
+        for (size_t i = 0; i < allFailures.size(); ++i) {
+            std::cout << (i ? ", " : "")
+                      << "{\"source\": " << jsonString(allFailures[i].source.string())
+                      << ", \"reason\": " << jsonString(allFailures[i].reason) << "}";
+        }
+        std::cout << "],\n  \"skipped\": [";
+        for (size_t i = 0; i < host.skipped.size(); ++i)
+            std::cout << (i ? ", " : "") << jsonString(host.skipped[i].string());
+        std::cout << "],\n  \"cancelled\": "
+                  << (report.cancelled || g_interrupts.load() > 0 ? "true" : "false") << "\n}\n";
+    }
+    if (report.cancelled)
+        std::cerr << "kestrane-resize: cancelled; " << report.written << " written\n";
+    return failures == 0 && !report.cancelled ? kExitAllWritten : kExitSomeFailed;
 }

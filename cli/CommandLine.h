@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The command line front end: options into one conversion request, then one engine call per
-// file. Runs on the main thread.
+// The command line front end: options into the settings of one run, the given files and
+// folders into list entries, then the batch run, with a progress bar, Ctrl-C as Cancel, and an
+// honest summary. Runs on the main thread; files convert in worker processes.
 
 #include "ImageConversion.h"
+#include "RenamePattern.h"
 
 #include <filesystem>
 #include <string>
@@ -19,7 +21,15 @@ enum ExitStatus : int {
 struct CommandLineOptions {
     ImageConversion request; // the settings shared by every file
     std::filesystem::path outputFolder;
-    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> files; // files and folders, in the order given
+    RenameSettings rename;
+    bool recursive = true;
+    bool mirror = true;
+    bool overwrite = false;
+    bool keepDates = false;
+    size_t jobs = 0; // 0: one a core
+    bool dryRun = false;
+    bool json = false;
     bool showHelp = false;
     bool showVersion = false;
 };

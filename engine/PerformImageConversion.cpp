@@ -4,6 +4,7 @@
 #include "ImageSource.h"
 #include "TargetSize.h"
 
+#include <atomic>
 #include <exception>
 #include <glib.h>
 #include <mutex>
@@ -17,12 +18,16 @@ void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) { }
 
 } // namespace
 
+// Whether the imaging library has started in this process.
+std::atomic<bool> g_engineStarted { false };
+
 bool EngineInitialize(const char* argv0)
 {
     static std::once_flag once;
     static bool started = false;
     std::call_once(once, [argv0] {
         started = VIPS_INIT(argv0 ? argv0 : "kestrane") == 0;
+        g_engineStarted = started;
         if (!started)
             return;
         g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, dropLogMessage, nullptr);
@@ -35,7 +40,9 @@ bool EngineInitialize(const char* argv0)
 
 void EngineThreadShutdown()
 {
-    vips_thread_shutdown();
+    // A thread of a process that never started the library has nothing to free.
+    if (g_engineStarted)
+        vips_thread_shutdown();
 }
 
 bool PerformImageConversion(ImageConversion* request, std::string* reason)

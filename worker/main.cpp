@@ -4,10 +4,14 @@
 
 #include "WorkerProtocol.h"
 
+#include <csignal>
 #include <unistd.h>
 
 int main()
 {
+    // Ctrl-C in a terminal reaches the whole process group: the worker finishes the file it
+    // holds and ends when the batch closes its input, so no half-written file remains.
+    std::signal(SIGINT, SIG_IGN);
     // The answers get their own descriptor; anything a library prints goes to stderr and cannot
     // break a message.
     const int answers = ::dup(STDOUT_FILENO);

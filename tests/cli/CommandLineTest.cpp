@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <vips/vips8>
@@ -152,6 +153,103 @@ TEST(CommandLine, ExitStatusAndFreeNames)
 
     EXPECT_EQ(run("--help").status, 0);
     EXPECT_EQ(run("--version").status, 0);
+}
+
+RunResult runWithOutput(const std::string& arguments, std::string& output)
+{
+    RunResult result;
+    const std::string command = std::string(KESTRANE_CLI) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 512> buffer {};
+    while (fgets(buffer.data(), buffer.size(), pipe))
+        output += buffer.data();
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A folder tree: a.png, notes.txt, broken.png (damaged) and sub/b.jpg.
+struct Tree {
+    ScratchFolder root;
+    std::filesystem::path in = root / "in";
+    Tree()
+    {
+        std::filesystem::create_directories(in / "sub");
+        std::filesystem::copy_file(testData("formats/png/rgb.png"), in / "a.png");
+        std::filesystem::copy_file(testData("corrupt/png-broken.png"), in / "broken.png");
+        std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), in / "sub" / "b.jpg");
+        std::ofstream(in / "notes.txt") << "not an image";
+    }
+};
+
+TEST(CommandLine, FoldersNamesAndTheJsonSummary)
+{
+    Tree tree;
+    std::string json;
+    const RunResult result
+        = runWithOutput("--width 40 --height 40 --name Trip --number before --zeros 1 --json -o "
+                + quoted(tree.root / "out") + " " + quoted(tree.in),
+            json);
+    EXPECT_EQ(result.status, 1); // broken.png failed
+    // Walk order a.png, broken.png, sub/b.jpg: numbers follow it, the tree is mirrored.
+    EXPECT_TRUE(std::filesystem::exists(tree.root / "out" / "01Trip.png"));
+    EXPECT_TRUE(std::filesystem::exists(tree.root / "out" / "sub" / "02Trip.jpg"));
+    EXPECT_NE(json.find("\"written\": ["), std::string::npos) << json;
+    EXPECT_NE(json.find("broken.png\", \"reason\": "), std::string::npos) << json;
+    EXPECT_NE(json.find("notes.txt\"]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"cancelled\": false"), std::string::npos) << json;
+
+    // Flat, not recursive, two jobs.
+    const RunResult flat = run("--width 40 --height 40 --no-recursive --no-mirror --jobs 2 -o "
+        + quoted(tree.root / "flat") + " " + quoted(tree.in));
+    EXPECT_EQ(flat.status, 1);
+    EXPECT_TRUE(std::filesystem::exists(tree.root / "flat" / "a.png"));
+    EXPECT_FALSE(std::filesystem::exists(tree.root / "flat" / "b.jpg"));
+}
+
+TEST(CommandLine, DryRunWritesNothingAndFlagsClashes)
+{
+    Tree tree;
+    std::filesystem::remove(tree.in / "broken.png");
+    std::string plan;
+    const RunResult result
+        = runWithOutput("--width 40 --height 40 --overwrite --no-mirror --name same --number none "
+                        "--dry-run -o "
+                + quoted(tree.in) + " " + quoted(tree.in / "a.png") + " "
+                + quoted(tree.in / "sub" / "b.jpg"),
+            plan);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(plan.find("a.png -> " + (tree.in / "same.png").string()), std::string::npos) << plan;
+    EXPECT_NE(plan.find("b.jpg -> " + (tree.in / "same.jpg").string()), std::string::npos) << plan;
+    // Keeping names and overwriting in the source's own folder replaces the source.
+    std::string own;
+    runWithOutput("--width 40 --height 40 --overwrite --dry-run -o " + quoted(tree.in) + " "
+            + quoted(tree.in / "a.png"),
+        own);
+    EXPECT_NE(own.find("(replaces its source)"), std::string::npos) << own;
+    EXPECT_FALSE(std::filesystem::exists(tree.root / "out"));
+}
+
+TEST(CommandLine, NamingOptionsThatClash)
+{
+    CommandLineOptions options;
+    std::string message;
+    EXPECT_FALSE(ParseCommandLine(
+        { "--width", "5", "--height", "5", "--name", "a", "--prefix", "b", "-o", "o", "x" },
+        options, message));
+    EXPECT_NE(message.find("--name cannot go with"), std::string::npos);
+    EXPECT_FALSE(ParseCommandLine(
+        { "--width", "5", "--height", "5", "--zeros", "12", "-o", "o", "x" }, options, message));
+    EXPECT_FALSE(
+        ParseCommandLine({ "--width", "5", "--height", "5", "--number", "middle", "-o", "o", "x" },
+            options, message));
+    ASSERT_TRUE(ParseCommandLine(
+        { "--width", "5", "--height", "5", "--suffix", "_s", "-o", "o", "x" }, options, message));
+    EXPECT_EQ(options.rename.nameType, NameTypePrefixSuffix);
+    EXPECT_EQ(options.rename.numberType, NumberTypeAfter);
+    EXPECT_EQ(options.rename.startNumber, 1);
 }
 
 } // namespace
