@@ -106,18 +106,28 @@ struct RunResult {
     std::string errors;
 };
 
-RunResult run(const std::string& arguments)
+// Runs the program and collects one of its streams: stderr (`redirect` "2>&1 >/dev/null") or
+// stdout ("2>/dev/null").
+RunResult runCapturing(const std::string& arguments, const char* redirect, std::string& captured)
 {
     RunResult result;
-    const std::string command = std::string(KESTRANE_CLI) + " " + arguments + " 2>&1 >/dev/null";
+    const std::string command = std::string(KESTRANE_CLI) + " " + arguments + " " + redirect;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return result;
     std::array<char, 512> buffer {};
     while (fgets(buffer.data(), buffer.size(), pipe))
-        result.errors += buffer.data();
+        captured += buffer.data();
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+RunResult run(const std::string& arguments)
+{
+    std::string errors;
+    RunResult result = runCapturing(arguments, "2>&1 >/dev/null", errors);
+    result.errors = errors;
     return result;
 }
 
@@ -157,17 +167,7 @@ TEST(CommandLine, ExitStatusAndFreeNames)
 
 RunResult runWithOutput(const std::string& arguments, std::string& output)
 {
-    RunResult result;
-    const std::string command = std::string(KESTRANE_CLI) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 512> buffer {};
-    while (fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runCapturing(arguments, "2>/dev/null", output);
 }
 
 // A folder tree: a.png, notes.txt, broken.png (damaged) and sub/b.jpg.
