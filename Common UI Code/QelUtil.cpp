@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <random>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
@@ -301,4 +302,41 @@ int CompareFileNames(const std::string& a, const std::string& b)
     if (int r = compareNormalised(wa, wb, false))
         return r;
     return sign(a.compare(b));
+}
+
+bool ReadWholeFile(
+    const std::filesystem::path& file, uint64_t maxBytes, std::vector<uint8_t>& bytes)
+{
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)
+        || (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > maxBytes)) {
+        ::close(fd);
+        return false;
+    }
+    bytes.clear();
+    try {
+        if (info.st_size > 0)
+            bytes.reserve(static_cast<size_t>(info.st_size));
+        std::array<uint8_t, 64 * 1024> chunk {};
+        for (;;) {
+            ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || bytes.size() + static_cast<size_t>(n) > maxBytes) {
+                ::close(fd);
+                return false;
+            }
+            if (n == 0)
+                break;
+            bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
+        }
+    } catch (const std::exception&) {
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 // Compares the running system's version (the kernel release here) with major.minor.patch:
 // negative when the running one is older, 0 when equal, positive when newer. A part that cannot
@@ -26,6 +27,11 @@ std::optional<std::filesystem::path> GetTemporaryURL();
 std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folder,
     const std::string& baseName, const std::string& extension,
     const std::set<std::filesystem::path>* reserved = nullptr);
+
+// Reads a whole file (a regular or a special one) into `bytes`. False when it cannot be read,
+// is a folder, or holds more than `maxBytes`.
+bool ReadWholeFile(
+    const std::filesystem::path& file, uint64_t maxBytes, std::vector<uint8_t>& bytes);
 
 // File-name order: case-insensitive, digit runs by numeric value, full-width forms equal to
 // their ASCII forms, and never 0 for different strings. Negative, 0 or positive. Strings are

@@ -559,7 +559,6 @@ int RunCommandLine(int argc, char** argv)
 
     // Files named on the command line must be images; what a folder holds besides images is
     // skipped quietly.
-    int failures = 0;
     std::vector<FileFailure> refused;
     std::vector<std::filesystem::path> paths;
     for (const auto& path : options.files) {
@@ -622,7 +621,6 @@ int RunCommandLine(int argc, char** argv)
         report = ConvertImage(entries, destination, host, pool.converter(), jobs);
     std::vector<FileFailure> allFailures = refused;
     allFailures.insert(allFailures.end(), report.failures.begin(), report.failures.end());
-    failures = static_cast<int>(allFailures.size());
     if (!options.json) {
         for (const auto& failure : allFailures)
             std::cerr << failure.source.string() << ": " << failure.reason << "\n";
@@ -644,5 +642,5 @@ int RunCommandLine(int argc, char** argv)
     }
     if (report.cancelled)
         std::cerr << "kestrane-resize: cancelled; " << report.written << " written\n";
-    return failures == 0 && !report.cancelled ? kExitAllWritten : kExitSomeFailed;
+    return allFailures.empty() && !report.cancelled ? kExitAllWritten : kExitSomeFailed;
 }

@@ -7,8 +7,6 @@
 #include "SourceLoader.h"
 #include "WebPDecode.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 #include <webp/decode.h>
 
@@ -40,17 +38,9 @@ void fillFromOpened(ImageConversionContext& context, OpenedSource& opened)
 // The libwebp route: decode into a temporary TIFF and open that instead.
 bool loadThroughWebPIntermediate(ImageConversionContext& context)
 {
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(context.requestSourceURL, ec);
-    if (ec || size == 0 || size > kMaxWebPFileBytes)
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(context.requestSourceURL, kMaxWebPFileBytes, bytes) || bytes.empty())
         return false;
-    std::vector<uint8_t> bytes(size);
-    {
-        std::ifstream in(context.requestSourceURL, std::ios::binary);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-        if (static_cast<uintmax_t>(in.gcount()) != size)
-            return false;
-    }
 
     std::optional<std::filesystem::path> temporary = GetTemporaryURL();
     if (!temporary)

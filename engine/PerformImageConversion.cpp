@@ -2,6 +2,7 @@
 #include "ImageConversion.h"
 #include "ImageConversionContext.h"
 #include "ImageSource.h"
+#include "ImageTypes.h"
 #include "TargetSize.h"
 
 #include <atomic>
@@ -70,7 +71,11 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
         if (LoadConversionSource(context, request->sourceURL)) {
             // 2. Take over the request's settings.
             context.quality = request->options.quality;
-            context.outputType = request->options.outputType;
+            // "The source's type" becomes the format the output will really have: a kept format,
+            // or JPEG; the request's own source name decides, not a WebP intermediate's.
+            context.outputType = request->options.outputType == kImageTypeSameAsSource
+                ? ResolvedOutputType(request->sourceURL)
+                : request->options.outputType;
             context.destinationURL = request->destinationURL;
             context.rotationAngle = request->rotationAngle;
             context.flipMode = request->flipMode;

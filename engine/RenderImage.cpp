@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RenderImage.h"
 
+#include "ColourModel.h"
 #include "ImageConversionContext.h"
-#include "ImageTypes.h"
 #include "SourceLoader.h"
 #include "VipsErrorText.h"
 #include "WriteConvertedImage.h"
@@ -22,19 +22,6 @@ constexpr double kSharpness = 0.25;
 constexpr double kSharpenSigma = 0.5;
 constexpr double kSharpenFlatSlope = 0.0;
 constexpr double kSharpenEdgeSlope = 4.0 * kSharpness;
-
-bool isCMYK(const vips::VImage& image)
-{
-    return image.interpretation() == VIPS_INTERPRETATION_CMYK && image.bands() >= 4;
-}
-
-// Converts a CMYK image to sRGB through its embedded profile, or a standard press profile when
-// it has none; alpha goes along.
-vips::VImage cmykToSRGB(const vips::VImage& image)
-{
-    return image.icc_transform(
-        "srgb", vips::VImage::option()->set("embedded", true)->set("input_profile", "cmyk"));
-}
 
 // Brings the less common colour models (Lab, XYZ, CMY, ...) to sRGB so that every encoder can
 // take them; RGB, gray and CMYK keep their model and depth.
@@ -148,8 +135,6 @@ bool RenderImage(ImageConversionContext& context, const CanvasGeometry& geometry
         context.error = "the output would be too large";
         return false;
     }
-    if (context.outputType == kImageTypeSameAsSource)
-        context.outputType = ResolvedOutputType(context.requestSourceURL);
 
     const SourceRepresentation& source = *context.sourceRepresentation;
     const double reduction
@@ -186,6 +171,9 @@ bool RenderImage(ImageConversionContext& context, const CanvasGeometry& geometry
             try {
                 image = SharpenLuminance(image);
             } catch (const vips::VError&) {
+                // Sharpening is a finish, not the conversion: without it the resized image is
+                // still right, so it is written unsharpened.
+                vips_error_clear();
             }
         }
 

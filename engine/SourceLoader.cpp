@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SourceLoader.h"
 
+#include "ColourModel.h"
 #include "ExifBlock.h"
 #include "IcnsCodec.h"
+#include "QelUtil.h"
 #include "RawDecoder.h"
 #include "VipsErrorText.h"
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
 // ICNS files hold a handful of icons; anything larger than this is not a real icon file.
 constexpr uintmax_t kMaxIcnsFileBytes = 64u << 20;
 
@@ -39,20 +39,6 @@ bool tooLarge(uint64_t width, uint64_t height, uint64_t maxPixels, std::string* 
         return true;
     }
     return false;
-}
-
-bool readWholeFile(const std::filesystem::path& file, uintmax_t limit, std::vector<uint8_t>& bytes)
-{
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size == 0 || size > limit)
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.resize(size);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    return static_cast<uintmax_t>(in.gcount()) == size;
 }
 
 bool startsWithIcnsMagic(const std::filesystem::path& file)
@@ -97,7 +83,7 @@ bool openIcns(
     const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason)
 {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(file, kMaxIcnsFileBytes, bytes)) {
+    if (!ReadWholeFile(file, kMaxIcnsFileBytes, bytes) || bytes.empty()) {
         setReason(reason, "cannot read the icon file");
         return false;
     }

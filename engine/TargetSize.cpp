@@ -2,7 +2,6 @@
 #include "TargetSize.h"
 
 #include "ImageConversionContext.h"
-#include "ImageTypes.h"
 #include "RenderImage.h"
 #include "SourceLoader.h"
 #include "VipsErrorText.h"
@@ -198,8 +197,6 @@ bool ComputeCanvasGeometry(
         }
         context.resolutionX *= f;
         context.resolutionY *= f;
-        if (context.outputType == kImageTypeSameAsSource)
-            context.outputType = ResolvedOutputType(context.requestSourceURL);
         vips::VImage image;
         if (!DecodeSourcePixels(context, 1.0, false, image))
             return false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WebPDecode.h"
 
+#include "QelUtil.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -28,43 +30,6 @@ constexpr uint64_t kTargetStripBytes = 64 * 1024;
 constexpr uint16_t kTypeShort = 3;
 constexpr uint16_t kTypeLong = 4;
 constexpr uint16_t kTypeRational = 5;
-
-// Reads a whole regular or special file, refusing more than kMaxWebPFileBytes.
-bool readWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& bytes)
-{
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info { };
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)
-        || (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxWebPFileBytes)) {
-        ::close(fd);
-        return false;
-    }
-    bytes.clear();
-    try {
-        if (info.st_size > 0)
-            bytes.reserve(static_cast<size_t>(info.st_size));
-        std::array<uint8_t, 64 * 1024> chunk {};
-        for (;;) {
-            ssize_t n = ::read(fd, chunk.data(), chunk.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 || bytes.size() + static_cast<size_t>(n) > kMaxWebPFileBytes) {
-                ::close(fd);
-                return false;
-            }
-            if (n == 0)
-                break;
-            bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
-        }
-    } catch (const std::exception&) {
-        ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
 
 // Little-endian TIFF assembly. The header and directory are built in memory; the pixel rows
 // are then written straight from the decoded buffer.
@@ -264,7 +229,7 @@ int DecodeWebPToTIFF(const uint8_t* data, size_t length, WebPDecoderConfig* conf
 bool ProbeWebPSize(const std::filesystem::path& file, int* width, int* height)
 {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(file, bytes) || bytes.empty())
+    if (!ReadWholeFile(file, kMaxWebPFileBytes, bytes) || bytes.empty())
         return false;
     WebPDecoderConfig config;
     if (WebPInitDecoderConfig(&config)
@@ -280,7 +245,7 @@ bool ProbeWebPSize(const std::filesystem::path& file, int* width, int* height)
 bool WebPIsLossless(const std::filesystem::path& file)
 {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(file, bytes) || bytes.empty())
+    if (!ReadWholeFile(file, kMaxWebPFileBytes, bytes) || bytes.empty())
         return false;
     WebPBitstreamFeatures features;
     return WebPGetFeatures(bytes.data(), bytes.size(), &features) == VP8_STATUS_OK

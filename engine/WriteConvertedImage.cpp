@@ -2,6 +2,7 @@
 #include "WriteConvertedImage.h"
 
 #include "AtomicFile.h"
+#include "ColourModel.h"
 #include "ExifBlock.h"
 #include "ExrWriter.h"
 #include "IcnsCodec.h"
@@ -18,8 +19,6 @@
 #include <string>
 
 namespace {
-
-constexpr double kMillimetresPerInch = 25.4;
 
 bool isMetadataOutputType(int32_t type)
 {
@@ -41,22 +40,11 @@ int qualityPercent(double quality)
     return static_cast<int>(std::clamp(std::lround(quality * 100.0), 1L, 100L));
 }
 
-bool isCMYK(const vips::VImage& image)
-{
-    return image.interpretation() == VIPS_INTERPRETATION_CMYK && image.bands() >= 4;
-}
-
 bool isGray(const vips::VImage& image)
 {
     const VipsInterpretation i = image.interpretation();
     return i == VIPS_INTERPRETATION_B_W || i == VIPS_INTERPRETATION_GREY16
         || (image.bands() <= 2 && i == VIPS_INTERPRETATION_MULTIBAND);
-}
-
-vips::VImage cmykToSRGB(const vips::VImage& image)
-{
-    return image.icc_transform(
-        "srgb", vips::VImage::option()->set("embedded", true)->set("input_profile", "cmyk"));
 }
 
 // 8 bits a sample, gray or sRGB (with alpha if present).
@@ -195,7 +183,8 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
         vips::VOption* options = vips::VImage::option()->set("strip", false);
         if (properties.hasQuality)
             options->set("Q", qualityPercent(properties.quality));
-        saveWithVips(flattenForJPEG(prepared), ".jpg", options, bytes);
+        saveWithVips(properties.hasAlpha ? toEightBit(prepared) : flattenForJPEG(prepared), ".jpg",
+            options, bytes);
         return true;
     }
     }
@@ -226,9 +215,10 @@ DestinationProperties CreateDestinationProperties(const ImageConversionContext& 
     return properties;
 }
 
-void CopySourceMetadata(const ImageConversionContext& context, DestinationProperties& properties)
+void CopySourceMetadata(const ImageConversionContext&, DestinationProperties& properties)
 {
-    (void)context;
+    // The source's blocks travel with its pixels through the pipeline; keeping them here means
+    // PrepareMetadata leaves them on the image (updated) instead of removing them.
     properties.copiedMetadata = true;
 }
 

@@ -51,7 +51,8 @@ using Exif = std::unique_ptr<ExifData, ExifDataDeleter>;
 Exif parseExif(const Bytes& block)
 {
     Exif data(exif_data_new());
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    // libexif's option (bit 1) that rewrites a loaded block to its own idea of the standard.
+    exif_data_unset_option(data.get(), static_cast<ExifDataOption>(1 << 1));
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
     exif_data_load_data(data.get(), block.data(), unsigned(block.size()));
     return data;
