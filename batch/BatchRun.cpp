@@ -160,7 +160,17 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
 
 CompletionMessage CompletionMessageFor(const RunReport& report)
 {
-    if (report.entries < 2)
-        return { "ResizeStatusMessage1", report.lastFileName, report.written, "" };
-    return { "ResizeStatusMessage", "", report.written, report.written == 1 ? "" : "s" };
+    CompletionMessage message { "ResizeStatusMessage", "", report.written,
+        report.written == 1 ? "" : "s", nullptr, 0, "" };
+    if (report.entries < 2 && report.written == 1) {
+        message.key = "ResizeStatusMessage1";
+        message.fileName = report.lastFileName;
+        message.pluralEnding.clear();
+    }
+    if (!report.failures.empty()) {
+        message.failedKey = "ResizeFailedMessage";
+        message.failedCount = static_cast<int64_t>(report.failures.size());
+        message.failedPluralEnding = message.failedCount == 1 ? "" : "s";
+    }
+    return message;
 }

@@ -90,12 +90,18 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, RunHost& host, const FileConverter& convert,
     size_t jobs = 1);
 
-// The completion message of a run: the string table key and its arguments. One file: its name;
-// several: the number of files written and the plural ending.
+// The completion message of a run: the string table key and its arguments. One file written:
+// its name; otherwise the number of files written and the plural ending. When files failed, a
+// second part follows: `failedKey` with the number of failed files and its plural ending, then
+// one line per failure, key kFailedFileLineKey with the file name and the reason.
+inline constexpr const char* kFailedFileLineKey = "ResizeFailedFileLine";
 struct CompletionMessage {
     const char* key;
     std::string fileName;
     int64_t count = 0;
     std::string pluralEnding;
+    const char* failedKey = nullptr; // "ResizeFailedMessage" when any file failed
+    int64_t failedCount = 0;
+    std::string failedPluralEnding;
 };
 CompletionMessage CompletionMessageFor(const RunReport& report);

@@ -220,31 +220,36 @@ bool DecodeConvertResult(const WorkerMessage& m, bool& ok, std::string& reason)
     return true;
 }
 
+std::optional<WorkerMessage> AnswerWorkerJob(const WorkerMessage& job)
+{
+    if (!job.empty() && job[0] == "probe" && job.size() == 2) {
+        ImageSourceInfo info;
+        const bool ok = OpenImageSourceInfo(info, job[1]);
+        return EncodeProbeResult(ok, info);
+    }
+    std::string source;
+    std::string destination;
+    ImageConversion request {};
+    std::optional<FileAttributes> attributes;
+    if (!DecodeConvertJob(job, source, destination, request, attributes))
+        return std::nullopt;
+    request.sourceURL = source;
+    request.destinationURL = destination;
+    request.fileAttributes = attributes ? &*attributes : nullptr;
+    std::string reason;
+    const bool ok = PerformImageConversion(&request, &reason);
+    return EncodeConvertResult(ok, reason);
+}
+
 int RunWorker(int in, int out)
 {
     if (!EngineInitialize())
         return 1;
     while (auto job = ReadWorkerMessage(in)) {
-        WorkerMessage answer;
-        if (!job->empty() && (*job)[0] == "probe" && job->size() == 2) {
-            ImageSourceInfo info;
-            const bool ok = OpenImageSourceInfo(info, (*job)[1]);
-            answer = EncodeProbeResult(ok, info);
-        } else {
-            std::string source;
-            std::string destination;
-            ImageConversion request {};
-            std::optional<FileAttributes> attributes;
-            if (!DecodeConvertJob(*job, source, destination, request, attributes))
-                return 2;
-            request.sourceURL = source;
-            request.destinationURL = destination;
-            request.fileAttributes = attributes ? &*attributes : nullptr;
-            std::string reason;
-            const bool ok = PerformImageConversion(&request, &reason);
-            answer = EncodeConvertResult(ok, reason);
-        }
-        if (!WriteWorkerMessage(out, answer))
+        const auto answer = AnswerWorkerJob(*job);
+        if (!answer)
+            return 2;
+        if (!WriteWorkerMessage(out, *answer))
             return 0;
     }
     return 0;

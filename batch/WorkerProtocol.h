@@ -37,6 +37,10 @@ bool DecodeProbeResult(const WorkerMessage& message, bool& ok, ImageSourceInfo& 
 WorkerMessage EncodeConvertResult(bool ok, const std::string& reason);
 bool DecodeConvertResult(const WorkerMessage& message, bool& ok, std::string& reason);
 
+// The answer to one job, done in this process; none for a malformed job. The engine must be
+// initialised.
+std::optional<WorkerMessage> AnswerWorkerJob(const WorkerMessage& job);
+
 // Serves jobs from `in` to `out` until the stream ends: the whole life of a worker process.
 // Returns the process exit status.
 int RunWorker(int in, int out);

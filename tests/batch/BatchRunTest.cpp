@@ -111,6 +111,17 @@ TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
     EXPECT_STREQ(message.key, "ResizeStatusMessage");
     EXPECT_EQ(message.count, 2);
     EXPECT_EQ(message.pluralEnding, "s");
+    EXPECT_STREQ(message.failedKey, "ResizeFailedMessage");
+    EXPECT_EQ(message.failedCount, 1);
+    EXPECT_EQ(message.failedPluralEnding, "");
+
+    // A run of one file that failed does not name it as written.
+    const RunReport single
+        = ConvertImage({ entryFor("/p/bad-only.jpg") }, out.path(), host, converter.function());
+    const CompletionMessage singleMessage = CompletionMessageFor(single);
+    EXPECT_STREQ(singleMessage.key, "ResizeStatusMessage");
+    EXPECT_EQ(singleMessage.count, 0);
+    EXPECT_STREQ(singleMessage.failedKey, "ResizeFailedMessage");
 }
 
 TEST(BatchRun, CancelFinishesTheCurrentFileOnly)
@@ -180,6 +191,7 @@ TEST(BatchRun, RealConversionsCarryTheModificationTime)
     const CompletionMessage message = CompletionMessageFor(report);
     EXPECT_STREQ(message.key, "ResizeStatusMessage1");
     EXPECT_EQ(message.fileName, "in.png");
+    EXPECT_EQ(message.failedKey, nullptr);
 
     // Only the creation-date setting: nothing can be carried.
     EXPECT_FALSE(GetFileAttributes(source, true, false));

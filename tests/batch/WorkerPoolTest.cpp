@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WorkerPool.h"
 
+#include "BatchRun.h"
 #include "ImageSource.h"
 #include "TestSupport.h"
 #include "WorkerProtocol.h"
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -160,6 +162,95 @@ TEST(WorkerPool, AMissingWorkerProgramFailsCleanly)
     EXPECT_FALSE(
         pool.convert(testData("formats/png/rgb.png"), "/tmp/never.png", fit(8), nullptr, &reason));
     EXPECT_NE(reason.find("cannot start"), std::string::npos) << reason;
+}
+
+// A host that records the status codes and nothing else.
+class QuietRunHost : public RunHost {
+public:
+    int showAlertSheet(const OptionAlert&) override { return kAlertDefaultButton; }
+    void clearField(OptionField) override { }
+    void focusField(OptionField) override { }
+    ConversionControlsSnapshot conversionControls() override
+    {
+        ConversionControlsSnapshot controls;
+        controls.currentScaleOption = kScaleFitRectangle;
+        controls.widthText = controls.heightText = "48";
+        controls.widthValue = controls.heightValue = 48;
+        return controls;
+    }
+    RenameSettings renameSettings() override { return {}; }
+    bool maintainDirectory() override { return true; }
+    bool overwriteExisting() override { return false; }
+    bool preserveCreationDate() override { return false; }
+    bool preserveModificationDate() override { return false; }
+    void beginProgress(int64_t) override { }
+    void changeProgressStatus(int code, int64_t, const std::string&) override
+    {
+        codes.push_back(code);
+    }
+    void endProgress() override { }
+    bool isCancelled() override { return false; }
+    void clearCancel() override { }
+    void runCompleted(const RunReport&) override { }
+    std::vector<int> codes;
+};
+
+TEST(WorkerPool, ABatchWithCrashingAndCorruptFilesFinishes)
+{
+    ScratchFolder folder;
+    const auto in = folder / "in";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(folder / "out");
+    const std::vector<std::pair<std::string, std::string>> files = {
+        { "formats/png/rgb.png", "a-good.png" },
+        { "formats/jpeg/rgb-baseline.jpg", "crash-one.jpg" },
+        { "formats/jpeg/rgb-baseline.jpg", "b-good.jpg" },
+        { "color/cmyk/psd-cmyk-alpha.psd", "c-cmyk-alpha.psd" },
+        { "corrupt/jpeg-truncated.jpg", "d-truncated.jpg" },
+        { "corrupt/png-broken.png", "e-broken.png" },
+        { "corrupt/jpeg-huge-dimensions.jpg", "f-huge.jpg" },
+        { "formats/jpeg/rgb-baseline.jpg", "crash-two.jpg" },
+        { "formats/jpeg2000/codestream.j2k", "g-codestream.j2k" },
+        { "formats/png/rgb.png", "h-good.png" },
+    };
+    std::vector<ImageListEntry> snapshot;
+    for (const auto& [data, name] : files) {
+        std::filesystem::copy_file(testData(data), in / name);
+        ImageListEntry entry;
+        entry.imageURL = in / name;
+        snapshot.push_back(entry);
+    }
+
+    WorkerPool pool(2, std::chrono::seconds(120), KESTRANE_CRASHING_WORKER_PROGRAM);
+    QuietRunHost host;
+    const RunReport report = ConvertImage(snapshot, folder / "out", host, pool.converter(), 2);
+
+    std::vector<int> expectedCodes(files.size() + 2, kRunStatusFileBegun);
+    expectedCodes.front() = kRunStatusBegun;
+    expectedCodes.back() = kRunStatusEnded;
+    EXPECT_EQ(host.codes, expectedCodes);
+
+    std::map<std::string, std::string> failed;
+    for (const auto& failure : report.failures)
+        failed[failure.source.filename().string()] = failure.reason;
+    for (const char* name : { "crash-one.jpg", "crash-two.jpg" })
+        EXPECT_NE(failed[name].find("crashed"), std::string::npos) << name << ": " << failed[name];
+    for (const char* name :
+        { "c-cmyk-alpha.psd", "d-truncated.jpg", "e-broken.png", "f-huge.jpg" }) {
+        EXPECT_TRUE(failed.contains(name)) << name;
+        EXPECT_FALSE(failed[name].empty()) << name;
+    }
+    // The files around the crashes are written, and the report counts exactly what exists.
+    for (const char* name : { "a-good.png", "b-good.jpg", "h-good.png" })
+        EXPECT_TRUE(std::filesystem::exists(folder / "out" / name)) << name;
+    EXPECT_EQ(report.written + static_cast<int64_t>(report.failures.size()),
+        static_cast<int64_t>(files.size()));
+    int64_t onDisk = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder / "out")) {
+        EXPECT_NE(item.path().filename().string().front(), '.') << item.path(); // no leftovers
+        ++onDisk;
+    }
+    EXPECT_EQ(onDisk, report.written);
 }
 
 } // namespace
