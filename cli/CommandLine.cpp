@@ -5,6 +5,7 @@
 #include "ImageListModel.h"
 #include "ImageSource.h"
 #include "QelUtil.h"
+#include "ResizePresets.h"
 #include "RunPlan.h"
 #include "WorkerPool.h"
 
@@ -25,6 +26,59 @@
 namespace {
 
 constexpr int64_t kMaxResolution = 3000;
+
+// The value of the last --preset among the options, if any.
+std::optional<std::string> presetArgument(const std::vector<std::string>& arguments)
+{
+    std::optional<std::string> name;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--")
+            break;
+        if (argument == "--preset" && i + 1 < arguments.size())
+            name = arguments[++i];
+        else if (argument.rfind("--preset=", 0) == 0)
+            name = argument.substr(9);
+    }
+    return name;
+}
+
+// Refuses instead of asking: the command line has nobody to answer an alert.
+class PresetOptionsHost : public OptionsHost {
+public:
+    int showAlertSheet(const OptionAlert& alert) override
+    {
+        field = alert.field;
+        return kAlertDefaultButton;
+    }
+    void clearField(OptionField) override { }
+    void focusField(OptionField) override { }
+    OptionField field = OptionField::Width;
+};
+
+// The resize options of the preset `name`, read as the window reads its controls once the
+// preset is chosen in its size menu.
+bool applyPreset(const std::string& name, ImageResizeOptions& resize, std::string& message)
+{
+    ResizeControls controls;
+    if (!ApplyResizePreset(controls, QString::fromStdString(name))) {
+        message = "there is no preset named \"" + name + "\" (see --list-presets)";
+        return false;
+    }
+    ConversionControlsSnapshot snapshot;
+    controls.captureResizeOptions(&snapshot);
+    ImageConversion captured {};
+    PresetOptionsHost host;
+    if (!IsConversionOptionsValid(&captured, snapshot, host)) {
+        const char* what = host.field == OptionField::Width ? "width"
+            : host.field == OptionField::Height             ? "height"
+                                                            : "resolution";
+        message = "the preset \"" + name + "\" holds an unusable " + what;
+        return false;
+    }
+    resize = captured.resize;
+    return true;
+}
 
 constexpr std::array<std::pair<std::string_view, int32_t>, 7> kScaleNames = { {
     { "fit-width", kScaleFitWidth },
@@ -104,6 +158,9 @@ output written in another format gets that format's extension. A name that is
 taken gets a number ("photo 1.jpg"); nothing is replaced unless --overwrite.
 
 Size:
+  --preset NAME      start from the resize preset NAME saved in the window
+                     (the options below override its values)
+  --list-presets     list the saved presets, in the window's menu order
   --scale MODE       fit-width, fit-height, fit (default), crop, stretch, cover,
                      cover-crop
   --width W          target width, in the unit (not used by fit-height)
@@ -176,6 +233,16 @@ bool ParseCommandLine(
     bool sharpen = false;
     bool optionsEnded = false;
 
+    // A preset sets the resize options first, whatever its place among the arguments, so that
+    // every other option overrides it.
+    if (const auto preset = presetArgument(arguments)) {
+        if (!applyPreset(*preset, resize, message))
+            return false;
+        widthGiven = resize.width > 0.0;
+        heightGiven = resize.height > 0.0;
+        sharpen = resize.sharpen;
+    }
+
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -223,6 +290,13 @@ bool ParseCommandLine(
             if (!flag())
                 return false;
             options.showVersion = true;
+        } else if (argument == "--list-presets") {
+            if (!flag())
+                return false;
+            options.listPresets = true;
+        } else if (argument == "--preset") {
+            if (!value(text)) // applied before the loop
+                return false;
         } else if (argument == "-o" || argument == "--output") {
             if (!value(text))
                 return false;
@@ -349,7 +423,7 @@ bool ParseCommandLine(
         }
     }
 
-    if (options.showHelp || options.showVersion)
+    if (options.showHelp || options.showVersion || options.listPresets)
         return true;
 
     // Naming: a new name, or a prefix and suffix around the source's name, each numbered after
@@ -534,6 +608,11 @@ int RunCommandLine(int argc, char** argv)
     }
     if (options.showVersion) {
         std::cout << "kestrane-resize " KESTRANE_VERSION "\n";
+        return kExitAllWritten;
+    }
+    if (options.listPresets) {
+        for (const QString& name : ResizePresetNames())
+            std::cout << name.toStdString() << "\n";
         return kExitAllWritten;
     }
 

@@ -30,6 +30,7 @@ struct CommandLineOptions {
     size_t jobs = 0; // 0: one a core
     bool dryRun = false;
     bool json = false;
+    bool listPresets = false;
     bool showHelp = false;
     bool showVersion = false;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "PreferenceFile.h"
 #include "TestSupport.h"
 
 #include <array>
@@ -230,6 +231,54 @@ TEST(CommandLine, DryRunWritesNothingAndFlagsClashes)
         own);
     EXPECT_NE(own.find("(replaces its source)"), std::string::npos) << own;
     EXPECT_FALSE(std::filesystem::exists(tree.root / "out"));
+}
+
+TEST(CommandLine, PresetsOfTheWindow)
+{
+    ScratchFolder config;
+    const QByteArray previous = qgetenv("KESTRANE_CONFIG_DIR");
+    qputenv("KESTRANE_CONFIG_DIR", QByteArray::fromStdString(config.path().string()));
+    const QVariantMap print { { "PresetIndex", qlonglong(1) },
+        { "ScaleOption", "fill and crop to rectangle" }, { "InputType", "cm" }, { "Width", "15" },
+        { "Height", "10" }, { "Resample", true }, { "Sharpen", true }, { "ResolutionFlag", true },
+        { "ResolutionValue", "300" } };
+    const QVariantMap web { { "PresetIndex", qlonglong(0) }, { "ScaleOption", "by max" },
+        { "InputType", "pixels" }, { "Width", "1920" }, { "Height", "1080" },
+        { "Resample", true } };
+    ASSERT_TRUE(
+        SavePreferenceFile({ { "Print 15 x 10", print }, { "Web", web } }, kPresetsPreferenceFile));
+
+    CommandLineOptions options;
+    std::string message;
+    ASSERT_TRUE(
+        ParseCommandLine({ "-o", "o", "a.jpg", "--preset", "Print 15 x 10" }, options, message))
+        << message;
+    const ImageResizeOptions& print15 = options.request.resize;
+    EXPECT_EQ(print15.scaleOption, kScaleCoverCrop);
+    EXPECT_EQ(print15.sizeFormatType, kUnitCentimetres);
+    EXPECT_EQ(print15.width, 15.0);
+    EXPECT_EQ(print15.height, 10.0);
+    EXPECT_TRUE(print15.sharpen);
+    EXPECT_EQ(print15.resolution, 300);
+
+    // The other options override the preset, wherever they stand.
+    ASSERT_TRUE(ParseCommandLine(
+        { "--width", "800", "--preset=Web", "--dpi", "96", "-o", "o", "a.jpg" }, options, message))
+        << message;
+    EXPECT_EQ(options.request.resize.scaleOption, kScaleFitRectangle);
+    EXPECT_EQ(options.request.resize.width, 800.0);
+    EXPECT_EQ(options.request.resize.height, 1080.0);
+    EXPECT_EQ(options.request.resize.resolution, 96);
+    EXPECT_FALSE(options.request.resize.sharpen);
+
+    EXPECT_FALSE(ParseCommandLine({ "--preset", "web", "-o", "o", "a.jpg" }, options, message));
+    EXPECT_NE(message.find("no preset named \"web\""), std::string::npos) << message;
+
+    std::string listed;
+    const RunResult list = runCapturing("--list-presets", "2>/dev/null", listed);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(listed, "Web\nPrint 15 x 10\n"); // in menu order, not by name
+    qputenv("KESTRANE_CONFIG_DIR", previous);
 }
 
 TEST(CommandLine, NamingOptionsThatClash)

@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PreferenceFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimeZone>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <plist/plist.h>
+
+namespace {
+
+constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+// Deeper structures than this are not settings; refusing them keeps the conversion's recursion
+// bounded whatever the file holds.
+constexpr int kMaxDepth = 64;
+// Property-list dates count seconds from 2001-01-01 UTC.
+constexpr qint64 kReferenceDateOffset = 978307200;
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPointer = std::unique_ptr<void, PlistDeleter>;
+
+std::optional<QVariant> toVariant(plist_t node, int depth);
+
+std::optional<QVariantMap> toMap(plist_t node, int depth)
+{
+    if (depth > kMaxDepth)
+        return std::nullopt;
+    QVariantMap map;
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(node, &iterator);
+    if (!iterator)
+        return map;
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(node, iterator, &key, &value);
+        if (!key || !value) {
+            std::free(key);
+            break;
+        }
+        const QString name = QString::fromUtf8(key);
+        std::free(key);
+        if (auto converted = toVariant(value, depth + 1))
+            map.insert(name, *converted);
+    }
+    std::free(iterator);
+    return map;
+}
+
+std::optional<QVariant> toVariant(plist_t node, int depth)
+{
+    if (depth > kMaxDepth)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return QVariant(value != 0);
+    }
+    case PLIST_UINT: {
+        // Integers are kept as 64-bit patterns; negative ones come back as such.
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return QVariant(static_cast<qlonglong>(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return QVariant(value);
+    }
+    case PLIST_STRING: {
+        // Read through the pointer with its length: the copying getter asserts that the string
+        // holds no NUL character.
+        uint64_t length = 0;
+        const char* value = plist_get_string_ptr(node, &length);
+        if (!value || length > static_cast<uint64_t>(kMaxFileSize))
+            return std::nullopt;
+        return QVariant(QString::fromUtf8(value, static_cast<qsizetype>(length)));
+    }
+    case PLIST_DATA: {
+        char* value = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &value, &length);
+        QByteArray data;
+        if (value && length <= static_cast<uint64_t>(kMaxFileSize))
+            data = QByteArray(value, static_cast<qsizetype>(length));
+        std::free(value);
+        return QVariant(data);
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        const qint64 milliseconds = (kReferenceDateOffset + seconds) * 1000 + microseconds / 1000;
+        return QVariant(QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc()));
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t size = plist_array_get_size(node);
+        for (uint32_t i = 0; i < size; ++i) {
+            if (auto converted = toVariant(plist_array_get_item(node, i), depth + 1))
+                list.append(*converted);
+        }
+        return QVariant(list);
+    }
+    case PLIST_DICT: {
+        auto map = toMap(node, depth);
+        if (!map)
+            return std::nullopt;
+        return QVariant(*map);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+plist_t toPlist(const QVariant& value, int depth)
+{
+    if (depth > kMaxDepth)
+        return nullptr;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return plist_new_uint(static_cast<uint64_t>(value.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return plist_new_uint(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QString:
+        return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::QByteArray: {
+        const QByteArray data = value.toByteArray();
+        return plist_new_data(data.constData(), static_cast<uint64_t>(data.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 milliseconds = value.toDateTime().toMSecsSinceEpoch();
+        const qint64 seconds = milliseconds / 1000 - kReferenceDateOffset;
+        if (seconds < std::numeric_limits<int32_t>::min()
+            || seconds > std::numeric_limits<int32_t>::max())
+            return nullptr;
+        return plist_new_date(
+            static_cast<int32_t>(seconds), static_cast<int32_t>(milliseconds % 1000 * 1000));
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        plist_t array = plist_new_array();
+        for (const QVariant& item : value.toList()) {
+            if (plist_t node = toPlist(item, depth + 1))
+                plist_array_append_item(array, node);
+        }
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        plist_t dictionary = plist_new_dict();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (plist_t node = toPlist(it.value(), depth + 1))
+                plist_dict_set_item(dictionary, it.key().toUtf8().constData(), node);
+        }
+        return dictionary;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// XML property lists may be stored in UTF-16; the parser reads UTF-8.
+QByteArray asUtf8(const QByteArray& bytes)
+{
+    const bool littleEndian
+        = bytes.startsWith("\xff\xfe") || bytes.startsWith(QByteArray("<\0", 2));
+    const bool bigEndian = bytes.startsWith("\xfe\xff") || bytes.startsWith(QByteArray("\0<", 2));
+    if (!littleEndian && !bigEndian)
+        return bytes.startsWith("\xef\xbb\xbf") ? bytes.mid(3) : bytes;
+    QString text;
+    const qsizetype units = bytes.size() / 2;
+    text.reserve(units);
+    for (qsizetype i = 0; i < units; ++i) {
+        const auto first = static_cast<uchar>(bytes[2 * i]);
+        const auto second = static_cast<uchar>(bytes[2 * i + 1]);
+        text.append(QChar(littleEndian ? (second << 8 | first) : (first << 8 | second)));
+    }
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    // The declaration still names UTF-16; the text is UTF-8 from here on.
+    text.replace(QStringLiteral("encoding=\"UTF-16\""), QStringLiteral("encoding=\"UTF-8\""),
+        Qt::CaseInsensitive);
+    return text.toUtf8();
+}
+
+uint64_t readBigEndian(const QByteArray& bytes, qsizetype at, int size)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | static_cast<uchar>(bytes[at + i]);
+    return value;
+}
+
+// libplist aborts the process when it hands out a dictionary key that holds a NUL character,
+// which a damaged or hostile file can contain. Such files are no settings of ours: they are
+// refused before parsing. In XML the character can only come as itself or as a character
+// reference.
+bool xmlHoldsNul(const QByteArray& utf8)
+{
+    if (utf8.contains('\0'))
+        return true;
+    static const QRegularExpression reference(
+        QStringLiteral("&#(x0*|0+);"), QRegularExpression::CaseInsensitiveOption);
+    return QString::fromUtf8(utf8).contains(reference);
+}
+
+// The binary form: every string object (ASCII or UTF-16) found through the offset table is
+// checked. A table that points outside the file is refused as well.
+bool binaryHoldsNul(const QByteArray& bytes)
+{
+    constexpr qsizetype kTrailer = 32;
+    const qsizetype size = bytes.size();
+    if (size < 8 + kTrailer)
+        return true;
+    const qsizetype trailer = size - kTrailer;
+    const int offsetSize = static_cast<uchar>(bytes[trailer + 6]);
+    const uint64_t objects = readBigEndian(bytes, trailer + 8, 8);
+    const uint64_t table = readBigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || objects > static_cast<uint64_t>(size)
+        || table > static_cast<uint64_t>(trailer)
+        || objects * offsetSize > static_cast<uint64_t>(trailer) - table)
+        return true;
+    for (uint64_t i = 0; i < objects; ++i) {
+        const uint64_t offset
+            = readBigEndian(bytes, static_cast<qsizetype>(table + i * offsetSize), offsetSize);
+        if (offset < 8 || offset >= static_cast<uint64_t>(trailer))
+            return true;
+        const auto marker = static_cast<uchar>(bytes[static_cast<qsizetype>(offset)]);
+        const int type = marker >> 4;
+        if (type != 5 && type != 6)
+            continue;
+        uint64_t start = offset + 1;
+        uint64_t length = marker & 0x0f;
+        if (length == 0x0f) {
+            // The length follows as an integer object of 1, 2, 4 or 8 bytes.
+            if (start >= static_cast<uint64_t>(trailer))
+                return true;
+            const auto lengthMarker = static_cast<uchar>(bytes[static_cast<qsizetype>(start)]);
+            const int lengthSize = 1 << (lengthMarker & 0x0f);
+            if ((lengthMarker >> 4) != 1 || lengthSize > 8
+                || start + 1 + lengthSize > static_cast<uint64_t>(trailer))
+                return true;
+            length = readBigEndian(bytes, static_cast<qsizetype>(start + 1), lengthSize);
+            start += 1 + lengthSize;
+        }
+        const uint64_t unit = type == 6 ? 2 : 1;
+        if (length > static_cast<uint64_t>(trailer) / unit
+            || start + length * unit > static_cast<uint64_t>(trailer))
+            return true;
+        for (uint64_t at = start; at < start + length * unit; at += unit) {
+            if (bytes[static_cast<qsizetype>(at)] == 0
+                && (unit == 1 || bytes[static_cast<qsizetype>(at + 1)] == 0))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool makeFolder()
+{
+    return QDir().mkpath(PreferencesFolderPath());
+}
+
+} // namespace
+
+QString PreferencesFolderPath()
+{
+    const QString overridden = qEnvironmentVariable("KESTRANE_CONFIG_DIR");
+    if (!overridden.isEmpty())
+        return overridden;
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The base directory specification ignores relative paths.
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/kestrane");
+}
+
+QString PreferenceFilePath(const QString& nameTemplate)
+{
+    QString name = nameTemplate;
+    name.replace(QStringLiteral("%@"), QString::fromLatin1(kBundleIdentifier));
+    return PreferencesFolderPath() + QLatin1Char('/') + name;
+}
+
+std::optional<QVariantMap> ParsePropertyList(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxFileSize)
+        return std::nullopt;
+    const bool binary = bytes.startsWith("bplist");
+    const QByteArray text = binary ? bytes : asUtf8(bytes);
+    if (binary ? binaryHoldsNul(text) : xmlHoldsNul(text))
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(text.constData(), static_cast<uint32_t>(text.size()), &root);
+    const PlistPointer owner(root);
+    if (!root || plist_get_node_type(root) != PLIST_DICT)
+        return std::nullopt;
+    return toMap(root, 0);
+}
+
+QByteArray SerializePropertyList(const QVariantMap& dictionary)
+{
+    const PlistPointer root(toPlist(QVariant(dictionary), 0));
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    QByteArray bytes = xml ? QByteArray(xml, static_cast<qsizetype>(length)) : QByteArray();
+    plist_to_xml_free(xml);
+    return bytes;
+}
+
+std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate)
+{
+    if (!makeFolder())
+        return std::nullopt;
+    QFile file(PreferenceFilePath(nameTemplate));
+    if (!file.exists() || file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ParsePropertyList(file.read(kMaxFileSize + 1));
+}
+
+bool SavePreferenceFile(const QVariantMap& dictionary, const QString& nameTemplate)
+{
+    if (!makeFolder())
+        return false;
+    const QByteArray bytes = SerializePropertyList(dictionary);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(PreferenceFilePath(nameTemplate));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RenameControls.h"
+
+#include "NumberFields.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kZeroPaddingLimit = 10;
+constexpr int64_t kStartDigitLimit = 2147483648;
+
+void setStepperValue(RenameStepperState& stepper, int64_t value)
+{
+    stepper.value = std::clamp(value, stepper.minimum, stepper.maximum);
+}
+
+// The field limits: a value within the limit moves the stepper, a larger one is replaced by the
+// stepper's value, and an empty field is left for the user to finish.
+void limitNumberField(RenameNumberFieldState& field, RenameStepperState& stepper, int64_t limit)
+{
+    if (field.text.isEmpty())
+        return;
+    const int64_t value = leadingIntegerValue(field.text);
+    if (value < limit)
+        setStepperValue(stepper, value);
+    else
+        field.text = QString::number(stepper.value);
+}
+
+} // namespace
+
+RenameControls::RenameControls()
+{
+    // These are the laid-out texts of the box; only the texts looked up by id are translated.
+    renameOptionMatrixOutlet.cells = {
+        { QStringLiteral("Keep original name"), NameTypeKeep },
+        { QStringLiteral("New name"), NameTypeNew },
+        { QStringLiteral("Add prefix and suffix"), NameTypePrefixSuffix },
+    };
+    renameOptionMatrixOutlet.selectedTag = NameTypeKeep;
+    prefixLabel.text = QStringLiteral("Name:");
+    suffixLabel.text = QStringLiteral("Suffix:");
+    addNumberLabel.text = QStringLiteral("Number:");
+    addNumberPopupButton.items = {
+        { QStringLiteral("Before name"), NumberTypeBefore },
+        { QStringLiteral("None"), NumberTypeNone },
+        { QStringLiteral("After name"), NumberTypeAfter },
+    };
+    addNumberPopupButton.selectedTag = NumberTypeAfter;
+    zeroPaddingLabel.text = QStringLiteral("Leading zeros:");
+    zeroPaddingStepper = { 0, 0, kMaximumLeadingZeros, 1, false };
+    zeroPaddingNumberField.text = QString::number(zeroPaddingStepper.value);
+    startDigitLabel.text = QStringLiteral("Start at:");
+    startDigitStepper = { 1, 0, kMaximumStartNumber, 1, false };
+    startDigitNumberField.text = QString::number(startDigitStepper.value);
+
+    ChangeRenameOptionActions();
+}
+
+void RenameControls::ChangeRenameOptionActions()
+{
+    const int32_t mode = renameOptionMatrixOutlet.selectedTag;
+    if (mode == NameTypeNew) {
+        EnableDisableRenameOptions(true, mode);
+        fileNameTextField.placeholder = QStringLiteral("Type new filename");
+        suffixTextField.placeholder.clear();
+    } else if (mode == NameTypePrefixSuffix) {
+        EnableDisableRenameOptions(true, mode);
+        fileNameTextField.placeholder = QStringLiteral("Add prefix to filename");
+        suffixTextField.placeholder = QStringLiteral("Add suffix to filename");
+    } else {
+        EnableDisableRenameOptions(false, mode);
+        fileNameTextField.placeholder.clear();
+        suffixTextField.placeholder.clear();
+    }
+    updateRenameExampleString();
+}
+
+void RenameControls::EnableDisableRenameOptions(bool enable, int32_t mode)
+{
+    prefixLabel.enabled = enable;
+    fileNameTextField.enabled = enable;
+    suffixLabel.enabled = enable && mode == NameTypePrefixSuffix;
+    suffixTextField.enabled = suffixLabel.enabled;
+    addNumberLabel.enabled = enable;
+    addNumberPopupButton.enabled = enable;
+    // Without a number the number controls were already disabled by the position pop-up, and
+    // they stay as they are.
+    if (addNumberPopupButton.selectedTag != NumberTypeNone)
+        EnableDisableAddNumberControls(enable);
+}
+
+void RenameControls::changeAddNumberPositionPopupAction()
+{
+    EnableDisableAddNumberControls(addNumberPopupButton.selectedTag != NumberTypeNone);
+    updateRenameExampleString();
+}
+
+void RenameControls::EnableDisableAddNumberControls(bool enable)
+{
+    zeroPaddingLabel.enabled = enable;
+    zeroPaddingNumberField.enabled = enable;
+    zeroPaddingStepper.enabled = enable;
+    startDigitLabel.enabled = enable;
+    startDigitNumberField.enabled = enable;
+    startDigitStepper.enabled = enable;
+}
+
+void RenameControls::ZeroPaddingStepperControlDidChange()
+{
+    setStepperValue(zeroPaddingStepper, zeroPaddingStepper.value);
+    zeroPaddingNumberField.text = QString::number(zeroPaddingStepper.value);
+    updateRenameExampleString();
+}
+
+void RenameControls::StartDigitStepperControlDidChange()
+{
+    setStepperValue(startDigitStepper, startDigitStepper.value);
+    startDigitNumberField.text = QString::number(startDigitStepper.value);
+    updateRenameExampleString();
+}
+
+void RenameControls::controlTextDidChange(RenameField field)
+{
+    switch (field) {
+    case RenameField::ZeroPadding:
+        limitNumberField(zeroPaddingNumberField, zeroPaddingStepper, kZeroPaddingLimit);
+        break;
+    case RenameField::StartDigit:
+        limitNumberField(startDigitNumberField, startDigitStepper, kStartDigitLimit);
+        break;
+    case RenameField::FileName:
+    case RenameField::Suffix:
+        break;
+    }
+    updateRenameExampleString();
+}
+
+void RenameControls::updateRenameExampleString()
+{
+    //% "Rename"
+    QString title = qtTrId("RenameOptionTitle");
+    if (selectedRow && selectedRow->row >= 0) {
+        const std::string example = RenameExampleName(
+            renameSettings(), selectedRow->row, selectedRow->fileName.toStdString());
+        //% " (example: %1)"
+        title += qtTrId("RenameOptionTitleFormat").arg(QString::fromStdString(example));
+    }
+    RenameBoxOutlet.title = title;
+    RenameBoxOutlet.toolTip = title;
+}
+
+RenameSettings RenameControls::renameSettings() const
+{
+    RenameSettings settings;
+    settings.nameType = renameOptionMatrixOutlet.selectedTag;
+    settings.firstText = fileNameTextField.text.toStdString();
+    settings.suffix = suffixTextField.text.toStdString();
+    settings.numberType = addNumberPopupButton.selectedTag;
+    settings.leadingZeros = std::clamp<int64_t>(
+        leadingIntegerValue(zeroPaddingNumberField.text), 0, kMaximumLeadingZeros);
+    // The float is compared before it is converted, so that values beyond the range (including
+    // 2147483647 itself, which rounds up to 2^31 in single precision) cannot overflow.
+    const float start = leadingFloatValue(startDigitNumberField.text);
+    if (!(start > 0.0f))
+        settings.startNumber = 0;
+    else if (static_cast<double>(start) >= static_cast<double>(kMaximumStartNumber))
+        settings.startNumber = kMaximumStartNumber;
+    else
+        settings.startNumber = static_cast<int64_t>(start);
+    return settings;
+}

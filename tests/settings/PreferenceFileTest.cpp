@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PreferenceFile.h"
+
+#include "TestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// Points the preference folder at a scratch folder for one test.
+class PreferenceFolder {
+public:
+    PreferenceFolder()
+        : m_previous(qgetenv("KESTRANE_CONFIG_DIR"))
+    {
+        qputenv("KESTRANE_CONFIG_DIR", QByteArray::fromStdString((m_folder / "config").string()));
+    }
+    ~PreferenceFolder() { qputenv("KESTRANE_CONFIG_DIR", m_previous); }
+    std::filesystem::path path() const { return m_folder / "config"; }
+    QString file(const char* name) const
+    {
+        return QString::fromStdString((path() / name).string());
+    }
+
+private:
+    ScratchFolder m_folder;
+    QByteArray m_previous;
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readData(const char* name)
+{
+    QFile file(QString::fromStdString(
+        (std::filesystem::path(__FILE__).parent_path() / "data" / name).string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PreferenceFile, EveryValueTypeSurvivesARoundTrip)
+{
+    PreferenceFolder folder;
+    QVariantMap entry { { "Width", "800" }, { "Resample", true } };
+    const QVariantMap dictionary {
+        { "PresetIndex", qlonglong(3) },
+        { "Negative", qlonglong(-2) },
+        { "ImageQuality", 0.8 },
+        { "Prefix", QString::fromUtf8("Größe & <50%> \"x\" %@ 日本") },
+        { "Empty", QString() },
+        { "DestinationURL", QByteArray("\x00\x01\xff bookmark", 13) },
+        { "Flag", false },
+        { "When", QDateTime(QDate(2026, 12, 16), QTime(9, 30, 15), QTimeZone::utc()) },
+        { "List", QVariantList { qlonglong(1), "two", QVariantList { 3.5 } } },
+        { "800 x 600 (pixels)", entry },
+    };
+    ASSERT_TRUE(SavePreferenceFile(dictionary, kPresetsPreferenceFile));
+    EXPECT_TRUE(QFile::exists(folder.file("org.kestrane.resize-ResizePref.plist")));
+    const auto loaded = LoadPreferenceFile(kPresetsPreferenceFile);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, dictionary);
+    EXPECT_EQ(loaded->value("PresetIndex").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(loaded->value("ImageQuality").typeId(), QMetaType::Double);
+
+    // Written as XML, and replacing the file leaves no temporary file behind.
+    ASSERT_TRUE(SavePreferenceFile({ { "NameType", qlonglong(1) } }, kPresetsPreferenceFile));
+    QFile file(folder.file("org.kestrane.resize-ResizePref.plist"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<key>NameType</key>"));
+    EXPECT_EQ(
+        QDir(QString::fromStdString(folder.path().string())).entryList(QDir::Files).size(), 1);
+}
+
+TEST(PreferenceFile, TheFolderFollowsTheEnvironment)
+{
+    const QByteArray config = qgetenv("KESTRANE_CONFIG_DIR");
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("KESTRANE_CONFIG_DIR", "/somewhere/else");
+    EXPECT_EQ(PreferenceFilePath(kGeneralPreferenceFile),
+        "/somewhere/else/org.kestrane.resize-Pref.plist");
+    qunsetenv("KESTRANE_CONFIG_DIR");
+    qputenv("XDG_CONFIG_HOME", "/xdg");
+    EXPECT_EQ(PreferencesFolderPath(), "/xdg/kestrane");
+    qputenv("XDG_CONFIG_HOME", "relative/path");
+    EXPECT_EQ(PreferencesFolderPath(), QDir::homePath() + "/.config/kestrane");
+    qputenv("KESTRANE_CONFIG_DIR", config);
+    qputenv("XDG_CONFIG_HOME", xdg);
+}
+
+TEST(PreferenceFile, ReadsBinaryAndUtf16Files)
+{
+    PreferenceFolder folder;
+    const QString path = folder.file("org.kestrane.resize-Pref.plist");
+    writeFile(path, readData("binary-general.plist"));
+    auto loaded = LoadPreferenceFile(kGeneralPreferenceFile);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->value("PresetIndex").toLongLong(), -3);
+    EXPECT_EQ(loaded->value("ImageQuality").toDouble(), 0.8);
+    EXPECT_EQ(loaded->value("Prefix").toString(), QString::fromUtf8("Größe & 50%"));
+    EXPECT_EQ(loaded->value("DestinationURL").toByteArray(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(loaded->value("AddRecusrsively"), QVariant(true));
+
+    const QString xml = QString::fromUtf8(
+        SerializePropertyList({ { "Prefix",
+            "Été" } })).replace("UTF-8", "UTF-16");
+    for (const bool littleEndian : { true, false }) {
+        SCOPED_TRACE(littleEndian ? "UTF-16LE" : "UTF-16BE");
+        QByteArray bytes = littleEndian ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+        for (const QChar c : xml) {
+            const char high = static_cast<char>(c.unicode() >> 8);
+            const char low = static_cast<char>(c.unicode() & 0xff);
+            bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+        }
+        writeFile(path, bytes);
+        loaded = LoadPreferenceFile(kGeneralPreferenceFile);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->value("Prefix").toString(), QString::fromUtf8("Été"));
+    }
+}
+
+TEST(PreferenceFile, DamagedFilesGiveNothing)
+{
+    PreferenceFolder folder;
+    const QString path = folder.file("org.kestrane.resize-Pref.plist");
+    EXPECT_FALSE(LoadPreferenceFile(kGeneralPreferenceFile)); // no file yet
+    EXPECT_TRUE(std::filesystem::is_directory(folder.path())); // the folder is made
+
+    const QByteArray whole = SerializePropertyList({ { "NameType", qlonglong(2) } });
+    const QByteArray cases[] = {
+        QByteArray(),
+        whole.left(whole.size() / 2),
+        "<?xml version=\"1.0\"?><plist><array><integer>1</integer></array></plist>",
+        "<plist><string>only a string</string></plist>",
+        "bplist00\xff\xff\xff\xff",
+        QByteArray(64, '\0'),
+        "not a property list at all",
+        QByteArray(17 * 1024 * 1024, ' ') + whole,
+        // NUL characters in strings or keys, which the property list library cannot hand out.
+        QByteArray(whole).replace("<key>NameType", QByteArray("<key>Name\0Type", 14)),
+        QByteArray(whole).replace("<key>NameType", "<key>Name&#0;Type"),
+        QByteArray(whole).replace("<key>NameType", "<key>Name&#x000;Type"),
+        "<plist><dict><key>Prefix</key><string>a" + QByteArray(1, '\0')
+            + "b</string></dict></plist>",
+        readData("nul-in-key.plist"),
+    };
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(40).toStdString());
+        writeFile(path, bytes);
+        EXPECT_FALSE(LoadPreferenceFile(kGeneralPreferenceFile));
+    }
+}
+
+TEST(PreferenceFile, AFailedWriteKeepsThePreviousFile)
+{
+    PreferenceFolder folder;
+    ASSERT_TRUE(SavePreferenceFile({ { "NameType", qlonglong(2) } }, kGeneralPreferenceFile));
+    // A folder cannot be replaced by the new file.
+    std::filesystem::create_directory(folder.path() / "org.kestrane.resize-ResizePref.plist");
+    EXPECT_FALSE(SavePreferenceFile({ { "x", 1 } }, kPresetsPreferenceFile));
+    std::filesystem::permissions(
+        folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0) { // root writes anywhere
+        EXPECT_FALSE(SavePreferenceFile({ { "NameType", qlonglong(0) } }, kGeneralPreferenceFile));
+    }
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(LoadPreferenceFile(kGeneralPreferenceFile)->value("NameType").toLongLong(), 2);
+
+    // A configuration folder that is a file cannot hold preferences.
+    const QByteArray previous = qgetenv("KESTRANE_CONFIG_DIR");
+    qputenv("KESTRANE_CONFIG_DIR",
+        QByteArray::fromStdString((folder.path() / "org.kestrane.resize-Pref.plist").string()));
+    EXPECT_FALSE(SavePreferenceFile({ { "x", 1 } }, kGeneralPreferenceFile));
+    EXPECT_FALSE(LoadPreferenceFile(kGeneralPreferenceFile));
+    qputenv("KESTRANE_CONFIG_DIR", previous);
+}
+
+} // namespace
