@@ -18,7 +18,7 @@ void InstallTranslations()
     if (english->load(QStringLiteral(":/texts/kestrane_en.qm")))
         QCoreApplication::installTranslator(english);
     local = new QTranslator(QCoreApplication::instance());
-    if (local->load(QLocale(), QStringLiteral("kestrane"), QStringLiteral("_"),
-            QStringLiteral(":/texts")))
+    if (local->load(
+            QLocale(), QStringLiteral("kestrane"), QStringLiteral("_"), QStringLiteral(":/texts")))
         QCoreApplication::installTranslator(local);
 }
