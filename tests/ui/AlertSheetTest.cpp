@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AlertSheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// The alert on screen, once it is there.
+QMessageBox* shownAlert()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+QAbstractButton* buttonTitled(QMessageBox* box, const QString& title)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+// Clicks the button titled `title` as soon as the alert shows; records what the alert showed.
+struct Answer {
+    explicit Answer(const QString& button)
+        : title(button)
+    {
+    }
+    QString title;
+    QString mainText;
+    QString informativeText;
+    QWidget* parent = nullptr;
+    bool windowModal = false;
+    bool checkBoxChecked = false;
+    bool tickCheckBox = false;
+};
+
+void answerWhenShown(Answer* answer)
+{
+    QTimer::singleShot(10, [answer] {
+        QMessageBox* box = shownAlert();
+        if (!box) {
+            answerWhenShown(answer);
+            return;
+        }
+        answer->mainText = box->text();
+        answer->informativeText = box->informativeText();
+        answer->parent = box->parentWidget();
+        answer->windowModal = box->windowModality() == Qt::WindowModal;
+        if (answer->tickCheckBox && box->checkBox())
+            box->checkBox()->setChecked(true);
+        QAbstractButton* button = buttonTitled(box, answer->title);
+        QVERIFY2(button, qPrintable("no button " + answer->title));
+        button->click();
+    });
+}
+
+} // namespace
+
+class AlertSheetTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buttonCodesOnTheMainThread_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<qint64>("code");
+        QTest::newRow("default") << "Replace" << qint64(1);
+        QTest::newRow("alternate") << "Keep Both" << qint64(0);
+        QTest::newRow("other") << "Stop" << qint64(-1);
+    }
+    void buttonCodesOnTheMainThread()
+    {
+        QFETCH(QString, button);
+        QFETCH(qint64, code);
+        QMainWindow window;
+        window.show();
+        Answer answer(button);
+        answerWhenShown(&answer);
+        const int64_t result = ShowAlertSheet(
+            "photo.jpg exists", "50% of %@ %1 <b>", "Replace", "Keep Both", "Stop", &window);
+        QCOMPARE(result, code);
+        // A sheet on the window; texts shown literally.
+        QCOMPARE(answer.parent, &window);
+        QVERIFY(answer.windowModal);
+        QCOMPARE(answer.mainText, QString("photo.jpg exists"));
+        QCOMPARE(answer.informativeText, QString("50% of %@ %1 <b>"));
+    }
+
+    void aWorkerWaitsForTheAnswer()
+    {
+        QMainWindow window;
+        window.show();
+        Answer answer("No");
+        answerWhenShown(&answer);
+        std::atomic<bool> returned { false };
+        int64_t result = 99;
+        std::thread worker([&] {
+            result = ShowAlertSheet("Invalid width", "", "OK", "No", "", &window);
+            returned = true;
+        });
+        // The main thread keeps running events while the worker waits.
+        QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 5000);
+        worker.join();
+        QCOMPARE(result, int64_t(0));
+        QCOMPARE(answer.parent, &window);
+    }
+
+    void theAccessoryIsLentAndKeepsItsState()
+    {
+        QMainWindow window;
+        window.show();
+        QCheckBox doNotShow("Do not show this again");
+        Answer answer("OK");
+        answer.tickCheckBox = true;
+        answerWhenShown(&answer);
+        QCOMPARE(ShowAlertSheetWithAccessory(
+                     "Done", "3 images resized", "OK", "Open Folder", "", &window, &doNotShow),
+            int64_t(1));
+        QVERIFY(doNotShow.isChecked());
+        QCOMPARE(doNotShow.parentWidget(), nullptr); // not deleted with the alert
+    }
+
+    void withoutAWindowTheActiveOneIsUsed()
+    {
+        QMainWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        Answer answer("OK");
+        answerWhenShown(&answer);
+        QCOMPARE(ShowAlertSheet("", "", "", "", "", nullptr), int64_t(1)); // a plain OK button
+        QCOMPARE(answer.parent, &window);
+    }
+};
+
+QTEST_MAIN(AlertSheetTest)
+#include "AlertSheetTest.moc"

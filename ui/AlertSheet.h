@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Alerts shown as sheets on a window (window-modal message boxes) whose answer comes back to the
+// caller as a return value. Callable from any thread: a worker hands the whole show-and-wait
+// step to the main thread and is blocked until the user has answered. The main thread keeps
+// handling events meanwhile (the sheet, progress updates handed over by other threads).
+//
+// Button codes: the default (first) button 1, the alternate (second) 0, the other (third) -1.
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+inline constexpr int64_t kAlertDefaultReturn = 1;
+inline constexpr int64_t kAlertAlternateReturn = 0;
+inline constexpr int64_t kAlertOtherReturn = -1;
+
+// Shows `title` as the main text and `message` under it, both as plain text (no markup, no
+// format: per-cent signs show as they are). An empty default title shows a plain OK button; an
+// empty alternate or other title leaves that button out. The sheet goes on `window`, else on the
+// active window; with neither, it is an application-modal dialog.
+int64_t ShowAlertSheet(const QString& title, const QString& message, const QString& defaultButton,
+    const QString& alternateButton, const QString& otherButton, QWidget* window);
+
+// The same with `accessory` shown under the message (a check box goes where message boxes put
+// theirs). The accessory is lent, not taken: after the answer it has no parent again, and its
+// state is what the user left it at.
+int64_t ShowAlertSheetWithAccessory(const QString& title, const QString& message,
+    const QString& defaultButton, const QString& alternateButton, const QString& otherButton,
+    QWidget* window, QWidget* accessory);
