@@ -3,6 +3,7 @@
 
 #include "ColourModel.h"
 #include "ImageConversionContext.h"
+#include "PlanarJpeg.h"
 #include "SourceLoader.h"
 #include "VipsErrorText.h"
 #include "WriteConvertedImage.h"
@@ -134,6 +135,16 @@ bool RenderImage(ImageConversionContext& context, const CanvasGeometry& geometry
         || geometry.height > VIPS_MAX_COORD) {
         context.error = "the output would be too large";
         return false;
+    }
+
+    // JPEG to JPEG in the file's own YCbCr planes, where that route applies.
+    switch (RenderPlanarJpeg(context, geometry, sharpen)) {
+    case PlanarJpegResult::Written:
+        return true;
+    case PlanarJpegResult::Failed:
+        return false;
+    case PlanarJpegResult::NotApplicable:
+        break;
     }
 
     const SourceRepresentation& source = *context.sourceRepresentation;

@@ -242,19 +242,23 @@ bool OpenSource(
     return true;
 }
 
-bool DecodeSourcePixels(
-    ImageConversionContext& context, double reduction, bool sequential, vips::VImage& out)
+int ShrinkOnLoadFactor(double reduction)
 {
     // Decoders shrink with a box filter; stop a factor of two above the target so that the
     // resampler still does the real work and the result keeps its quality.
-    int shrink = 1;
     if (reduction >= 16.0)
-        shrink = 8;
-    else if (reduction >= 8.0)
-        shrink = 4;
-    else if (reduction >= 4.0)
-        shrink = 2;
+        return 8;
+    if (reduction >= 8.0)
+        return 4;
+    if (reduction >= 4.0)
+        return 2;
+    return 1;
+}
 
+bool DecodeSourcePixels(
+    ImageConversionContext& context, double reduction, bool sequential, vips::VImage& out)
+{
+    const int shrink = ShrinkOnLoadFactor(reduction);
     try {
         switch (context.decoder) {
         case SourceDecoder::Icns:

@@ -32,6 +32,11 @@ bool OpenSource(
 // True when the orientation transposes the axes (5 to 8).
 bool OrientationSwapsAxes(int orientation);
 
+// The power of two (1, 2, 4 or 8) by which decoders that can shrink while decoding do so for a
+// reduction of `reduction` times: at most half the reduction, so that the resampler still does
+// the real work.
+int ShrinkOnLoadFactor(double reduction);
+
 // The source's stored pixels for rendering. `reduction` is how many times smaller the output is
 // than the source (1 when not reduced): decoders that can shrink while decoding do so by a power
 // of two that leaves at least a factor of two for the resampler. `sequential` asks for a

@@ -35,11 +35,6 @@ bool isMetadataOutputType(int32_t type)
     }
 }
 
-int qualityPercent(double quality)
-{
-    return static_cast<int>(std::clamp(std::lround(quality * 100.0), 1L, 100L));
-}
-
 bool isGray(const vips::VImage& image)
 {
     const VipsInterpretation i = image.interpretation();
@@ -191,6 +186,11 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
 }
 
 } // namespace
+
+int qualityPercent(double quality)
+{
+    return static_cast<int>(std::clamp(std::lround(quality * 100.0), 1L, 100L));
+}
 
 DestinationProperties CreateDestinationProperties(const ImageConversionContext& context)
 {

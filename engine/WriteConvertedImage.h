@@ -35,6 +35,9 @@ bool EncodeImageToData(
 
 DestinationProperties CreateDestinationProperties(const ImageConversionContext& context);
 
+// The encoders' 1..100 quality setting for a 0..1 quality (rounded, clamped).
+int qualityPercent(double quality);
+
 // Marks the source's metadata as kept (for the output types that carry it), with orientation 1
 // and the new resolution written into it by the encoder.
 void CopySourceMetadata(const ImageConversionContext& context, DestinationProperties& properties);

@@ -19,7 +19,7 @@ if [ ${#sources[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DWERROR=ON \
-    -DBUILD_FUZZERS=ON -DSANITIZE="$sanitize" >/dev/null
+    -DBUILD_FUZZERS=ON -DBUILD_GUI=ON -DSANITIZE="$sanitize" >/dev/null
 cmake --build "$build_dir"
 
 export VIPS_CONCURRENCY="${VIPS_CONCURRENCY:-2}"

@@ -7,8 +7,8 @@
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QThread>
 
 namespace {

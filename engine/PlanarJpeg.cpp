@@ -1,0 +1,566 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PlanarJpeg.h"
+
+#include "AtomicFile.h"
+#include "ImageConversionContext.h"
+#include "RenderImage.h"
+#include "SourceLoader.h"
+#include "VipsErrorText.h"
+#include "WriteConvertedImage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <glib.h>
+#include <jpeglib.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+// libvips' JPEG saver rebuilds the EXIF block with this function just before writing it: the
+// resolution, the pixel dimensions, the orientation and the fields EXIF requires (a fresh block
+// when the image has none). Calling it gives this route the very block the normal route writes.
+// libvips 8.14 exports it but does not declare it in its installed headers; with any other
+// version this route stands aside and the normal one writes the file.
+#if VIPS_MAJOR_VERSION == 8 && VIPS_MINOR_VERSION == 14
+extern "C" int vips__exif_update(VipsImage* image);
+#define KESTRANE_LIBVIPS_EXIF_UPDATE 1
+#endif
+
+namespace {
+
+// Decoded luma beyond this many pixels goes the normal route, which streams instead of holding
+// whole planes in memory (1.5 bytes a pixel for 4:2:0).
+constexpr uint64_t kMaxPlanarPixels = 200'000'000;
+
+// A JPEG marker holds at most 65533 bytes of data. libvips leaves out or splits blocks near
+// that size; such rare files go the normal route rather than copying those rules here.
+constexpr size_t kMaxMarkerBlock = 60000;
+constexpr char kXmpNamespace[] = "http://ns.adobe.com/xap/1.0/"; // written with its NUL
+constexpr size_t kIccChunkBytes = 65519;
+
+bool enabledFromEnvironment()
+{
+    const char* value = std::getenv("KESTRANE_PLANAR_JPEG");
+    return !(value && std::strcmp(value, "0") == 0);
+}
+
+std::atomic<bool> g_enabled { enabledFromEnvironment() };
+std::atomic<uint64_t> g_writeCount { 0 };
+
+// libjpeg's standard error_exit ends the process; this one jumps back to the caller. Warnings
+// are counted by libjpeg (num_warnings) and not printed: the engine logs nothing.
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
+{
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+void jpegOutputMessage(j_common_ptr) { }
+
+void initErrorManager(JpegErrorManager& errors)
+{
+    jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = jpegErrorExit;
+    errors.pub.output_message = jpegOutputMessage;
+    errors.message[0] = '\0';
+}
+
+int dctScaledSize(const jpeg_component_info& component)
+{
+#if JPEG_LIB_VERSION >= 70
+    return component.DCT_v_scaled_size;
+#else
+    return component.DCT_scaled_size;
+#endif
+}
+
+// One component as libjpeg hands it out: whole blocks of whole MCU rows, of which the top-left
+// width × height samples are the picture.
+struct Plane {
+    std::unique_ptr<uint8_t[]> data;
+    size_t stride = 0;
+    size_t rows = 0;
+    int width = 0;
+    int height = 0;
+    int rowsPerIMCU = 0; // rows delivered by one jpeg_read_raw_data call
+    // Samples across and down one MCU: the plane's density relative to the other planes.
+    int mcuSamplesAcross = 0;
+    int mcuSamplesDown = 0;
+};
+
+class PlanarDecoder {
+public:
+    PlanarDecoder() = default;
+    PlanarDecoder(const PlanarDecoder&) = delete;
+    PlanarDecoder& operator=(const PlanarDecoder&) = delete;
+    ~PlanarDecoder()
+    {
+        if (m_created)
+            jpeg_destroy_decompress(&m_cinfo);
+        if (m_file)
+            std::fclose(m_file);
+    }
+
+    // Reads the header. False when the file cannot be read or libjpeg finds damage.
+    bool readHeader(const char* file)
+    {
+        m_file = std::fopen(file, "rb");
+        if (!m_file)
+            return false;
+        m_cinfo.err = &m_errors.pub;
+        initErrorManager(m_errors);
+        if (setjmp(m_errors.jump))
+            return false;
+        jpeg_create_decompress(&m_cinfo);
+        m_created = true;
+        jpeg_stdio_src(&m_cinfo, m_file);
+        return jpeg_read_header(&m_cinfo, TRUE) == JPEG_HEADER_OK && m_errors.pub.num_warnings == 0;
+    }
+
+    // An 8-bit YCbCr image sampled 4:2:0, 4:2:2 or 4:4:4, of the expected size.
+    bool isPlainYCbCr(int width, int height) const
+    {
+        const jpeg_component_info* c = m_cinfo.comp_info;
+        const bool chromaFull = c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1
+            && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+        const int h = c[0].h_samp_factor;
+        const int v = c[0].v_samp_factor;
+        const bool lumaKnown = (h == 1 && v == 1) || (h == 2 && v == 1) || (h == 2 && v == 2);
+        return m_cinfo.num_components == 3 && m_cinfo.jpeg_color_space == JCS_YCbCr
+            && m_cinfo.data_precision == 8 && chromaFull && lumaKnown
+            && m_cinfo.image_width == static_cast<JDIMENSION>(width)
+            && m_cinfo.image_height == static_cast<JDIMENSION>(height);
+    }
+
+    // Starts decoding the stored planes at 1/`shrink` size (1, 2, 4 or 8).
+    bool start(int shrink)
+    {
+        if (setjmp(m_errors.jump))
+            return false;
+        m_cinfo.raw_data_out = TRUE;
+        m_cinfo.scale_num = 1;
+        m_cinfo.scale_denom = static_cast<unsigned>(shrink);
+        m_cinfo.dct_method = JDCT_ISLOW;
+        return jpeg_start_decompress(&m_cinfo) && m_errors.pub.num_warnings == 0;
+    }
+
+    // The planes' sizes once decoding has started; false when they are not what the raw
+    // interface promises (which would make the reads below run off the buffers).
+    bool planeLayout(Plane planes[3]) const
+    {
+        const int mcuColumns
+            = static_cast<int>((m_cinfo.image_width + 8u * m_cinfo.max_h_samp_factor - 1)
+                / (8u * m_cinfo.max_h_samp_factor));
+        for (int i = 0; i < 3; ++i) {
+            const jpeg_component_info& c = m_cinfo.comp_info[i];
+            const int scaled = dctScaledSize(c);
+            Plane& plane = planes[i];
+            plane.rowsPerIMCU = c.v_samp_factor * scaled;
+            plane.mcuSamplesAcross = c.h_samp_factor * scaled;
+            plane.mcuSamplesDown = c.v_samp_factor * scaled;
+            plane.stride = static_cast<size_t>(mcuColumns) * c.h_samp_factor * scaled;
+            plane.rows = static_cast<size_t>(m_cinfo.total_iMCU_rows) * plane.rowsPerIMCU;
+            plane.width = static_cast<int>(c.downsampled_width);
+            plane.height = static_cast<int>(c.downsampled_height);
+            if (scaled < 1 || scaled > 8 || plane.rowsPerIMCU > kMaxRows || plane.width < 1
+                || plane.height < 1 || static_cast<size_t>(plane.width) > plane.stride
+                || static_cast<size_t>(plane.height) > plane.rows)
+                return false;
+        }
+        return m_cinfo.max_v_samp_factor * m_cinfo.min_DCT_scaled_size == planes[0].rowsPerIMCU;
+    }
+
+    // Decodes every iMCU row into the planes. False on any error or warning.
+    bool read(Plane planes[3])
+    {
+        if (setjmp(m_errors.jump))
+            return false;
+        const JDIMENSION lines = static_cast<JDIMENSION>(planes[0].rowsPerIMCU);
+        for (JDIMENSION row = 0; row < m_cinfo.total_iMCU_rows; ++row) {
+            for (int i = 0; i < 3; ++i) {
+                for (int r = 0; r < planes[i].rowsPerIMCU; ++r)
+                    m_rows[i][r] = planes[i].data.get()
+                        + (static_cast<size_t>(row) * planes[i].rowsPerIMCU + r) * planes[i].stride;
+                m_components[i] = m_rows[i];
+            }
+            if (jpeg_read_raw_data(&m_cinfo, m_components, lines) != lines
+                || m_errors.pub.num_warnings != 0)
+                return false;
+        }
+        jpeg_finish_decompress(&m_cinfo);
+        return m_errors.pub.num_warnings == 0;
+    }
+
+    JDIMENSION decodedWidth() const { return m_cinfo.output_width; }
+    JDIMENSION decodedHeight() const { return m_cinfo.output_height; }
+
+private:
+    static constexpr int kMaxRows = 16;
+    jpeg_decompress_struct m_cinfo {};
+    JpegErrorManager m_errors {};
+    std::FILE* m_file = nullptr;
+    bool m_created = false;
+    JSAMPROW m_rows[3][kMaxRows] {};
+    JSAMPARRAY m_components[3] {};
+};
+
+// The libjpeg output buffer, freed whatever path is taken.
+struct JpegMemory {
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+
+    JpegMemory() = default;
+    JpegMemory(const JpegMemory&) = delete;
+    JpegMemory& operator=(const JpegMemory&) = delete;
+    ~JpegMemory() { std::free(buffer); }
+};
+
+struct GFree {
+    void operator()(void* data) const { g_free(data); }
+};
+
+// A plane ready for the encoder: padded to whole MCUs by repeating the last column and row.
+struct PaddedPlane {
+    std::unique_ptr<void, GFree> data;
+    size_t stride = 0;
+};
+
+// The markers in the order libvips' JPEG saver writes them.
+struct Markers {
+    std::vector<uint8_t> exif; // APP1, starts with "Exif\0\0"
+    std::vector<uint8_t> xmp; // APP1, namespace then packet
+    std::vector<uint8_t> iptc; // APP13, starts with "Photoshop 3.0\0"
+    std::vector<uint8_t> icc; // APP2 chunks
+};
+
+struct EncodeSettings {
+    const PaddedPlane* planes; // Y, Cb, Cr
+    unsigned width;
+    unsigned height;
+    int quality;
+    const Markers* markers;
+};
+
+void writeMarker(j_compress_ptr cinfo, int marker, const std::vector<uint8_t>& data)
+{
+    if (!data.empty())
+        jpeg_write_marker(cinfo, marker, data.data(), static_cast<unsigned>(data.size()));
+}
+
+// Only trivially destructible objects live in this frame, so leaving it with longjmp is safe.
+bool runCompressor(const EncodeSettings& settings, JpegMemory& memory, char* message)
+{
+    jpeg_compress_struct cinfo;
+    JpegErrorManager errors;
+    cinfo.err = &errors.pub;
+    initErrorManager(errors);
+
+    if (setjmp(errors.jump)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &memory.buffer, &memory.size);
+    cinfo.image_width = settings.width;
+    cinfo.image_height = settings.height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_YCbCr);
+    // libvips' saver always has an EXIF block to write (it makes one when the image has none)
+    // and then writes no JFIF marker; the resolution travels in the EXIF block.
+    cinfo.write_JFIF_header = FALSE;
+    cinfo.raw_data_in = TRUE;
+    cinfo.comp_info[0].h_samp_factor = 2;
+    cinfo.comp_info[0].v_samp_factor = 2;
+    for (int i = 1; i < 3; ++i) {
+        cinfo.comp_info[i].h_samp_factor = 1;
+        cinfo.comp_info[i].v_samp_factor = 1;
+    }
+    jpeg_set_quality(&cinfo, settings.quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+
+    const Markers& markers = *settings.markers;
+    writeMarker(&cinfo, JPEG_APP0 + 1, markers.exif);
+    writeMarker(&cinfo, JPEG_APP0 + 1, markers.xmp);
+    writeMarker(&cinfo, JPEG_APP0 + 13, markers.iptc);
+    if (!markers.icc.empty())
+        jpeg_write_icc_profile(
+            &cinfo, markers.icc.data(), static_cast<unsigned>(markers.icc.size()));
+
+    // One call takes an iMCU row: 16 luma rows and 8 rows of each chroma plane.
+    JSAMPROW rows[3][16];
+    JSAMPARRAY components[3] = { rows[0], rows[1], rows[2] };
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const size_t top = cinfo.next_scanline;
+        for (int i = 0; i < 3; ++i) {
+            const int count = i == 0 ? 16 : 8;
+            const size_t first = i == 0 ? top : top / 2;
+            auto* base = static_cast<uint8_t*>(settings.planes[i].data.get());
+            for (int r = 0; r < count; ++r)
+                rows[i][r] = base + (first + r) * settings.planes[i].stride;
+        }
+        jpeg_write_raw_data(&cinfo, components, 16);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+std::vector<uint8_t> blobOf(const vips::VImage& image, const char* name)
+{
+    if (image.get_typeof(name) == 0)
+        return {};
+    size_t size = 0;
+    const auto* data = static_cast<const uint8_t*>(image.get_blob(name, &size));
+    return std::vector<uint8_t>(data, data + size);
+}
+
+// The markers of the normal route's output. Its final image is made by the same steps from
+// the source image, without computing a pixel: resampling and turning it (which carry the
+// fields and may swap the resolutions), PrepareMetadata, then libvips' own EXIF update.
+// False when libvips would fail, or write a block differently from how it is written here.
+bool prepareMarkers(
+    const ImageConversionContext& context, int storedWidth, int storedHeight, Markers& markers)
+{
+#ifndef KESTRANE_LIBVIPS_EXIF_UPDATE
+    return false;
+#else
+    vips::VImage image = ResampleTo(*context.sourceImage, storedWidth, storedHeight);
+    image = ApplyOrientation(image, context.orientation);
+    const vips::VImage prepared = PrepareMetadata(image, CreateDestinationProperties(context));
+    if (vips__exif_update(prepared.get_image()) != 0) {
+        vips_error_clear();
+        return false;
+    }
+    markers.exif = blobOf(prepared, VIPS_META_EXIF_NAME);
+    markers.iptc = blobOf(prepared, VIPS_META_IPTC_NAME);
+    markers.icc = blobOf(prepared, VIPS_META_ICC_NAME);
+    const std::vector<uint8_t> xmp = blobOf(prepared, VIPS_META_XMP_NAME);
+    if (!xmp.empty()) {
+        markers.xmp.assign(kXmpNamespace, kXmpNamespace + sizeof kXmpNamespace);
+        markers.xmp.insert(markers.xmp.end(), xmp.begin(), xmp.end());
+    }
+    // A profile for another colour model than RGB is a case libvips may treat its own way.
+    const bool iccUsable = markers.icc.empty()
+        || (markers.icc.size() > 20 && markers.icc.size() <= 255 * kIccChunkBytes
+            && std::memcmp(markers.icc.data() + 16, "RGB ", 4) == 0);
+    return markers.exif.size() <= kMaxMarkerBlock && markers.xmp.size() <= kMaxMarkerBlock
+        && markers.iptc.size() <= kMaxMarkerBlock && iccUsable;
+#endif
+}
+
+// The decoded plane as a vips image of its real size, reading the buffer in place.
+vips::VImage planeImage(const Plane& plane)
+{
+    const vips::VImage whole
+        = vips::VImage::new_from_memory(plane.data.get(), plane.stride * plane.rows,
+            static_cast<int>(plane.stride), static_cast<int>(plane.rows), 1, VIPS_FORMAT_UCHAR);
+    return whole.extract_area(0, 0, plane.width, plane.height);
+}
+
+// Turns a resampled plane upright and pads it to paddedWidth × paddedHeight by repeating its
+// edges, in memory. Throws vips::VError.
+PaddedPlane finishPlane(
+    const vips::VImage& resampled, int orientation, int paddedWidth, int paddedHeight)
+{
+    vips::VImage image = resampled;
+    if (orientation != 1)
+        image = ApplyOrientation(image.copy_memory(), orientation);
+    image = image.embed(
+        0, 0, paddedWidth, paddedHeight, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    PaddedPlane out;
+    size_t size = 0;
+    out.data.reset(image.write_to_memory(&size));
+    out.stride = static_cast<size_t>(paddedWidth);
+    if (!out.data || size != out.stride * static_cast<size_t>(paddedHeight))
+        throw vips::VError("a resampled plane has the wrong size");
+    return out;
+}
+
+bool routeApplies(const ImageConversionContext& context, const CanvasGeometry& g, bool sharpen)
+{
+    if (!PlanarJpegEnabled() || sharpen || context.returnImage
+        || context.outputType != kImageTypeJPEG || context.decoder != SourceDecoder::Vips
+        || context.vipsLoader.rfind("jpegload", 0) != 0 || !context.sourceImage
+        || !context.sourceRepresentation || context.sourceImage->bands() != 3
+        || context.sourceImage->format() != VIPS_FORMAT_UCHAR)
+        return false;
+    // libvips writes 4:4:4 from quality 90 up.
+    if (qualityPercent(context.quality) >= 90)
+        return false;
+    // The whole image onto a canvas of exactly its scaled size (see placeOnCanvas), reduced.
+    const int width = static_cast<int>(g.width);
+    const int height = static_cast<int>(g.height);
+    const int left = static_cast<int>(-g.x);
+    const int top = static_cast<int>(g.y + g.height - g.canvasHeight);
+    const SourceRepresentation& source = *context.sourceRepresentation;
+    if (left != 0 || top != 0 || width < 1 || height < 1
+        || g.canvasWidth != static_cast<unsigned>(width)
+        || g.canvasHeight != static_cast<unsigned>(height) || width > source.pixelsWide
+        || height > source.pixelsHigh)
+        return false;
+    // A chroma sample covers two pixels from the top-left corner, so an odd length has half a
+    // sample at its far end. Where the orientation reverses a stored axis of odd length, the
+    // half sample would have to come first: the chroma would sit one pixel off its detail.
+    // The normal route subsamples after turning the picture and has no such case.
+    const int o = context.orientation;
+    const bool swap = OrientationSwapsAxes(o);
+    const int storedWidth = swap ? height : width;
+    const int storedHeight = swap ? width : height;
+    const bool reversesX = o == 2 || o == 3 || o == 7 || o == 8;
+    const bool reversesY = o == 3 || o == 4 || o == 6 || o == 7;
+    return !(reversesX && storedWidth % 2 == 1) && !(reversesY && storedHeight % 2 == 1);
+}
+
+int roundUp(int value, int multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& geometry)
+{
+    const SourceRepresentation& source = *context.sourceRepresentation;
+    const vips::VImage& stored = *context.sourceImage;
+    const int orientation = context.orientation;
+    const bool swap = OrientationSwapsAxes(orientation);
+    const int width = static_cast<int>(geometry.width); // upright output
+    const int height = static_cast<int>(geometry.height);
+    const int storedWidth = swap ? height : width;
+    const int storedHeight = swap ? width : height;
+
+    // 1. The metadata markers, before any pixel work, since they can send the file back.
+    Markers markers;
+    if (!prepareMarkers(context, storedWidth, storedHeight, markers))
+        return PlanarJpegResult::NotApplicable;
+
+    // 2. Decode the stored planes, shrinking while decoding as the normal route would.
+    const double reduction
+        = std::min(source.pixelsWide / geometry.width, source.pixelsHigh / geometry.height);
+    const int shrink = ShrinkOnLoadFactor(reduction);
+    const uint64_t storedPixels = static_cast<uint64_t>(stored.width()) * stored.height();
+    if (storedPixels > context.maxSourcePixels)
+        return PlanarJpegResult::NotApplicable;
+    PlanarDecoder decoder;
+    if (!decoder.readHeader(context.sourceURL.c_str())
+        || !decoder.isPlainYCbCr(stored.width(), stored.height()) || !decoder.start(shrink))
+        return PlanarJpegResult::NotApplicable;
+    const uint64_t decodedPixels
+        = static_cast<uint64_t>(decoder.decodedWidth()) * decoder.decodedHeight();
+    Plane planes[3];
+    if (decodedPixels > kMaxPlanarPixels || !decoder.planeLayout(planes))
+        return PlanarJpegResult::NotApplicable;
+    // Without the memory for whole planes, the streaming normal route may still manage.
+    for (Plane& plane : planes) {
+        plane.data.reset(new (std::nothrow) uint8_t[plane.stride * plane.rows]);
+        if (!plane.data)
+            return PlanarJpegResult::NotApplicable;
+    }
+    // Damage, even what libjpeg only warns about, is left to the normal route: it fails
+    // truncated files and decides on the rest by its own rules.
+    if (!decoder.read(planes))
+        return PlanarJpegResult::NotApplicable;
+
+    // 3. Resample each plane in the stored grid, turn it upright, pad it to whole MCUs. The
+    //    chroma planes take the luma plane's scale (from their share of its samples to half of
+    //    the output's), not the ratio of their rounded sizes: for odd sizes that would shift
+    //    the colour against the detail by up to a pixel towards the far edges.
+    //    libvips' loader drops the partial last column and row of a shrunk decode, and the
+    //    normal route resamples what is left; so does this one.
+    const Plane& luma = planes[0];
+    const int lumaWidth = shrink > 1 ? std::min(luma.width, stored.width() / shrink) : luma.width;
+    const int lumaHeight
+        = shrink > 1 ? std::min(luma.height, stored.height() / shrink) : luma.height;
+    PaddedPlane padded[3];
+    padded[0] = finishPlane(ResampleTo(planeImage(luma).extract_area(0, 0, lumaWidth, lumaHeight),
+                                storedWidth, storedHeight),
+        orientation, roundUp(width, 16), roundUp(height, 16));
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    for (int i = 1; i < 3; ++i) {
+        const Plane& chroma = planes[i];
+        const double across
+            = lumaWidth * static_cast<double>(chroma.mcuSamplesAcross) / luma.mcuSamplesAcross;
+        const double down
+            = lumaHeight * static_cast<double>(chroma.mcuSamplesDown) / luma.mcuSamplesDown;
+        const vips::VImage scaled = planeImage(chroma).resize(storedWidth / 2.0 / across,
+            vips::VImage::option()
+                ->set("vscale", storedHeight / 2.0 / down)
+                ->set("kernel", VIPS_KERNEL_LANCZOS3));
+        const vips::VImage exact = scaled.embed(0, 0, swap ? chromaHeight : chromaWidth,
+            swap ? chromaWidth : chromaHeight,
+            vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+        padded[i]
+            = finishPlane(exact, orientation, roundUp(chromaWidth, 8), roundUp(chromaHeight, 8));
+    }
+    for (Plane& plane : planes)
+        plane.data.reset();
+
+    // 4. Encode as 4:2:0 with the markers, and write.
+    const EncodeSettings settings { padded, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), qualityPercent(context.quality), &markers };
+    JpegMemory memory;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!runCompressor(settings, memory, message)) {
+        context.error = std::string("JPEG encoder: ") + message;
+        return PlanarJpegResult::Failed;
+    }
+    if (!memory.buffer || memory.size == 0) {
+        context.error = "the encoder produced no data";
+        return PlanarJpegResult::Failed;
+    }
+    const std::vector<uint8_t> bytes(memory.buffer, memory.buffer + memory.size);
+    if (!CreateFileAtomically(
+            context.destinationURL, bytes, context.fileAttributes, &context.error))
+        return PlanarJpegResult::Failed;
+    ++g_writeCount;
+    return PlanarJpegResult::Written;
+}
+
+} // namespace
+
+PlanarJpegResult RenderPlanarJpeg(
+    ImageConversionContext& context, const CanvasGeometry& geometry, bool sharpen)
+{
+    try {
+        if (!routeApplies(context, geometry, sharpen))
+            return PlanarJpegResult::NotApplicable;
+        return render(context, geometry);
+    } catch (const vips::VError& error) {
+        context.error = VipsErrorText(error);
+    } catch (const std::bad_alloc&) {
+        context.error = "out of memory";
+    } catch (const std::exception& error) {
+        context.error = error.what();
+    }
+    return PlanarJpegResult::Failed;
+}
+
+void SetPlanarJpegEnabled(bool enabled)
+{
+    g_enabled = enabled;
+}
+
+bool PlanarJpegEnabled()
+{
+    return g_enabled;
+}
+
+uint64_t PlanarJpegWriteCount()
+{
+    return g_writeCount;
+}
