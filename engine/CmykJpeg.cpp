@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "ImageConversionContext.h"
+#include "JpegErrors.h"
 
 #include <cmath>
 #include <csetjmp>
@@ -12,38 +13,6 @@
 #include <jpeglib.h>
 
 namespace {
-
-// libjpeg's standard error_exit ends the process; this one jumps back to the caller with the
-// message kept.
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
-{
-    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, manager->message);
-    std::longjmp(manager->jump, 1);
-}
-
-void jpegOutputMessage(j_common_ptr)
-{
-    // Warnings are not printed: the engine logs nothing.
-}
-
-// The libjpeg output buffer. It lives outside the function that calls setjmp, so its value is
-// well defined after a longjmp, and it is freed whatever path is taken.
-struct JpegMemory {
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-
-    JpegMemory() = default;
-    JpegMemory(const JpegMemory&) = delete;
-    JpegMemory& operator=(const JpegMemory&) = delete;
-    ~JpegMemory() { std::free(buffer); }
-};
 
 struct JpegSettings {
     const uint8_t* canvas;
@@ -59,10 +28,7 @@ bool runCompressor(const JpegSettings& settings, JpegMemory& memory, char* messa
 {
     jpeg_compress_struct cinfo;
     JpegErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jpegErrorExit;
-    errors.pub.output_message = jpegOutputMessage;
-    errors.message[0] = '\0';
+    cinfo.err = InitJpegErrorManager(errors);
 
     if (setjmp(errors.jump)) {
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);

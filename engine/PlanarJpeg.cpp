@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "ImageConversionContext.h"
+#include "JpegErrors.h"
 #include "RenderImage.h"
 #include "SourceLoader.h"
 #include "VipsErrorText.h"
@@ -52,31 +53,6 @@ bool enabledFromEnvironment()
 std::atomic<bool> g_enabled { enabledFromEnvironment() };
 std::atomic<uint64_t> g_writeCount { 0 };
 
-// libjpeg's standard error_exit ends the process; this one jumps back to the caller. Warnings
-// are counted by libjpeg (num_warnings) and not printed: the engine logs nothing.
-struct JpegErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
-{
-    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, manager->message);
-    std::longjmp(manager->jump, 1);
-}
-
-void jpegOutputMessage(j_common_ptr) { }
-
-void initErrorManager(JpegErrorManager& errors)
-{
-    jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = jpegErrorExit;
-    errors.pub.output_message = jpegOutputMessage;
-    errors.message[0] = '\0';
-}
-
 int dctScaledSize(const jpeg_component_info& component)
 {
 #if JPEG_LIB_VERSION >= 70
@@ -119,8 +95,7 @@ public:
         m_file = std::fopen(file, "rb");
         if (!m_file)
             return false;
-        m_cinfo.err = &m_errors.pub;
-        initErrorManager(m_errors);
+        m_cinfo.err = InitJpegErrorManager(m_errors);
         if (setjmp(m_errors.jump))
             return false;
         jpeg_create_decompress(&m_cinfo);
@@ -216,17 +191,6 @@ private:
     JSAMPARRAY m_components[3] {};
 };
 
-// The libjpeg output buffer, freed whatever path is taken.
-struct JpegMemory {
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-
-    JpegMemory() = default;
-    JpegMemory(const JpegMemory&) = delete;
-    JpegMemory& operator=(const JpegMemory&) = delete;
-    ~JpegMemory() { std::free(buffer); }
-};
-
 struct GFree {
     void operator()(void* data) const { g_free(data); }
 };
@@ -264,8 +228,7 @@ bool runCompressor(const EncodeSettings& settings, JpegMemory& memory, char* mes
 {
     jpeg_compress_struct cinfo;
     JpegErrorManager errors;
-    cinfo.err = &errors.pub;
-    initErrorManager(errors);
+    cinfo.err = InitJpegErrorManager(errors);
 
     if (setjmp(errors.jump)) {
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);

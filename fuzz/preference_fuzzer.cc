@@ -37,16 +37,6 @@ GeneralOptions readEverything(const QVariantMap& dictionary)
     return ReadGeneralOptions(dictionary);
 }
 
-bool sameOptions(const GeneralOptions& a, const GeneralOptions& b)
-{
-    return a.addRecursively == b.addRecursively && a.maintainDirectory == b.maintainDirectory
-        && a.overwriteFile == b.overwriteFile && a.metaData == b.metaData
-        && a.preserveCreationDate == b.preserveCreationDate
-        && a.preserveModificationDate == b.preserveModificationDate
-        && a.useAsDestinationFolder == b.useAsDestinationFolder
-        && a.doNotShowAlert == b.doNotShowAlert;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -65,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What was read must survive being written: a saved file that cannot be read back would
     // lose every setting at the next start.
     const std::optional<QVariantMap> again = ParsePropertyList(SerializePropertyList(*dictionary));
-    if (!again || !sameOptions(readEverything(*again), options))
+    if (!again || !(readEverything(*again) == options))
         std::abort();
     return 0;
 }

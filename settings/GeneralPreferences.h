@@ -128,6 +128,8 @@ struct GeneralOptions {
     bool preserveModificationDate = true;
     bool useAsDestinationFolder = true;
     bool doNotShowAlert = false;
+
+    bool operator==(const GeneralOptions&) const = default;
 };
 
 // The check boxes of `dictionary`, each key read with readCheckBox; all defaults without one.

@@ -57,16 +57,6 @@ private:
     int m_answer;
 };
 
-bool sameOptions(const GeneralOptions& a, const GeneralOptions& b)
-{
-    return a.addRecursively == b.addRecursively && a.maintainDirectory == b.maintainDirectory
-        && a.overwriteFile == b.overwriteFile && a.metaData == b.metaData
-        && a.preserveCreationDate == b.preserveCreationDate
-        && a.preserveModificationDate == b.preserveModificationDate
-        && a.useAsDestinationFolder == b.useAsDestinationFolder
-        && a.doNotShowAlert == b.doNotShowAlert;
-}
-
 } // namespace
 
 // The key names are those of files already on users' disks, misspellings included, and each
@@ -123,11 +113,11 @@ TEST_F(GeneralPreferencesFile, NoFileGivesTheDefaultOfEveryKey)
     expected.preserveModificationDate = true;
     expected.useAsDestinationFolder = true;
     expected.doNotShowAlert = false;
-    EXPECT_TRUE(sameOptions(ReadGeneralOptions(stored), expected));
+    EXPECT_TRUE(ReadGeneralOptions(stored) == expected);
 
     // A file without any of the keys reads the same as no file.
     const QVariantMap empty;
-    EXPECT_TRUE(sameOptions(ReadGeneralOptions(empty), expected));
+    EXPECT_TRUE(ReadGeneralOptions(empty) == expected);
     EXPECT_EQ(readInteger(empty, kPresetIndexKey), 0);
     EXPECT_EQ(readInteger(empty, kNameTypeKey), 0);
     EXPECT_EQ(readInteger(empty, kImageTypeKey), 0);
@@ -198,7 +188,7 @@ TEST_F(GeneralPreferencesFile, EveryKeyRoundTripsThroughTheFile)
 
     const std::optional<QVariantMap> stored = load();
     ASSERT_TRUE(stored.has_value());
-    EXPECT_TRUE(sameOptions(ReadGeneralOptions(stored), options));
+    EXPECT_TRUE(ReadGeneralOptions(stored) == options);
     EXPECT_EQ(readInteger(*stored, kPresetIndexKey), 12);
     EXPECT_EQ(readInteger(*stored, kNameTypeKey), 2);
     EXPECT_EQ(readString(*stored, kPrefixKey), QStringLiteral("Holiday ÄÖ \"<&>\""));
@@ -215,7 +205,7 @@ TEST_F(GeneralPreferencesFile, EveryKeyRoundTripsThroughTheFile)
     const GeneralOptions defaults;
     StoreGeneralOptions(defaults, dictionary);
     ASSERT_TRUE(save(dictionary));
-    EXPECT_TRUE(sameOptions(ReadGeneralOptions(load()), defaults));
+    EXPECT_TRUE(ReadGeneralOptions(load()) == defaults);
 }
 
 // Files written by hand or by other programs: a value of the wrong type, or out of range, counts
@@ -358,7 +348,7 @@ TEST_F(GeneralPreferencesFile, HandWrittenFileKeepsItsGoodKeys)
     expected.preserveModificationDate = false;
     expected.useAsDestinationFolder = true; // junk: default
     expected.doNotShowAlert = true;
-    EXPECT_TRUE(sameOptions(ReadGeneralOptions(stored), expected));
+    EXPECT_TRUE(ReadGeneralOptions(stored) == expected);
     EXPECT_EQ(readInteger(*stored, kPresetIndexKey), 0);
     EXPECT_EQ(readInteger(*stored, kNameTypeKey), 3);
     EXPECT_EQ(readString(*stored, kLead0Key), QStringLiteral("2"));
@@ -473,12 +463,12 @@ TEST(GeneralPreferencesModel, AppliedBoxesAndDestinationHandOver)
     GeneralPreferences boxes(host);
     const StoredDestinationPreferences destination = boxes.SetGeneralPrefOptions(dictionary);
     EXPECT_TRUE(host.alerts.empty());
-    EXPECT_TRUE(sameOptions(boxes.options(false), stored));
+    EXPECT_TRUE(boxes.options(false) == stored);
     EXPECT_EQ(destination.destinationURLData, QByteArray("blob"));
     EXPECT_FALSE(destination.useAsDestinationFolder);
 
     // Applying no dictionary afterwards brings back the defaults and no destination.
     const StoredDestinationPreferences none = boxes.SetGeneralPrefOptions(std::nullopt);
-    EXPECT_TRUE(sameOptions(boxes.options(true), GeneralOptions {}));
+    EXPECT_TRUE(boxes.options(true) == GeneralOptions {});
     EXPECT_FALSE(none.destinationURLData.has_value());
 }
