@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "UserNotification.h"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+#include <thread>
+
+// A notification service of our own on a private session bus.
+class FakeNotifications : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    QStringList summaries;
+    QStringList bodies;
+    QString application;
+    QVariantMap hints;
+
+public Q_SLOTS:
+    uint Notify(const QString& appName, uint, const QString&, const QString& summary,
+        const QString& body, const QStringList&, const QVariantMap& notificationHints, int)
+    {
+        application = appName;
+        summaries << summary;
+        bodies << body;
+        hints = notificationHints;
+        return static_cast<uint>(summaries.size());
+    }
+};
+
+class UserNotificationTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsSet("KESTRANE_TEST_WITHOUT_BUS"))
+            return;
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1") });
+        QVERIFY2(m_daemon.waitForStarted(5000), "dbus-daemon cannot start");
+        QVERIFY(m_daemon.waitForReadyRead(5000));
+        const QByteArray address = m_daemon.readLine().trimmed();
+        QVERIFY(!address.isEmpty());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        m_address = QString::fromLatin1(address);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
+    }
+
+    // First, while nobody offers the service: nothing is sent, nothing waits.
+    void withoutTheServiceNothingHappens()
+    {
+        if (m_address.isEmpty())
+            QSKIP("runs with a bus");
+        QElapsedTimer timer;
+        timer.start();
+        DeliverUserNotification("Resize Completed", "3 images resized");
+        QVERIFY(timer.elapsed() < 2000);
+    }
+
+    void theServiceReceivesTitleTextAndSound()
+    {
+        if (m_address.isEmpty())
+            QSKIP("runs with a bus");
+        QDBusConnection service
+            = QDBusConnection::connectToBus(m_address, QStringLiteral("notifications"));
+        QVERIFY(service.isConnected());
+        FakeNotifications notifications;
+        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+            &notifications, QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+        DeliverUserNotification("Resize Completed", "3 images resized, 50% smaller");
+        QTRY_COMPARE(notifications.summaries.size(), 1);
+        QCOMPARE(notifications.summaries.front(), QString("Resize Completed"));
+        QCOMPARE(notifications.bodies.front(), QString("3 images resized, 50% smaller"));
+        QCOMPARE(notifications.application, QString("Kestrane"));
+        QCOMPARE(
+            notifications.hints.value("sound-name").toString(), QString("message-new-instant"));
+
+        // From a worker thread: the main thread posts it.
+        std::thread worker([] { DeliverUserNotification("From a worker", ""); });
+        QTRY_COMPARE(notifications.summaries.size(), 2);
+        worker.join();
+        QCOMPARE(notifications.summaries.back(), QString("From a worker"));
+
+        service.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("notifications"));
+    }
+
+    // Without any session bus (a desktop-less machine), in a process of its own.
+    void withoutABusNothingHappens()
+    {
+        if (qEnvironmentVariableIsSet("KESTRANE_TEST_WITHOUT_BUS")) {
+            QElapsedTimer timer;
+            timer.start();
+            DeliverUserNotification("Resize Completed", "");
+            QVERIFY(timer.elapsed() < 2000);
+            return;
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KESTRANE_TEST_WITHOUT_BUS", "1");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), { "withoutABusNothingHappens" });
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+QTEST_MAIN(UserNotificationTest)
+#include "UserNotificationTest.moc"

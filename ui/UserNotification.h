@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The desktop notification at the end of a conversion run, through the freedesktop
+// notification service on the session bus, with the desktop's sound for new messages.
+
+#include <QString>
+
+// Posts `title` and `text`. Silently does nothing where there is no session bus or no
+// notification service. Callable from any thread (the main thread posts it; the caller waits
+// for that, not for the service's answer).
+void DeliverUserNotification(const QString& title, const QString& text);
