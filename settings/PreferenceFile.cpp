@@ -290,7 +290,7 @@ QString PreferencesFolderPath()
     if (!overridden.isEmpty())
         return overridden;
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores relative paths.
+    // XDG base directories must be absolute; a relative one is ignored.
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/kestrane");
