@@ -140,7 +140,7 @@ def score(suite, pairs):
 def find_ours():
     """Returns (path or None, message)."""
     env = os.environ.get("KESTRANE_RESIZE")
-    candidates = [Path(env)] if env else [ROOT / "build-bench/cli/kestrane-resize", ROOT / "build/cli/kestrane-resize"]
+    candidates = [Path(env)] if env else [ROOT / "build-bench/bin/kestrane-resize", ROOT / "build/bin/kestrane-resize"]
     for c in candidates:
         if c.is_file() and os.access(c, os.X_OK):
             cache = c.parent.parent / "CMakeCache.txt"

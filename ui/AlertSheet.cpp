@@ -14,11 +14,12 @@
 namespace {
 
 int64_t showOnMainThread(const QString& title, const QString& message, const QString& defaultButton,
-    const QString& alternateButton, const QString& otherButton, QWidget* window, QWidget* accessory)
+    const QString& alternateButton, const QString& otherButton, QWidget* window, QWidget* accessory,
+    AlertKind kind)
 {
     QWidget* parent = window ? window : QApplication::activeWindow();
     QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
+    box.setIcon(kind == AlertKind::Information ? QMessageBox::Information : QMessageBox::Warning);
     box.setTextFormat(Qt::PlainText);
     box.setText(title);
     box.setInformativeText(message);
@@ -46,6 +47,8 @@ int64_t showOnMainThread(const QString& title, const QString& message, const QSt
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
             grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
     }
+    if (accessory)
+        accessory->setVisible(true);
 
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     QEventLoop loop;
@@ -56,10 +59,13 @@ int64_t showOnMainThread(const QString& title, const QString& message, const QSt
 
     // The message box would delete what it holds; the accessory goes back to its owner.
     if (lent) {
-        if (box.checkBox() == lent)
-            box.setCheckBox(nullptr);
+        const bool wasCheckBox = box.checkBox() == lent;
+        // Given back before the box lets go of it: a message box deletes a check box that is
+        // still its child when it is taken away.
         lent->hide();
         lent->setParent(previousParent);
+        if (wasCheckBox)
+            box.setCheckBox(nullptr);
     }
 
     const QAbstractButton* clicked = box.clickedButton();
@@ -76,29 +82,29 @@ int64_t showOnMainThread(const QString& title, const QString& message, const QSt
 
 int64_t ShowAlertSheetWithAccessory(const QString& title, const QString& message,
     const QString& defaultButton, const QString& alternateButton, const QString& otherButton,
-    QWidget* window, QWidget* accessory)
+    QWidget* window, QWidget* accessory, AlertKind kind)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return kAlertDefaultReturn;
     if (QThread::currentThread() == application->thread()) {
         return showOnMainThread(
-            title, message, defaultButton, alternateButton, otherButton, window, accessory);
+            title, message, defaultButton, alternateButton, otherButton, window, accessory, kind);
     }
     int64_t answer = kAlertDefaultReturn;
     QMetaObject::invokeMethod(
         application,
         [&] {
-            answer = showOnMainThread(
-                title, message, defaultButton, alternateButton, otherButton, window, accessory);
+            answer = showOnMainThread(title, message, defaultButton, alternateButton, otherButton,
+                window, accessory, kind);
         },
         Qt::BlockingQueuedConnection);
     return answer;
 }
 
 int64_t ShowAlertSheet(const QString& title, const QString& message, const QString& defaultButton,
-    const QString& alternateButton, const QString& otherButton, QWidget* window)
+    const QString& alternateButton, const QString& otherButton, QWidget* window, AlertKind kind)
 {
     return ShowAlertSheetWithAccessory(
-        title, message, defaultButton, alternateButton, otherButton, window, nullptr);
+        title, message, defaultButton, alternateButton, otherButton, window, nullptr, kind);
 }

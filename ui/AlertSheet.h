@@ -17,16 +17,23 @@ inline constexpr int64_t kAlertDefaultReturn = 1;
 inline constexpr int64_t kAlertAlternateReturn = 0;
 inline constexpr int64_t kAlertOtherReturn = -1;
 
+// The icon of an alert: a question or a problem, or news that all went well.
+enum class AlertKind {
+    Warning,
+    Information,
+};
+
 // Shows `title` as the main text and `message` under it, both as plain text (no markup, no
 // format: per-cent signs show as they are). An empty default title shows a plain OK button; an
 // empty alternate or other title leaves that button out. The sheet goes on `window`, else on the
 // active window; with neither, it is an application-modal dialog.
 int64_t ShowAlertSheet(const QString& title, const QString& message, const QString& defaultButton,
-    const QString& alternateButton, const QString& otherButton, QWidget* window);
+    const QString& alternateButton, const QString& otherButton, QWidget* window,
+    AlertKind kind = AlertKind::Warning);
 
 // The same with `accessory` shown under the message (a check box goes where message boxes put
-// theirs). The accessory is lent, not taken: after the answer it has no parent again, and its
-// state is what the user left it at.
+// theirs), whether or not it was hidden before. The accessory is lent, not taken: after the
+// answer it is hidden and back with its parent, and its state is what the user left it at.
 int64_t ShowAlertSheetWithAccessory(const QString& title, const QString& message,
     const QString& defaultButton, const QString& alternateButton, const QString& otherButton,
-    QWidget* window, QWidget* accessory);
+    QWidget* window, QWidget* accessory, AlertKind kind = AlertKind::Warning);

@@ -124,15 +124,21 @@ private Q_SLOTS:
     {
         QMainWindow window;
         window.show();
-        QCheckBox doNotShow("Do not show this again");
-        Answer answer("OK");
-        answer.tickCheckBox = true;
-        answerWhenShown(&answer);
-        QCOMPARE(ShowAlertSheetWithAccessory(
-                     "Done", "3 images resized", "OK", "Open Folder", "", &window, &doNotShow),
-            int64_t(1));
-        QVERIFY(doNotShow.isChecked());
-        QCOMPARE(doNotShow.parentWidget(), nullptr); // not deleted with the alert
+        // Owned by the window, as the window's own "do not show again" box is; lent twice.
+        QPointer<QCheckBox> doNotShow = new QCheckBox("Do not show this again", &window);
+        for (bool tick : { true, false }) {
+            Answer answer("OK");
+            answer.tickCheckBox = tick;
+            answerWhenShown(&answer);
+            QCOMPARE(ShowAlertSheetWithAccessory(
+                         "Done", "3 images resized", "OK", "Open Folder", "", &window, doNotShow),
+                int64_t(1));
+            // Deletions the alert left behind must not take the box with them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(doNotShow);
+            QCOMPARE(doNotShow->isChecked(), true); // ticked once, kept
+            QCOMPARE(doNotShow->parentWidget(), &window);
+        }
     }
 
     void withoutAWindowTheActiveOneIsUsed()

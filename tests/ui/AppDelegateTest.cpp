@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window driven as a user would: commands and their enabling, adding real files through
+// the background thread and worker processes, converting them behind the progress sheet, cancel,
+// the completion alert, the options alert raised by a run, and the preferences at close.
+
+#include "AppDelegate.h"
+
+#include "DestinationOptionsView.h"
+#include "ImageTable.h"
+#include "Localization.h"
+#include "PreferenceFile.h"
+#include "ProgressSheet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Small real images, each a little different so that their sizes sort.
+QStringList makeImages(
+    const QString& folder, int count, const QString& stem = QStringLiteral("photo"))
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        QImage image(40 + 10 * i, 30 + 5 * i, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((i * 40) % 360, 200, 200));
+        const QString path = QDir(folder).filePath(QStringLiteral("%1%2.jpg").arg(stem).arg(i + 1));
+        if (!image.save(path, "JPEG", 90))
+            qFatal("cannot write %s", qPrintable(path));
+        paths << path;
+    }
+    return paths;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// The visible message box, if any.
+QMessageBox* visibleMessageBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// Answers the next message box once it shows (the run shows it when it ends); polls, so that
+// it also finds a box that appears only after a long run.
+void answerWhenShown(std::function<void(QMessageBox*)> answer)
+{
+    auto* timer = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, answer] {
+        if (QMessageBox* box = visibleMessageBox()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(box);
+        } else if (started->hasExpired(60000)) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_config;
+    std::unique_ptr<QTemporaryDir> m_files;
+
+    // A window whose destination is remembered and used, with `count` images added.
+    std::unique_ptr<AppDelegate> windowWithImages(int count, const QString& destination)
+    {
+        auto window = std::make_unique<AppDelegate>();
+        window->openFolder = [](const QString&) { return true; };
+        window->show();
+        if (!destination.isEmpty()) {
+            window->settings().destination.SetDestinationURL(destination);
+            window->settings().destination.useAsDestinationFolderCheckBox.checked = true;
+        }
+        if (count > 0) {
+            window->openFiles(makeImages(m_files->path(), count));
+            if (!window->waitUntilIdle(30000))
+                qFatal("adding did not end");
+        }
+        return window;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { InstallTranslations(); }
+
+    void init()
+    {
+        m_config = std::make_unique<QTemporaryDir>();
+        m_files = std::make_unique<QTemporaryDir>();
+        qputenv("KESTRANE_CONFIG_DIR", m_config->path().toUtf8());
+    }
+
+    void commandsFollowTheListAndTheSelection()
+    {
+        auto window = windowWithImages(0, QString());
+        AppDelegate& w = *window;
+        struct Expected {
+            const char* name;
+            QAction* item;
+        };
+        const std::vector<Expected> listCommands {
+            { "remove", w.removeMenuItem },
+            { "remove all", w.removeAllMenuItem },
+            { "remove (context)", w.removeContextMenuItem },
+            { "remove all (context)", w.removeAllContextMenuItem },
+            { "convert", w.convertMenuItem },
+            { "convert (context)", w.ResizeContextMenuItem },
+            { "convert all", w.convertAllMenuItem },
+            { "convert all (context)", w.ResizeAllContextMenuItem },
+            { "select all", w.selectAllMenuItem },
+            { "select all (context)", w.selectAllContextMenuItem },
+        };
+        auto check = [&](bool listEnabled, bool revealEnabled) {
+            for (const auto& command : listCommands) {
+                QVERIFY2(w.validateMenuItem(command.item) == listEnabled, command.name);
+                QVERIFY2(command.item->isEnabled() == listEnabled, command.name);
+            }
+            for (QAction* button : { w.removeToolbarItem, w.removeAllToolbarItem,
+                     w.convertToolbarItem, w.convertAllToolbarItem })
+                QCOMPARE(button->isEnabled(), listEnabled);
+            QCOMPARE(w.convertButton->isEnabled(), listEnabled);
+            QCOMPARE(w.convertAllButton->isEnabled(), listEnabled);
+            QCOMPARE(w.validateMenuItem(w.ShowInFinderMenuItem), revealEnabled);
+            QCOMPARE(w.validateMenuItem(w.revealInFinderContextMenuItem), revealEnabled);
+            // Never disabled by the list.
+            for (QAction* item :
+                { w.addFolderMenuItem, w.addImageContextMenuItem, w.selectDestMenuItem,
+                    w.preferencesMenuItem, w.helpMenuItemOutlet, w.addToolbarItem,
+                    w.PreferenceToolbarItem, w.ratingToolbarItem, w.helpToolbarItem })
+                QVERIFY(item->isEnabled() && w.validateMenuItem(item));
+        };
+
+        // Empty list.
+        check(false, false);
+        QCOMPARE(w.totalFileCountLabelOutlet()->text(), QString("No images"));
+
+        // One row: selected after adding, so it can be revealed.
+        w.openFiles(makeImages(m_files->path(), 1, "one"));
+        QVERIFY(w.waitUntilIdle(30000));
+        QCOMPARE(w.imageListViewContents().size(), size_t(1));
+        QCOMPARE(w.totalFileCountLabelOutlet()->text(), QString("1 image"));
+        QCOMPARE(w.imageListTable()->selectedRowNumbers(), QList<int>({ 0 }));
+        check(true, true);
+
+        // Several rows: the new batch is selected; one selected row can be revealed, two cannot.
+        w.openFiles(makeImages(m_files->path(), 3, "more"));
+        QVERIFY(w.waitUntilIdle(30000));
+        QCOMPARE(w.totalFileCountLabelOutlet()->text(), QString("4 images"));
+        QCOMPARE(w.imageListTable()->selectedRowNumbers(), QList<int>({ 1, 2, 3 }));
+        check(true, false);
+        w.imageListTable()->SelectRowStartingAtRow(2);
+        check(true, true);
+
+        QString revealed;
+        w.revealFile = [&](const QString& file) {
+            revealed = file;
+            return true;
+        };
+        w.ShowInFinderMenuItem->trigger();
+        QCOMPARE(revealed, QString::fromStdString(w.imageListViewContents()[2].imageURL.string()));
+
+        // Remove selects the row now at the removed one's place; Remove All empties.
+        w.Remove();
+        QCOMPARE(w.imageListViewContents().size(), size_t(3));
+        QCOMPARE(w.imageListTable()->selectedRowNumbers(), QList<int>({ 2 }));
+        w.RemoveAll();
+        QCOMPARE(w.totalFileCountLabelOutlet()->text(), QString("No images"));
+        check(false, false);
+    }
+
+    void addThenConvertWritesEveryFileWithTheStatusesInOrder()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(3, destination.path());
+        AppDelegate& w = *window;
+        // Nested folders are walked too when added through a drop or the command line.
+        QDir(m_files->path()).mkpath("trip/day 2");
+        makeImages(m_files->path() + "/trip/day 2", 2, "beach");
+        w.openFiles({ m_files->path() + "/trip" });
+        QVERIFY(w.waitUntilIdle(30000));
+        QCOMPARE(w.imageListViewContents().size(), size_t(5));
+
+        std::vector<int> codes;
+        w.onProgressStatus = [&](int code) { codes.push_back(code); };
+        w.doNotShowAlertCheckBox()->setChecked(true); // no alert: the run ends on its own
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+
+        QCOMPARE(codes, std::vector<int>({ 1, 3, 3, 3, 3, 3, 5 }));
+        QCOMPARE(w.lastRunReport().written, 5);
+        QVERIFY(w.lastRunReport().failures.empty());
+        QCOMPARE(
+            filesIn(destination.path()), QStringList({ "photo1.jpg", "photo2.jpg", "photo3.jpg" }));
+        // The tree below the walked folder is kept in the destination.
+        QCOMPARE(
+            filesIn(destination.path() + "/day 2"), QStringList({ "beach1.jpg", "beach2.jpg" }));
+        QVERIFY(!w.exportProgressSheet()->isVisible());
+        QVERIFY(w.convertAllToolbarItem->isEnabled());
+    }
+
+    void convertAsksForAFolderWhenNoneIsUsed()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(2, QString());
+        AppDelegate& w = *window;
+        w.doNotShowAlertCheckBox()->setChecked(true);
+        w.imageListTable()->SelectRowStartingAtRow(1);
+        w.Convert();
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = w.findChild<QFileDialog*>("destinationFolderDialog")) != nullptr);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        // The destination options go with the chooser.
+        QVERIFY(dialog->isAncestorOf(w.destinationOptionAccessaryView()));
+        dialog->setDirectory(destination.path());
+        dialog->selectFile(destination.path());
+        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(filesIn(destination.path()), QStringList({ "photo2.jpg" }));
+        // The chosen folder was for this run only; the shared view is back with the window.
+        QVERIFY(!w.settings().destination.destinationURL());
+        QCOMPARE(w.destinationOptionAccessaryView()->parentWidget(), &w);
+
+        // Cancelling the chooser converts nothing.
+        w.ConvertAll();
+        QTRY_VERIFY((dialog = w.findChild<QFileDialog*>("destinationFolderDialog")) != nullptr);
+        dialog->reject();
+        QVERIFY(w.waitUntilIdle(5000));
+        QCOMPARE(filesIn(destination.path()).size(), 1);
+    }
+
+    void cancelFinishesTheCurrentFileOnly()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(10, destination.path());
+        AppDelegate& w = *window;
+        int begun = 0;
+        bool alertShown = false;
+        w.onProgressStatus = [&](int code) {
+            if (code == 3 && ++begun == 2)
+                w.exportProgressSheet()->cancelButton()->click();
+            if (code == 5)
+                QTimer::singleShot(0, [&] { alertShown = visibleMessageBox() != nullptr; });
+        };
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        // Up to the file being converted when Cancel was pressed; several convert at once, so
+        // files begun alongside it may finish too, but never the rest of the batch.
+        const int written = static_cast<int>(filesIn(destination.path()).size());
+        QVERIFY2(
+            written >= 1 && written <= 1 + static_cast<int>(std::thread::hardware_concurrency()),
+            qPrintable(QString::number(written)));
+        QVERIFY(written < 10);
+        QVERIFY(w.lastRunReport().cancelled);
+        QVERIFY(!alertShown);
+        QVERIFY(w.exportProgressSheet()->cancelButton()->isEnabled());
+    }
+
+    void theCompletionAlertAnswers()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(2, destination.path());
+        AppDelegate& w = *window;
+        QString opened;
+        w.openFolder = [&](const QString& folder) {
+            opened = folder;
+            return true;
+        };
+
+        // Open Destination Folder, with the box ticked.
+        QString title;
+        QString boxTitle;
+        bool lentBox = false;
+        answerWhenShown([&](QMessageBox* box) {
+            title = box->text();
+            lentBox = box->checkBox() == w.doNotShowAlertCheckBox() && box->checkBox()->isVisible()
+                && box->icon() == QMessageBox::Information;
+            boxTitle = box->checkBox() ? box->checkBox()->text() : QString();
+            box->checkBox()->setChecked(true);
+            buttonNamed(box, "Open Destination Folder")->click();
+        });
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(title, QString("2 images resized."));
+        QVERIFY(lentBox);
+        QCOMPARE(boxTitle, QString("Do not show this message again"));
+        QCOMPARE(opened, destination.path());
+        QVERIFY(w.settings().general.doNotShowAlertCheckBox.checked);
+
+        // Next run: no alert.
+        bool alertShown = false;
+        w.onProgressStatus = [&](int code) {
+            if (code == 5)
+                QTimer::singleShot(50, [&] { alertShown = visibleMessageBox() != nullptr; });
+        };
+        opened.clear();
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        QTest::qWait(100);
+        QVERIFY(!alertShown);
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(filesIn(destination.path()).size(), 4);
+
+        // Failures are reported even so: one file made unreadable after it was added.
+        w.onProgressStatus = nullptr;
+        const QString broken
+            = QString::fromStdString(w.imageListViewContents()[0].imageURL.string());
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a picture any more");
+        file.close();
+        QString failureText;
+        answerWhenShown([&](QMessageBox* box) {
+            title = box->text();
+            failureText = box->informativeText();
+            buttonNamed(box, "OK")->click();
+        });
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(title, QString("1 image resized."));
+        QVERIFY2(failureText.startsWith("1 image could not be resized:\nphoto1.jpg: "),
+            qPrintable(failureText));
+        QVERIFY(opened.isEmpty());
+    }
+
+    void anInvalidOptionIsAskedAboutFromTheRun()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(1, destination.path());
+        AppDelegate& w = *window;
+        ResizeControls& resize = w.settings().resize;
+        resize.scaleProprtionallyPopupOutlet.selectItemWithTag(kScaleFitRectangle);
+        resize.changeInScaleProportionalityAction();
+        resize.widthTextField.text = "0";
+
+        QString title;
+        answerWhenShown([&](QMessageBox* box) {
+            title = box->text();
+            buttonNamed(box, "Discard")->click();
+        });
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(title, QString("“0” is not a valid size."));
+        // Discard empties the field; nothing was written and no progress was shown.
+        QVERIFY(resize.widthTextField.text.isEmpty());
+        QVERIFY(filesIn(destination.path()).isEmpty());
+        QVERIFY(!w.lastRunReport().started);
+    }
+
+    void closingWritesThePreferences()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(0, destination.path());
+        window->doNotShowAlertCheckBox()->setChecked(true);
+        window->close();
+        const auto stored = LoadPreferenceFile(QString::fromLatin1(kGeneralPreferenceFile));
+        QVERIFY(stored);
+        QCOMPARE(stored->value("DoNotShowAlert").toLongLong(), 1);
+        QVERIFY(stored->contains("DestinationURL"));
+
+        // And the next window starts with them.
+        AppDelegate next;
+        QVERIFY(next.doNotShowAlertCheckBox()->isChecked());
+        QCOMPARE(next.settings().destination.destinationURL().value_or(QString()),
+            QFileInfo(destination.path()).absoluteFilePath());
+    }
+};
+
+QTEST_MAIN(AppDelegateTest)
+#include "AppDelegateTest.moc"

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SingleInstance.h"
+
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <cstring>
+#include <latch>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Runs handOff on another thread, as a second launch would, while this thread serves the
+// running instance's events.
+bool handOffFromOtherThread(
+    const QString& socketPath, const QStringList& paths, int timeoutMs = 2000)
+{
+    std::atomic<int> result { -1 };
+    std::thread launch([&] {
+        SingleInstance second(socketPath);
+        result = second.handOff(paths, timeoutMs) ? 1 : 0;
+    });
+    while (result.load() < 0)
+        QTest::qWait(1);
+    launch.join();
+    return result.load() == 1;
+}
+
+// A socket file with nobody listening, as an instance that crashed leaves behind.
+bool makeStaleSocket(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address {};
+    if (encoded.size() >= static_cast<qsizetype>(sizeof(address.sun_path)))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+
+QByteArray message(const QByteArray& payload)
+{
+    return "KESTRANE-OPEN 1 " + QByteArray::number(payload.size()) + '\n' + payload;
+}
+
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const QByteArray& value, bool set)
+        : m_name(name)
+        , m_previous(qgetenv(name))
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        if (set)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_previous;
+    bool m_wasSet;
+};
+
+} // namespace
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        m_socketPath = m_folder->filePath(QStringLiteral("kestrane.socket"));
+    }
+
+    void defaultSocketPath_data()
+    {
+        QTest::addColumn<bool>("setConfig");
+        QTest::addColumn<bool>("setRuntime");
+        QTest::addColumn<QString>("expected");
+        const QString uid = QString::number(::getuid());
+        QTest::newRow("config folder wins") << true << true << "/c/kestrane.socket";
+        QTest::newRow("runtime folder") << false << true << "/r/org.kestrane.resize.socket";
+        QTest::newRow("temporary folder, per user")
+            << false << false << QDir::tempPath() + "/org.kestrane.resize-" + uid + ".socket";
+    }
+    void defaultSocketPath()
+    {
+        QFETCH(bool, setConfig);
+        QFETCH(bool, setRuntime);
+        QFETCH(QString, expected);
+        const EnvironmentVariable config("KESTRANE_CONFIG_DIR", "/c", setConfig);
+        const EnvironmentVariable runtime("XDG_RUNTIME_DIR", "/r", setRuntime);
+        QCOMPARE(DefaultSocketPath(), expected);
+    }
+
+    void handsOverPaths_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("none: raise the window") << QStringList {};
+        QTest::newRow("spaces, newlines, non-ASCII")
+            << QStringList { "/home/u/My Photos/a b.jpg", "/tmp/line\nbreak.png",
+                   QStringLiteral("/home/u/Été/日本 🐦.heic"), "/tmp/trailing space " };
+        QStringList many;
+        for (int i = 0; i < 5000; ++i)
+            many << QStringLiteral("/photos/2026/summer/IMG_%1.CR2").arg(i, 5, 10, QChar('0'));
+        QTest::newRow("thousands, in order") << many;
+    }
+    void handsOverPaths()
+    {
+        QFETCH(QStringList, paths);
+        SingleInstance running(m_socketPath);
+        QVERIFY(running.listen());
+        QSignalSpy opened(&running, &SingleInstance::filesOpened);
+        QVERIFY(handOffFromOtherThread(m_socketPath, paths));
+        QTRY_COMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toStringList(), paths);
+    }
+
+    void dropsRelativeAndUndecodablePaths()
+    {
+        SingleInstance running(m_socketPath);
+        QVERIFY(running.listen());
+        QSignalSpy opened(&running, &SingleInstance::filesOpened);
+        QVERIFY(handOffFromOtherThread(
+            m_socketPath, { "relative/a.jpg", "/abs/b.jpg", "./c.jpg", "", "~/d.jpg" }));
+        QTRY_COMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toStringList(), QStringList { "/abs/b.jpg" });
+
+        QLocalSocket raw;
+        raw.connectToServer(m_socketPath);
+        QVERIFY(raw.waitForConnected(1000));
+        raw.write(message(QByteArray("/ok.jpg\0/bad\xff\xfe.jpg\0/also ok.jpg", 32)));
+        QTRY_COMPARE(opened.count(), 2);
+        QCOMPARE(opened.at(1).at(0).toStringList(), (QStringList { "/ok.jpg", "/also ok.jpg" }));
+        QTRY_VERIFY(raw.bytesAvailable() >= 3);
+        QCOMPARE(raw.readAll(), QByteArray("OK\n"));
+    }
+
+    void failsQuicklyWithoutServer()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!SingleInstance(m_socketPath).handOff({ "/a.jpg" }, 5000));
+        QVERIFY(makeStaleSocket(m_socketPath));
+        QVERIFY(!SingleInstance(m_socketPath).handOff({ "/a.jpg" }, 5000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void recoversStaleSocket()
+    {
+        QVERIFY(makeStaleSocket(m_socketPath));
+        SingleInstance running(m_socketPath);
+        QVERIFY(running.listen());
+        QSignalSpy opened(&running, &SingleInstance::filesOpened);
+        QVERIFY(handOffFromOtherThread(m_socketPath, { "/a.jpg" }));
+        QTRY_COMPARE(opened.count(), 1);
+    }
+
+    void doesNotReplaceLiveInstance()
+    {
+        SingleInstance running(m_socketPath);
+        QVERIFY(running.listen());
+        QSignalSpy opened(&running, &SingleInstance::filesOpened);
+        {
+            SingleInstance late(m_socketPath);
+            QVERIFY(!late.listen());
+            QVERIFY(!late.isListening());
+        }
+        QVERIFY(QFileInfo::exists(m_socketPath));
+        QVERIFY(handOffFromOtherThread(m_socketPath, { "/a.jpg" }));
+        QTRY_COMPARE(opened.count(), 1);
+    }
+
+    void racingLaunchesHaveOneWinner()
+    {
+        constexpr int kLaunches = 6;
+        for (int round = 0; round < 6; ++round) {
+            if (round % 2 == 1)
+                QVERIFY(makeStaleSocket(m_socketPath));
+            std::atomic<int> winners { 0 };
+            std::latch start(kLaunches);
+            std::latch listened(kLaunches);
+            std::vector<std::unique_ptr<QThread>> launches;
+            for (int i = 0; i < kLaunches; ++i) {
+                launches.emplace_back(QThread::create([&] {
+                    SingleInstance launch(m_socketPath);
+                    start.arrive_and_wait();
+                    if (launch.listen())
+                        ++winners;
+                    // Everyone stays up until all have tried, as running windows would.
+                    listened.arrive_and_wait();
+                }));
+                launches.back()->start();
+            }
+            for (const auto& launch : launches)
+                QVERIFY(launch->wait(10000));
+            QCOMPARE(winners.load(), 1);
+        }
+    }
+
+    void ignoresMalformedMessages_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("senderCloses");
+        QTest::newRow("header without end") << QByteArray(200, 'x') << false;
+        QTest::newRow("other program") << QByteArray("GET / HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("other version") << QByteArray("KESTRANE-OPEN 2 0\n") << false;
+        QTest::newRow("size over the cap") << QByteArray("KESTRANE-OPEN 1 99999999\n") << false;
+        QTest::newRow("size overflowing")
+            << QByteArray("KESTRANE-OPEN 1 999999999999999999999999\n") << false;
+        QTest::newRow("negative size") << QByteArray("KESTRANE-OPEN 1 -1\n") << false;
+        QTest::newRow("extra field") << QByteArray("KESTRANE-OPEN 1 0 0\n") << false;
+        QTest::newRow("more than announced") << QByteArray("KESTRANE-OPEN 1 2\n/a/b") << false;
+        QTest::newRow("sender leaves early") << QByteArray("KESTRANE-OPEN 1 100\n/a") << true;
+        QTest::newRow("sender leaves in header") << QByteArray("KESTRANE-OP") << true;
+        QByteArray flood = message(QByteArray(2 * 1024 * 1024, '/'));
+        flood.append(QByteArray(1024 * 1024, 'x'));
+        QTest::newRow("flood past the cap") << flood << false;
+    }
+    void ignoresMalformedMessages()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, senderCloses);
+        SingleInstance running(m_socketPath);
+        QVERIFY(running.listen());
+        QSignalSpy opened(&running, &SingleInstance::filesOpened);
+
+        QLocalSocket raw;
+        raw.connectToServer(m_socketPath);
+        QVERIFY(raw.waitForConnected(1000));
+        raw.write(bytes);
+        if (senderCloses) {
+            raw.disconnectFromServer();
+            QTRY_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
+            QTest::qWait(100);
+        } else {
+            // Dropped at once, well before the time a slow sender is given.
+            QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 1500);
+        }
+        QCOMPARE(opened.count(), 0);
+        QVERIFY(raw.readAll().isEmpty());
+
+        QVERIFY(handOffFromOtherThread(m_socketPath, { "/still/works.jpg" }));
+        QTRY_COMPARE(opened.count(), 1);
+    }
+
+    void slowSenderNeitherBlocksNorStays()
+    {
+        SingleInstance running(m_socketPath);
+        QVERIFY(running.listen());
+        QSignalSpy opened(&running, &SingleInstance::filesOpened);
+        QLocalSocket slow;
+        slow.connectToServer(m_socketPath);
+        QVERIFY(slow.waitForConnected(1000));
+        slow.write("KESTRANE-OPEN 1 100\n/half");
+
+        QVERIFY(handOffFromOtherThread(m_socketPath, { "/quick.jpg" }));
+        QTRY_COMPARE(opened.count(), 1);
+        QCOMPARE(slow.state(), QLocalSocket::ConnectedState);
+        QTRY_COMPARE_WITH_TIMEOUT(slow.state(), QLocalSocket::UnconnectedState, 5000);
+        QCOMPARE(opened.count(), 1);
+    }
+
+    void stopsListeningWhenDestroyed()
+    {
+        {
+            SingleInstance running(m_socketPath);
+            QVERIFY(running.listen());
+            QVERIFY(running.listen());
+        }
+        QVERIFY(!QFileInfo::exists(m_socketPath));
+        QVERIFY(!SingleInstance(m_socketPath).handOff({ "/a.jpg" }, 500));
+        SingleInstance next(m_socketPath);
+        QVERIFY(next.listen());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_socketPath;
+};
+
+QTEST_MAIN(SingleInstanceTest)
+#include "SingleInstanceTest.moc"

@@ -1,0 +1,1234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AppDelegate.h"
+
+#include "AlertSheet.h"
+#include "DestinationOptionsView.h"
+#include "DirectSave.h"
+#include "FileManager.h"
+#include "ImageListModel.h"
+#include "ImageTable.h"
+#include "PreferenceFile.h"
+#include "ProgressSheet.h"
+#include "UserNotification.h"
+#include "WorkerPool.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDrag>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <thread>
+
+#ifndef KESTRANE_VERSION
+#define KESTRANE_VERSION "0"
+#endif
+#ifndef KESTRANE_SUPPORT_URL
+#define KESTRANE_SUPPORT_URL ""
+#endif
+#ifndef KESTRANE_RATING_URL
+#define KESTRANE_RATING_URL ""
+#endif
+
+namespace {
+
+// How long one file may take in a worker before it is given up.
+constexpr auto kFileTimeLimit = std::chrono::minutes(5);
+
+// Failures listed one by one in the completion alert; the rest are counted.
+constexpr size_t kListedFailures = 12;
+
+// Only web addresses are opened from settings: an address of another scheme could make the
+// desktop run something.
+bool isWebAddress(const QUrl& url)
+{
+    return url.isValid()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        && !url.host().isEmpty();
+}
+
+QIcon themeIcon(const char* themeName, const char* fallbackName, const char* resource)
+{
+    const QIcon fallback(QString::fromLatin1(resource));
+    const QString name = QString::fromLatin1(themeName);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    return QIcon::fromTheme(QString::fromLatin1(fallbackName), fallback);
+}
+
+// The texts of an options alert, from its keys.
+QString optionAlertText(const char* key)
+{
+    const QByteArray id(key ? key : "");
+    if (id == "InvalidValueTitle")
+        //% "“%1” is not a valid size."
+        return qtTrId("InvalidValueTitle");
+    if (id == "InvalidValueMsg")
+        //% "Enter a number greater than zero, or choose Discard to empty the field."
+        return qtTrId("InvalidValueMsg");
+    if (id == "InvalidResolutionValueTitle")
+        //% "%1 dots per inch is not a valid resolution."
+        return qtTrId("InvalidResolutionValueTitle");
+    if (id == "InvalidResolutionValueMsg")
+        //% "Enter a resolution from 1 to 3000 dots per inch."
+        return qtTrId("InvalidResolutionValueMsg");
+    if (id == "OkButtonString")
+        return qtTrId("OkButtonString");
+    if (id == "DiscardButtonTitle")
+        //% "Discard"
+        return qtTrId("DiscardButtonTitle");
+    return QString();
+}
+
+// The Add dialog takes files and folders together: a selected folder is added, not opened
+// (double-clicking still opens it).
+class AddImagesDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QStringList files = selectedFiles();
+        const bool allExist = !files.isEmpty()
+            && std::all_of(
+                files.begin(), files.end(), [](const QString& f) { return QFileInfo::exists(f); });
+        if (nameField && !nameField->text().trimmed().isEmpty() && allExist) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+// The window's side of adding: the progress sheet while the walk runs.
+class WindowAddHost : public AddHost {
+public:
+    WindowAddHost(MainThreadCaller& main, ProgressSheet& sheet, std::atomic<bool>& cancel)
+        : m_main(main)
+        , m_sheet(sheet)
+        , m_cancel(cancel)
+    {
+    }
+
+    void beginAdding(int64_t found) override
+    {
+        m_main.call([&] {
+            m_sheet.numOfFilesForConversion = found;
+            m_sheet.fileProcessingIndex = 0;
+            m_sheet.BeginProgressSheet(true);
+        });
+    }
+    void itemFound() override
+    {
+        m_main.call([&] { m_sheet.ChangeProgressStatusWhileAdding(0); });
+    }
+    void imageAdded() override
+    {
+        m_main.call([&] { m_sheet.ChangeProgressStatusWhileAdding(3); });
+    }
+    void endAdding() override
+    {
+        m_main.call([&] { m_sheet.EndProgressSheet(true); });
+    }
+    bool isCancelled() override { return m_cancel.load() || m_main.abandoned(); }
+
+private:
+    MainThreadCaller& m_main;
+    ProgressSheet& m_sheet;
+    std::atomic<bool>& m_cancel;
+};
+
+// The window's side of a run: settings read on the main thread, the progress sheet, the alerts.
+class WindowRunHost : public RunHost {
+public:
+    WindowRunHost(AppDelegate& window, MainThreadCaller& main, ProgressSheet& sheet,
+        std::atomic<bool>& cancel, std::function<void(const RunReport&)> completed)
+        : m_window(window)
+        , m_main(main)
+        , m_sheet(sheet)
+        , m_cancel(cancel)
+        , m_completed(std::move(completed))
+    {
+    }
+
+    int showAlertSheet(const OptionAlert& alert) override
+    {
+        int answer = kAlertDefaultButton;
+        m_main.call([&] {
+            const QString title
+                = optionAlertText(alert.titleKey).arg(QString::fromStdString(alert.titleArgument));
+            const int64_t code = ShowAlertSheet(title, optionAlertText(alert.messageKey),
+                optionAlertText(alert.defaultButtonKey), optionAlertText(alert.alternateButtonKey),
+                QString(), &m_window);
+            answer = code == kAlertAlternateReturn ? kAlertAlternateButton : kAlertDefaultButton;
+        });
+        return answer;
+    }
+    void clearField(OptionField field) override
+    {
+        m_main.call([&] {
+            ResizeControls& resize = m_window.settings().resize;
+            switch (field) {
+            case OptionField::Width:
+                resize.widthTextField.text.clear();
+                break;
+            case OptionField::Height:
+                resize.heightTextField.text.clear();
+                break;
+            case OptionField::Resolution:
+                resize.resolutionComboBoxOutlet.text.clear();
+                break;
+            }
+        });
+    }
+    void focusField(OptionField) override
+    {
+        m_main.call([&] {
+            m_window.raise();
+            m_window.activateWindow();
+        });
+    }
+
+    ConversionControlsSnapshot conversionControls() override
+    {
+        ConversionControlsSnapshot snapshot;
+        m_main.call([&] { snapshot = m_window.settings().conversionControls(); });
+        return snapshot;
+    }
+    RenameSettings renameSettings() override
+    {
+        RenameSettings rename;
+        m_main.call([&] { rename = m_window.settings().rename.renameSettings(); });
+        return rename;
+    }
+    bool maintainDirectory() override
+    {
+        return readBox([](WindowSettings& s) { return s.general.maintainDirectoryCheckButton; });
+    }
+    bool overwriteExisting() override
+    {
+        return readBox([](WindowSettings& s) { return s.general.overwriteExistingCheckButton; });
+    }
+    bool preserveCreationDate() override
+    {
+        return readBox([](WindowSettings& s) { return s.general.preserveCreatedDateCheckButton; });
+    }
+    bool preserveModificationDate() override
+    {
+        return readBox([](WindowSettings& s) { return s.general.preserveModifiedDateCheckButton; });
+    }
+
+    void beginProgress(int64_t files) override
+    {
+        m_main.call([&] {
+            m_sheet.numOfFilesForConversion = files;
+            m_sheet.fileProcessingIndex = 0;
+            m_sheet.BeginProgressSheet(false);
+        });
+    }
+    void changeProgressStatus(int code, int64_t, const std::string& fileName) override
+    {
+        m_main.call([&] {
+            if (code == kRunStatusFileBegun)
+                m_sheet.currentProcessingPDFFileName = QString::fromStdString(fileName);
+            m_sheet.ChangeProgressStatus(code);
+            if (m_window.onProgressStatus)
+                m_window.onProgressStatus(code);
+        });
+    }
+    void endProgress() override
+    {
+        m_main.call([&] { m_sheet.EndProgressSheet(true); });
+    }
+    bool isCancelled() override { return m_cancel.load() || m_main.abandoned(); }
+    void clearCancel() override
+    {
+        m_cancel.store(false);
+        m_main.call([&] {
+            if (m_sheet.cancelButton())
+                m_sheet.cancelButton()->setEnabled(true);
+        });
+    }
+    void runCompleted(const RunReport& report) override
+    {
+        m_main.call([&] { m_completed(report); });
+    }
+
+private:
+    template <typename Read> bool readBox(Read read)
+    {
+        bool on = false;
+        m_main.call([&] { on = read(m_window.settings()).checked; });
+        return on;
+    }
+
+    AppDelegate& m_window;
+    MainThreadCaller& m_main;
+    ProgressSheet& m_sheet;
+    std::atomic<bool>& m_cancel;
+    std::function<void(const RunReport&)> m_completed;
+};
+
+AppDelegate::AppDelegate(QWidget* parent)
+    : QMainWindow(parent)
+    , m_settings(*this)
+    , m_mainThread(this)
+    , m_jobs(std::make_unique<SerialJobs>())
+{
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    revealFile = [](const QString& file) { return RevealInFileManager(file); };
+    openFolder = [](const QString& folder) { return OpenFolderInFileManager(folder); };
+
+    setObjectName(QStringLiteral("KestraneMainWindow"));
+    setWindowIcon(
+        themeIcon("org.kestrane.resize", "org.kestrane.resize", ":/icons/org.kestrane.resize.svg"));
+
+    m_model = new ImageTableModel(this);
+    m_progress = new ProgressSheet(this, isConversionCancelled);
+    m_doNotShowAlert = new QCheckBox(this);
+    m_doNotShowAlert->hide();
+    m_destinationView = new DestinationOptionsView(m_settings.destination, this);
+    m_destinationView->hide();
+
+    buildActions();
+    buildCentralWidget();
+    buildToolbar();
+    buildMenus();
+    SetKestraneOptions();
+    // Addresses that this build was not given have no command.
+    const bool canRate = isWebAddress(QUrl(QStringLiteral(KESTRANE_RATING_URL)));
+    ratingToolbarItem->setVisible(canRate);
+    rateMenuItem->setVisible(canRate);
+    supportMenuItem->setVisible(isWebAddress(QUrl(QStringLiteral(KESTRANE_SUPPORT_URL))));
+
+    // The list does not exist yet for the controls: every convert and remove command starts
+    // disabled, then follows the list.
+    ResetUIControls();
+    setImageCountMessage();
+
+    m_settings.resize.setImageList(&m_model->imageListViewContents());
+    m_settings.launch();
+    m_doNotShowAlert->setChecked(m_settings.general.doNotShowAlertCheckBox.checked);
+    m_destinationView->refresh();
+
+    connect(m_doNotShowAlert, &QCheckBox::toggled, this,
+        [this](bool on) { m_settings.general.doNotShowAlertCheckBox.checked = on; });
+    connect(m_destinationView, &DestinationOptionsView::openRequested, this,
+        &AppDelegate::OpenDestinationFolder);
+    connect(m_destinationView, &DestinationOptionsView::chooseRequested, this,
+        &AppDelegate::SelectDestinationFolder);
+
+    resize(1100, 720);
+}
+
+AppDelegate::~AppDelegate()
+{
+    // A job still running stops at its next step: its main-thread calls return at once and it
+    // reads as cancelled.
+    isConversionCancelled.store(true);
+    m_mainThread.abandon();
+    m_jobs.reset();
+    m_pool.reset();
+    m_settings.resize.setImageList(nullptr);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Building the window
+
+void AppDelegate::SetKestraneOptions()
+{
+    //% "Kestrane"
+    setWindowTitle(qtTrId("ResizeDemoAppTitle"));
+    QApplication::setApplicationDisplayName(windowTitle());
+}
+
+void AppDelegate::buildActions()
+{
+    auto make = [this](const QString& text, const QIcon& icon = QIcon()) {
+        auto* action = new QAction(icon, text, this);
+        return action;
+    };
+
+    //% "Add"
+    addToolbarItem = make(
+        qtTrId("AddToolbarTitle"), themeIcon("list-add", "document-open", ":/icons/add.svg"));
+    //% "Add images or folders to the list"
+    addToolbarItem->setToolTip(qtTrId("AddToolbarToolTip"));
+    //% "Remove"
+    removeToolbarItem = make(qtTrId("RemoveToolbarTitle"),
+        themeIcon("list-remove", "list-remove", ":/icons/remove.svg"));
+    //% "Remove the selected images from the list"
+    removeToolbarItem->setToolTip(qtTrId("RemoveToolbarToolTip"));
+    //% "Remove All"
+    removeAllToolbarItem = make(qtTrId("RemoveAllToolbarTitle"),
+        themeIcon("edit-clear-all", "edit-delete", ":/icons/remove-all.svg"));
+    //% "Empty the list"
+    removeAllToolbarItem->setToolTip(qtTrId("RemoveAllToolbarToolTip"));
+    //% "Resize"
+    convertToolbarItem
+        = make(qtTrId("ConvertToolbarTitle"), QIcon(QStringLiteral(":/icons/convert.svg")));
+    //% "Resize the selected images"
+    convertToolbarItem->setToolTip(qtTrId("ConvertToolbarToolTip"));
+    //% "Resize All"
+    convertAllToolbarItem
+        = make(qtTrId("ConvertAllToolbarTitle"), QIcon(QStringLiteral(":/icons/convert-all.svg")));
+    //% "Resize every image in the list"
+    convertAllToolbarItem->setToolTip(qtTrId("ConvertAllToolbarToolTip"));
+    //% "Preferences"
+    PreferenceToolbarItem = make(qtTrId("PreferencesToolbarTitle"),
+        themeIcon("preferences-system", "configure", ":/icons/preferences.svg"));
+    //% "Rate"
+    ratingToolbarItem = make(
+        qtTrId("RateToolbarTitle"), themeIcon("starred", "emblem-favorite", ":/icons/rating.svg"));
+    //% "Help"
+    helpToolbarItem = make(
+        qtTrId("HelpToolbarTitle"), themeIcon("help-contents", "help-browser", ":/icons/help.svg"));
+
+    connect(addToolbarItem, &QAction::triggered, this, &AppDelegate::AddFilesOrFolder);
+    connect(removeToolbarItem, &QAction::triggered, this, &AppDelegate::Remove);
+    connect(removeAllToolbarItem, &QAction::triggered, this, &AppDelegate::RemoveAll);
+    connect(convertToolbarItem, &QAction::triggered, this, &AppDelegate::Convert);
+    connect(convertAllToolbarItem, &QAction::triggered, this, &AppDelegate::ConvertAll);
+    connect(PreferenceToolbarItem, &QAction::triggered, this, &AppDelegate::PreferencesAction);
+    connect(ratingToolbarItem, &QAction::triggered, this, &AppDelegate::RateApplicationAction);
+    connect(helpToolbarItem, &QAction::triggered, this, &AppDelegate::UserManualHelpAction);
+
+    // Main menu.
+    //% "&Add Images…"
+    addFolderMenuItem = make(qtTrId("AddMenuTitle"), addToolbarItem->icon());
+    addFolderMenuItem->setShortcut(QKeySequence::Open);
+    //% "Choose &Destination Folder…"
+    selectDestMenuItem = make(qtTrId("SelectDestinationMenuTitle"));
+    //% "&Open Destination Folder"
+    openDestMenuItem = make(qtTrId("OpenDestinationMenuTitle"));
+    //% "&Resize Selected"
+    convertMenuItem = make(qtTrId("ConvertMenuTitle"), convertToolbarItem->icon());
+    convertMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    //% "Resize &All"
+    convertAllMenuItem = make(qtTrId("ConvertAllMenuTitle"), convertAllToolbarItem->icon());
+    convertAllMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return));
+    //% "&Quit"
+    quitMenuItemOutlet
+        = make(qtTrId("ResizeQuitMenuTitle"), QIcon::fromTheme(QStringLiteral("application-exit")));
+    quitMenuItemOutlet->setShortcut(QKeySequence::Quit);
+    quitMenuItemOutlet->setMenuRole(QAction::QuitRole);
+    //% "&Remove"
+    removeMenuItem = make(qtTrId("RemoveMenuTitle"), removeToolbarItem->icon());
+    removeMenuItem->setShortcut(QKeySequence::Delete);
+    //% "Remove A&ll"
+    removeAllMenuItem = make(qtTrId("RemoveAllMenuTitle"), removeAllToolbarItem->icon());
+    removeAllMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+    //% "Select &All"
+    selectAllMenuItem = make(qtTrId("SelectAllMenuTitle"));
+    selectAllMenuItem->setShortcut(QKeySequence::SelectAll);
+    //% "&Show in File Manager"
+    ShowInFinderMenuItem = make(
+        qtTrId("ShowInFileManagerMenuTitle"), QIcon::fromTheme(QStringLiteral("folder-open")));
+    ShowInFinderMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    //% "&Preferences…"
+    preferencesMenuItem = make(qtTrId("PreferencesMenuTitle"), PreferenceToolbarItem->icon());
+    preferencesMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferencesMenuItem->setMenuRole(QAction::PreferencesRole);
+    //% "Kestrane &Help"
+    helpMenuItemOutlet = make(qtTrId("ResizeHelpMenuTitle"), helpToolbarItem->icon());
+    helpMenuItemOutlet->setShortcut(QKeySequence::HelpContents);
+    //% "Contact &Support…"
+    supportMenuItem = make(qtTrId("ContactSupportMenuTitle"));
+    //% "&Rate Kestrane…"
+    rateMenuItem = make(qtTrId("RateMenuTitle"), ratingToolbarItem->icon());
+    //% "&About Kestrane"
+    aboutMenuItemOutlet = make(qtTrId("ResizeAboutMenuTitle"), windowIcon());
+    aboutMenuItemOutlet->setMenuRole(QAction::AboutRole);
+
+    connect(addFolderMenuItem, &QAction::triggered, this, &AppDelegate::AddFilesOrFolder);
+    connect(selectDestMenuItem, &QAction::triggered, this,
+        &AppDelegate::SelectDestinationFolderFromMenu);
+    connect(openDestMenuItem, &QAction::triggered, this, &AppDelegate::OpenDestinationFolder);
+    connect(convertMenuItem, &QAction::triggered, this, &AppDelegate::Convert);
+    connect(convertAllMenuItem, &QAction::triggered, this, &AppDelegate::ConvertAll);
+    connect(quitMenuItemOutlet, &QAction::triggered, this, &QWidget::close);
+    connect(removeMenuItem, &QAction::triggered, this, &AppDelegate::Remove);
+    connect(removeAllMenuItem, &QAction::triggered, this, &AppDelegate::RemoveAll);
+    connect(selectAllMenuItem, &QAction::triggered, this, &AppDelegate::SelectAll);
+    connect(
+        ShowInFinderMenuItem, &QAction::triggered, this, &AppDelegate::ImageListViewDoubleClick);
+    connect(preferencesMenuItem, &QAction::triggered, this, &AppDelegate::PreferencesAction);
+    connect(helpMenuItemOutlet, &QAction::triggered, this, &AppDelegate::UserManualHelpAction);
+    connect(supportMenuItem, &QAction::triggered, this, &AppDelegate::ContactSupportAction);
+    connect(rateMenuItem, &QAction::triggered, this, &AppDelegate::RateApplicationAction);
+    connect(aboutMenuItemOutlet, &QAction::triggered, this, &AppDelegate::AboutAction);
+
+    // The table's context menu: its own items, so that the menu rules can tell them apart.
+    addImageContextMenuItem = make(addFolderMenuItem->text(), addToolbarItem->icon());
+    ResizeContextMenuItem = make(convertMenuItem->text(), convertToolbarItem->icon());
+    ResizeAllContextMenuItem = make(convertAllMenuItem->text(), convertAllToolbarItem->icon());
+    selectAllContextMenuItem = make(selectAllMenuItem->text());
+    removeContextMenuItem = make(removeMenuItem->text(), removeToolbarItem->icon());
+    removeAllContextMenuItem = make(removeAllMenuItem->text(), removeAllToolbarItem->icon());
+    revealInFinderContextMenuItem
+        = make(ShowInFinderMenuItem->text(), ShowInFinderMenuItem->icon());
+    connect(addImageContextMenuItem, &QAction::triggered, this, &AppDelegate::AddFilesOrFolder);
+    connect(ResizeContextMenuItem, &QAction::triggered, this, &AppDelegate::Convert);
+    connect(ResizeAllContextMenuItem, &QAction::triggered, this, &AppDelegate::ConvertAll);
+    connect(selectAllContextMenuItem, &QAction::triggered, this, &AppDelegate::SelectAll);
+    connect(removeContextMenuItem, &QAction::triggered, this, &AppDelegate::Remove);
+    connect(removeAllContextMenuItem, &QAction::triggered, this, &AppDelegate::RemoveAll);
+    connect(revealInFinderContextMenuItem, &QAction::triggered, this,
+        &AppDelegate::ImageListViewDoubleClick);
+}
+
+void AppDelegate::buildMenus()
+{
+    //% "&File"
+    QMenu* file = menuBar()->addMenu(qtTrId("FileMenuTitle"));
+    file->addAction(addFolderMenuItem);
+    file->addSeparator();
+    file->addAction(convertMenuItem);
+    file->addAction(convertAllMenuItem);
+    file->addSeparator();
+    file->addAction(selectDestMenuItem);
+    file->addAction(openDestMenuItem);
+    file->addSeparator();
+    file->addAction(quitMenuItemOutlet);
+
+    //% "&Edit"
+    QMenu* edit = menuBar()->addMenu(qtTrId("EditMenuTitle"));
+    edit->addAction(removeMenuItem);
+    edit->addAction(removeAllMenuItem);
+    edit->addSeparator();
+    edit->addAction(selectAllMenuItem);
+    edit->addAction(ShowInFinderMenuItem);
+    edit->addSeparator();
+    edit->addAction(preferencesMenuItem);
+
+    //% "&Help"
+    QMenu* help = menuBar()->addMenu(qtTrId("HelpMenuTitle"));
+    help->addAction(helpMenuItemOutlet);
+    help->addAction(supportMenuItem);
+    help->addAction(rateMenuItem);
+    help->addSeparator();
+    help->addAction(aboutMenuItemOutlet);
+
+    imageTableContextMenu = new QMenu(this);
+    imageTableContextMenu->addAction(addImageContextMenuItem);
+    imageTableContextMenu->addSeparator();
+    imageTableContextMenu->addAction(ResizeContextMenuItem);
+    imageTableContextMenu->addAction(ResizeAllContextMenuItem);
+    imageTableContextMenu->addSeparator();
+    imageTableContextMenu->addAction(selectAllContextMenuItem);
+    imageTableContextMenu->addAction(removeContextMenuItem);
+    imageTableContextMenu->addAction(removeAllContextMenuItem);
+    imageTableContextMenu->addSeparator();
+    imageTableContextMenu->addAction(revealInFinderContextMenuItem);
+
+    // Menus are checked again as they open (and after every change, for the shortcuts).
+    for (QMenu* menu : { file, edit, help, imageTableContextMenu })
+        connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenus);
+
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        validateMenus();
+        imageTableContextMenu->popup(m_table->viewport()->mapToGlobal(position));
+    });
+}
+
+void AppDelegate::buildToolbar()
+{
+    //% "Main toolbar"
+    mainToolbar = addToolBar(qtTrId("MainToolbarTitle"));
+    mainToolbar->setObjectName(QStringLiteral("mainToolbar"));
+    mainToolbar->setMovable(false);
+    mainToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    mainToolbar->setIconSize(QSize(24, 24));
+    mainToolbar->addAction(addToolbarItem);
+    mainToolbar->addAction(removeToolbarItem);
+    mainToolbar->addAction(removeAllToolbarItem);
+    mainToolbar->addSeparator();
+    mainToolbar->addAction(convertToolbarItem);
+    mainToolbar->addAction(convertAllToolbarItem);
+    auto* spacer = new QWidget(mainToolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    mainToolbar->addWidget(spacer);
+    mainToolbar->addAction(PreferenceToolbarItem);
+    mainToolbar->addAction(ratingToolbarItem);
+    mainToolbar->addAction(helpToolbarItem);
+}
+
+void AppDelegate::buildCentralWidget()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    m_table = new ImageTableView(central);
+    m_table->setModel(m_model);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    //% "Drop photos and folders here, or choose Add"
+    m_table->setPlaceholderText(qtTrId("EmptyListPlaceholder"));
+    layout->addWidget(m_table, 1);
+
+    auto* bottom = new QHBoxLayout();
+    m_countLabel = new QLabel(central);
+    bottom->addWidget(m_countLabel);
+    bottom->addStretch(1);
+    convertButton
+        = new QPushButton(convertToolbarItem->icon(), convertToolbarItem->text(), central);
+    convertAllButton
+        = new QPushButton(convertAllToolbarItem->icon(), convertAllToolbarItem->text(), central);
+    convertAllButton->setDefault(true);
+    bottom->addWidget(convertButton);
+    bottom->addWidget(convertAllButton);
+    layout->addLayout(bottom);
+    setCentralWidget(central);
+
+    connect(convertButton, &QPushButton::clicked, this, &AppDelegate::Convert);
+    connect(convertAllButton, &QPushButton::clicked, this, &AppDelegate::ConvertAll);
+    connect(
+        m_table, &ImageTableView::revealRequested, this, &AppDelegate::ImageListViewDoubleClick);
+    connect(m_table, &ImageTableView::selectionChangedRows, this,
+        &AppDelegate::tableViewSelectionDidChange);
+    connect(m_table, &ImageTableView::dragStarting, this, &AppDelegate::attachDragOut);
+    connect(m_model, &ImageTableModel::filesDropped, this,
+        [this](const QStringList& paths, int row) { AddUrlsIntoImageListView(paths, true, row); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &AppDelegate::setImageCountMessage);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &AppDelegate::setImageCountMessage);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &AppDelegate::setImageCountMessage);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Command states
+
+void AppDelegate::ResetUIControls()
+{
+    const bool enabled = ListCommandsEnabled(&m_model->imageListViewContents());
+    for (QAction* item :
+        { convertAllToolbarItem, convertToolbarItem, removeToolbarItem, removeAllToolbarItem })
+        item->setEnabled(enabled);
+    convertButton->setEnabled(enabled);
+    convertAllButton->setEnabled(enabled);
+    validateMenus();
+}
+
+bool AppDelegate::validateMenuItem(const QAction* item) const
+{
+    auto among = [item](std::initializer_list<const QAction*> items) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    if (among({ addFolderMenuItem, addImageContextMenuItem, selectDestMenuItem })
+        && !addToolbarItem->isEnabled())
+        return false;
+    if (among(
+            { removeMenuItem, removeContextMenuItem, removeAllMenuItem, removeAllContextMenuItem })
+        && !removeToolbarItem->isEnabled())
+        return false;
+    if (among({ convertMenuItem, ResizeContextMenuItem }) && !convertToolbarItem->isEnabled())
+        return false;
+    if (among({ convertAllMenuItem, ResizeAllContextMenuItem, selectAllMenuItem,
+            selectAllContextMenuItem })
+        && !convertAllToolbarItem->isEnabled())
+        return false;
+    if (among({ revealInFinderContextMenuItem, ShowInFinderMenuItem })
+        && (!removeToolbarItem->isEnabled() || m_table->selectedRowNumbers().size() != 1))
+        return false;
+    return true;
+}
+
+void AppDelegate::validateMenus()
+{
+    for (QAction* item :
+        { addFolderMenuItem, addImageContextMenuItem, selectDestMenuItem, removeMenuItem,
+            removeContextMenuItem, removeAllMenuItem, removeAllContextMenuItem, convertMenuItem,
+            ResizeContextMenuItem, convertAllMenuItem, ResizeAllContextMenuItem, selectAllMenuItem,
+            selectAllContextMenuItem, revealInFinderContextMenuItem, ShowInFinderMenuItem })
+        item->setEnabled(validateMenuItem(item));
+}
+
+void AppDelegate::setImageCountMessage()
+{
+    const auto count = static_cast<int64_t>(m_model->imageListViewContents().size());
+    if (count == 0) {
+        //% "No images"
+        m_countLabel->setText(qtTrId("TotalImageStringNone"));
+        return;
+    }
+    //% "%1 image%2"
+    m_countLabel->setText(qtTrId("TotalImageString")
+                              .arg(count)
+                              .arg(QString::fromStdString(ImageCountPluralEnding(count))));
+}
+
+void AppDelegate::tableViewSelectionDidChange()
+{
+    const int row = m_table->lastSelectedRow();
+    if (row >= 0)
+        currentSelectedImageIndex = row;
+    m_settings.resize.currentSelectedImageIndex = currentSelectedImageIndex;
+    const auto& list = m_model->imageListViewContents();
+    if (row >= 0 && static_cast<size_t>(row) < list.size()) {
+        m_settings.rename.selectedRow = RenameExampleRow { row,
+            QString::fromStdString(list[static_cast<size_t>(row)].imageURL.filename().string()) };
+    } else {
+        m_settings.rename.selectedRow.reset();
+    }
+    m_settings.rename.updateRenameExampleString();
+    validateMenus();
+}
+
+const std::vector<ImageListEntry>& AppDelegate::imageListViewContents() const
+{
+    return m_model->imageListViewContents();
+}
+
+bool AppDelegate::busy() const
+{
+    return m_jobs && m_jobs->busy();
+}
+
+bool AppDelegate::waitUntilIdle(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (busy()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Adding and removing
+
+void AppDelegate::AddFilesOrFolder()
+{
+    auto* dialog = new AddImagesDialog(this);
+    dialog->setObjectName(QStringLiteral("addImagesDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's own dialog: it chooses files and folders together and carries the check box.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    //% "Add Images"
+    dialog->setWindowTitle(qtTrId("OpenDialogTitle"));
+    //% "Add"
+    dialog->setLabelText(QFileDialog::Accept, qtTrId("OpenDialogButton"));
+    dialog->setWindowModality(Qt::WindowModal);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    dialog->setDirectory(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    auto* recursive = new QCheckBox(dialog);
+    //% "Add the images in sub-folders too"
+    recursive->setText(qtTrId("AddRecursiveCheckBoxTitle"));
+    recursive->setChecked(m_settings.general.mAddRecursiveCheckBoxButton.checked);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+        grid->addWidget(recursive, grid->rowCount(), 0, 1, grid->columnCount());
+    connect(recursive, &QCheckBox::toggled, this,
+        [this](bool on) { m_settings.general.mAddRecursiveCheckBoxButton.checked = on; });
+
+    connect(dialog, &QDialog::finished, this, [this, dialog, recursive](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        const QStringList paths = dialog->selectedFiles();
+        AddUrlsIntoImageListView(paths, recursive->isChecked(),
+            static_cast<int64_t>(m_model->imageListViewContents().size()));
+    });
+    dialog->resize(840, 560);
+    dialog->open();
+}
+
+void AppDelegate::openFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    AddUrlsIntoImageListView(
+        paths, true, static_cast<int64_t>(m_model->imageListViewContents().size()));
+}
+
+void AppDelegate::AddUrlsIntoImageListView(const QStringList& paths, bool recursive, int64_t index)
+{
+    std::vector<std::filesystem::path> urls;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        urls.emplace_back(QFileInfo(path).absoluteFilePath().toStdString());
+    }
+    if (urls.empty())
+        return;
+    m_jobs->post([this, urls = std::move(urls), recursive, index] {
+        isConversionCancelled.store(false);
+        std::optional<ListSortDescriptor> sort;
+        bool sortedByWidth = true;
+        m_mainThread.call([&] {
+            sort = m_model->sortDescriptor();
+            sortedByWidth = m_model->sortedBywidthFlag;
+        });
+        WindowAddHost host(m_mainThread, *m_progress, isConversionCancelled);
+        std::vector<ImageListEntry> batch
+            = CollectEntries(urls, recursive, sort, sortedByWidth, host, probe());
+        const auto count = static_cast<int64_t>(batch.size());
+        m_mainThread.call([&] {
+            m_model->sortedBywidthFlag = sortedByWidth;
+            const int64_t start = m_model->insertEntries(std::move(batch), index);
+            setImageCountMessage();
+            if (count > 0) {
+                m_table->SelectRowStartingAtRowWithCount(start, count);
+                ResetUIControls();
+            }
+        });
+        isConversionCancelled.store(false);
+    });
+}
+
+void AppDelegate::Remove()
+{
+    const QList<int> rows = m_table->selectedRowNumbers();
+    if (rows.isEmpty()) {
+        m_table->SelectRowStartingAtRow(static_cast<int64_t>(m_model->rowCount()));
+        return;
+    }
+    const int first = rows.first();
+    m_model->removeRowsAt(rows);
+    if (m_model->rowCount() > 0)
+        m_table->SelectRowStartingAtRow(first);
+    ResetUIControls();
+    setImageCountMessage();
+}
+
+void AppDelegate::RemoveAll()
+{
+    m_model->removeAll();
+    ResetUIControls();
+    setImageCountMessage();
+}
+
+void AppDelegate::SelectAll()
+{
+    m_table->selectAll();
+    ResetUIControls();
+}
+
+void AppDelegate::ImageListViewDoubleClick()
+{
+    const int row = m_table->lastSelectedRow();
+    const auto& list = m_model->imageListViewContents();
+    if (row < 0 || static_cast<size_t>(row) >= list.size())
+        return;
+    const std::filesystem::path& file = list[static_cast<size_t>(row)].imageURL;
+    if (!file.empty())
+        revealFile(QString::fromStdString(file.string()));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Converting
+
+void AppDelegate::Convert()
+{
+    ConvertSourceURLs(m_table->selectedRowNumbers());
+}
+
+void AppDelegate::ConvertAll()
+{
+    QList<int> rows;
+    const int count = m_model->rowCount();
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        rows << row;
+    ConvertSourceURLs(rows);
+}
+
+void AppDelegate::ConvertSourceURLs(const QList<int>& rows)
+{
+    std::vector<int64_t> indexes(rows.begin(), rows.end());
+    auto snapshot = GetItemsForIndexSet(m_model->imageListViewContents(), indexes);
+    if (!snapshot)
+        return;
+    m_progress->numOfFilesForConversion = static_cast<int64_t>(snapshot->size());
+
+    const auto& remembered = m_settings.destination.destinationURL();
+    if (remembered && m_settings.destination.useAsDestinationFolderCheckBox.checked) {
+        startConversion(std::move(*snapshot), *remembered);
+        return;
+    }
+
+    auto* dialog = new QFileDialog(this);
+    dialog->setObjectName(QStringLiteral("destinationFolderDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    //% "Choose a Destination Folder"
+    dialog->setWindowTitle(qtTrId("OpenDestinationDialogTitle"));
+    //% "Resize"
+    dialog->setLabelText(QFileDialog::Accept, qtTrId("ResizeButtonTitle"));
+    dialog->setWindowModality(Qt::WindowModal);
+    if (remembered)
+        dialog->setDirectory(*remembered);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        m_destinationView->setChooseButtonVisible(false);
+        m_destinationView->refresh();
+        grid->addWidget(m_destinationView, grid->rowCount(), 0, 1, grid->columnCount());
+        m_destinationView->show();
+    }
+    connect(dialog, &QDialog::finished, this,
+        [this, dialog, snapshot = std::move(*snapshot)](int result) mutable {
+            // The shared view goes back to the window before the dialog is deleted.
+            m_destinationView->hide();
+            m_destinationView->setParent(this);
+            m_destinationView->setChooseButtonVisible(true);
+            if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+                return;
+            startConversion(std::move(snapshot), dialog->selectedFiles().first());
+        });
+    dialog->resize(840, 560);
+    dialog->open();
+}
+
+void AppDelegate::startConversion(std::vector<ImageListEntry> snapshot, const QString& destination)
+{
+    if (snapshot.empty())
+        return;
+    m_progress->numOfFilesForConversion = static_cast<int64_t>(snapshot.size());
+    const std::filesystem::path folder = QFileInfo(destination).absoluteFilePath().toStdString();
+    m_jobs->post([this, snapshot = std::move(snapshot), folder] {
+        WindowRunHost host(*this, m_mainThread, *m_progress, isConversionCancelled,
+            [this](const RunReport& report) { AlertOnSuccessConversion(report); });
+        const size_t jobs = std::max(1u, std::thread::hardware_concurrency());
+        RunReport report = ConvertImage(snapshot, folder, host, converter(), jobs);
+        m_mainThread.call([&] {
+            m_lastReport = std::move(report);
+            ResetUIControls();
+        });
+    });
+}
+
+// The completion texts of a run: the summary, and the failures with their reasons (empty when
+// nothing failed).
+static void completionTexts(const RunReport& report, QString& summary, QString& failures)
+{
+    const CompletionMessage message = CompletionMessageFor(report);
+    if (QByteArray(message.key) == "ResizeStatusMessage1") {
+        //% "“%1” was resized."
+        summary = qtTrId("ResizeStatusMessage1").arg(QString::fromStdString(message.fileName));
+    } else {
+        //% "%1 image%2 resized."
+        summary = qtTrId("ResizeStatusMessage")
+                      .arg(message.count)
+                      .arg(QString::fromStdString(message.pluralEnding));
+    }
+    if (message.failedKey) {
+        //% "%1 image%2 could not be resized:"
+        failures = qtTrId("ResizeFailedMessage")
+                       .arg(message.failedCount)
+                       .arg(QString::fromStdString(message.failedPluralEnding));
+        const size_t listed = std::min(report.failures.size(), kListedFailures);
+        for (size_t i = 0; i < listed; ++i) {
+            const FileFailure& failure = report.failures[i];
+            //% "%1: %2"
+            failures += QLatin1Char('\n')
+                + qtTrId("ResizeFailedFileLine")
+                      .arg(QString::fromStdString(failure.source.filename().string()),
+                          QString::fromStdString(failure.reason));
+        }
+        if (report.failures.size() > listed) {
+            //% "… and %1 more."
+            failures += QLatin1Char('\n')
+                + qtTrId("ResizeFailedMoreLine")
+                      .arg(static_cast<qlonglong>(report.failures.size() - listed));
+        }
+    }
+}
+
+void AppDelegate::AlertOnSuccessConversion(const RunReport& report)
+{
+    QString summary;
+    QString failures;
+    completionTexts(report, summary, failures);
+
+    //% "Resizing finished"
+    DeliverUserNotification(qtTrId("Resize Completed"),
+        QStringLiteral("%1\n%2").arg(summary, failures.section(QLatin1Char('\n'), 0, 0)));
+
+    // Files that failed are always reported; the box only silences the news that all went well.
+    if (m_doNotShowAlert->isChecked() && failures.isEmpty())
+        return;
+    //% "Do not show this message again"
+    m_doNotShowAlert->setText(qtTrId("DoNotShowAlertCheckBoxTitle"));
+    //% "Open Destination Folder"
+    const QString openButton = qtTrId("OpenDestinationTitle");
+    const int64_t answer = ShowAlertSheetWithAccessory(summary, failures, qtTrId("OkButtonString"),
+        openButton, QString(), this, m_doNotShowAlert,
+        failures.isEmpty() ? AlertKind::Information : AlertKind::Warning);
+    m_doNotShowAlert->hide();
+    if (answer == kAlertAlternateReturn)
+        openFolder(QString::fromStdString(report.destination.string()));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Dragging rows out to a file manager
+
+void AppDelegate::attachDragOut(QDrag* drag, PromisedFilesMimeData* mime)
+{
+    mime->setDragOutProvider(
+        [this](const std::vector<ImageListEntry>& entries) { return convertForDragOut(entries); });
+    // File managers that speak the X direct-save protocol say which folder took the drop: the
+    // rows are then converted into it with the usual progress sheet.
+    const std::vector<ImageListEntry> entries = mime->draggedEntries();
+    if (entries.empty() || entries.front().imageURL.empty())
+        return;
+    const QString suggestedName
+        = QString::fromStdString(entries.front().imageURL.filename().string());
+    OfferDirectSave(drag, mime, suggestedName, [this, entries](const QString& folder) {
+        if (busy())
+            return false;
+        startConversion(entries, folder);
+        return true;
+    });
+}
+
+QList<QUrl> AppDelegate::convertForDragOut(const std::vector<ImageListEntry>& entries)
+{
+    // The file manager asks for the files at the moment of the drop, and copies them where they
+    // were dropped: they are converted now into a private folder, behind the progress sheet.
+    if (entries.empty() || busy())
+        return {};
+    if (!m_dragOutFolder) {
+        m_dragOutFolder = std::make_unique<QTemporaryDir>(
+            QDir::tempPath() + QStringLiteral("/kestrane-drag-XXXXXX"));
+        if (!m_dragOutFolder->isValid()) {
+            m_dragOutFolder.reset();
+            return {};
+        }
+    }
+    const QString folder = m_dragOutFolder->filePath(QStringLiteral("drag-%1").arg(++m_dragOuts));
+    if (!QDir().mkpath(folder))
+        return {};
+
+    QEventLoop loop;
+    std::atomic<bool> finished { false };
+    RunReport report;
+    m_jobs->post([&, entries] {
+        WindowRunHost host(
+            *this, m_mainThread, *m_progress, isConversionCancelled, [](const RunReport&) {});
+        const size_t jobs = std::max(1u, std::thread::hardware_concurrency());
+        report = ConvertImage(entries, folder.toStdString(), host, converter(), jobs);
+        finished.store(true);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    while (!finished.load() && !m_mainThread.abandoned())
+        loop.exec();
+    QList<QUrl> urls;
+    for (const auto& output : report.outputs)
+        urls << QUrl::fromLocalFile(QString::fromStdString(output.string()));
+    if (!report.failures.empty()) {
+        // Told once the drop is over; the files went to the file manager, so there is no folder
+        // to open.
+        QTimer::singleShot(0, this, [this, report] {
+            QString summary;
+            QString failures;
+            completionTexts(report, summary, failures);
+            ShowAlertSheet(summary, failures, QString(), QString(), QString(), this);
+        });
+    }
+    m_lastReport = report;
+    return urls;
+}
+
+// ----------------------------------------------------------------------------------------------
+// Preferences and the destination
+
+void AppDelegate::PreferencesAction()
+{
+    if (!m_preferencesDialog) {
+        auto* dialog = new QDialog(this);
+        dialog->setObjectName(QStringLiteral("preferencesDialog"));
+        //% "Preferences"
+        dialog->setWindowTitle(qtTrId("PreferencesDialogTitle"));
+        dialog->setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(dialog);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
+        layout->addStretch(1);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        connect(dialog, &QDialog::finished, this, [this] {
+            m_destinationView->hide();
+            m_destinationView->setParent(this);
+            m_doNotShowAlert->hide();
+            m_doNotShowAlert->setParent(this);
+        });
+        m_preferencesDialog = dialog;
+    }
+    // The shared views move into the sheet each time it opens.
+    auto* layout = static_cast<QVBoxLayout*>(m_preferencesDialog->layout());
+    m_destinationView->setChooseButtonVisible(true);
+    m_destinationView->refresh();
+    layout->insertWidget(0, m_destinationView);
+    m_destinationView->show();
+    //% "Do not show a message when resizing is finished"
+    m_doNotShowAlert->setText(qtTrId("DoNotShowAlertCheckBoxTitle1"));
+    m_doNotShowAlert->setChecked(m_settings.general.doNotShowAlertCheckBox.checked);
+    layout->insertWidget(1, m_doNotShowAlert);
+    m_doNotShowAlert->show();
+    m_preferencesDialog->resize(
+        std::max(m_preferencesDialog->width(), 560), m_preferencesDialog->sizeHint().height());
+    m_preferencesDialog->open();
+}
+
+void AppDelegate::SelectDestinationFolderFromMenu()
+{
+    PreferencesAction();
+    SelectDestinationFolder();
+}
+
+void AppDelegate::SelectDestinationFolder()
+{
+    QWidget* parent = m_preferencesDialog && m_preferencesDialog->isVisible()
+        ? static_cast<QWidget*>(m_preferencesDialog)
+        : this;
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("chooseDestinationDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowTitle(qtTrId("OpenDestinationDialogTitle"));
+    //% "Choose"
+    dialog->setLabelText(QFileDialog::Accept, qtTrId("OpenFolderDialogButton"));
+    dialog->setWindowModality(Qt::WindowModal);
+    if (const auto& current = m_settings.destination.destinationURL())
+        dialog->setDirectory(*current);
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return;
+        m_settings.destination.SetDestinationURL(dialog->selectedFiles().first());
+        m_destinationView->refresh();
+    });
+    dialog->resize(840, 560);
+    dialog->open();
+}
+
+void AppDelegate::OpenDestinationFolder()
+{
+    struct Host : DestinationFolderHost {
+        explicit Host(AppDelegate& window)
+            : window(window)
+        {
+        }
+        void openFolder(const QString& path) override { window.openFolder(path); }
+        AppDelegate& window;
+    } host(*this);
+    m_settings.destination.OpenDestinationFolder(host);
+}
+
+// ----------------------------------------------------------------------------------------------
+// Help, support, rating, about
+
+void AppDelegate::UserManualHelpAction()
+{
+    const QString name = QStringLiteral("Kestrane User Manual.html");
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : { programFolder.filePath(name),
+             programFolder.filePath(QStringLiteral("../share/kestrane/") + name) }) {
+        if (QFileInfo(candidate).isFile()) {
+            openUrl(QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
+            return;
+        }
+    }
+}
+
+void AppDelegate::ContactSupportAction()
+{
+    const QUrl url(QStringLiteral(KESTRANE_SUPPORT_URL));
+    if (isWebAddress(url))
+        openUrl(url);
+}
+
+void AppDelegate::RateApplicationAction()
+{
+    const QUrl url(QStringLiteral(KESTRANE_RATING_URL));
+    if (isWebAddress(url))
+        openUrl(url);
+}
+
+void AppDelegate::AboutAction()
+{
+    //% "<h3>Kestrane %1</h3><p>Batch image resizer.</p><p>Resizes many photos at once, safely:
+    // every copy is written completely or not at all, and your originals are never changed unless
+    // you ask for it.</p><p>Licensed under the GNU General Public License, version 3 or later.</p>"
+    QMessageBox::about(this, aboutMenuItemOutlet->text().remove(QLatin1Char('&')),
+        qtTrId("AboutText").arg(QStringLiteral(KESTRANE_VERSION)));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Alerts of the settings, closing
+
+int AppDelegate::showAlert(const SettingsAlert& alert)
+{
+    const QString first = alert.buttons.value(0);
+    const QString second = alert.buttons.value(1);
+    const QString third = alert.buttons.value(2);
+    return static_cast<int>(ShowAlertSheet(alert.title, alert.message, first, second, third, this));
+}
+
+void AppDelegate::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        windowWillClose();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void AppDelegate::windowWillClose()
+{
+    m_settings.WriteGeneralPrefOptions();
+    // Closing the window ends the program; a running job stops at its next step.
+    isConversionCancelled.store(true);
+    QCoreApplication::quit();
+}
+
+// ----------------------------------------------------------------------------------------------
+// Workers
+
+WorkerPool& AppDelegate::pool()
+{
+    // Called from the background thread only.
+    if (!m_pool)
+        m_pool = std::make_unique<WorkerPool>(
+            std::max(1u, std::thread::hardware_concurrency()), kFileTimeLimit);
+    return *m_pool;
+}
+
+FileConverter AppDelegate::converter()
+{
+    return makeConverter ? makeConverter() : pool().converter();
+}
+
+ImageProbe AppDelegate::probe()
+{
+    return makeProbe ? makeProbe() : pool().prober();
+}

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The main window and its controller: the image list and its table, the toolbar, the menus and
+// the context menu with their enabling rules, adding images (from the Add dialog, drops, files
+// opened with the program and later launches), converting them behind the progress sheet, the
+// completion report, and the settings' launch and close sequences.
+//
+// Adding and converting run on one background thread through the batch core, so the window
+// never waits for a decoder; the background thread reads controls and changes the list only
+// through the main thread, and waits for each. One add or conversion runs at a time; requests
+// that arrive meanwhile (files handed over by another launch) wait their turn.
+
+#include "BatchRun.h"
+#include "ImageListEntry.h"
+#include "ImageListModel.h"
+#include "MainThread.h"
+#include "SettingsAlert.h"
+#include "WindowSettings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DestinationOptionsView;
+class ImageTableModel;
+class ImageTableView;
+class ProgressSheet;
+class PromisedFilesMimeData;
+class QAction;
+class QCheckBox;
+class QDialog;
+class QDrag;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTemporaryDir;
+class QToolBar;
+class WorkerPool;
+
+class AppDelegate : public QMainWindow, private AlertHost {
+    Q_OBJECT
+
+public:
+    // Builds the window and runs the start-up sequence (the stored settings are applied).
+    explicit AppDelegate(QWidget* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Files opened with the program or handed over by a later launch: added at the end, folders
+    // with their sub-folders.
+    void openFiles(const QStringList& paths);
+
+    // The commands.
+    void AddFilesOrFolder();
+    void Remove();
+    void RemoveAll();
+    void SelectAll();
+    void Convert();
+    void ConvertAll();
+    void ImageListViewDoubleClick();
+    void PreferencesAction();
+    void SelectDestinationFolderFromMenu();
+    void SelectDestinationFolder();
+    void OpenDestinationFolder();
+    void RateApplicationAction();
+    void ContactSupportAction();
+    void UserManualHelpAction();
+    void AboutAction();
+
+    // Adds `paths` at `index` (at the end when beyond it) on the background thread.
+    void AddUrlsIntoImageListView(const QStringList& paths, bool recursive, int64_t index);
+    // Converts the entries at `rows` into `destination` on the background thread.
+    void ConvertSourceURLs(const QList<int>& rows);
+    void startConversion(std::vector<ImageListEntry> snapshot, const QString& destination);
+
+    // Enabling from the list state, then the menu items from the buttons.
+    void ResetUIControls();
+    // The menu and context menu rules; true when `item` is enabled.
+    bool validateMenuItem(const QAction* item) const;
+    void setImageCountMessage();
+
+    // Whether an add or a conversion is running or waiting.
+    bool busy() const;
+    // Waits (handling events) until no add or conversion runs; false on time-out. For tests and
+    // for the end of the program.
+    bool waitUntilIdle(int timeoutMs);
+
+    const std::vector<ImageListEntry>& imageListViewContents() const;
+    WindowSettings& settings() { return m_settings; }
+    ImageTableModel* imageListModel() const { return m_model; }
+    ImageTableView* imageListTable() const { return m_table; }
+    ProgressSheet* exportProgressSheet() const { return m_progress; }
+    QCheckBox* doNotShowAlertCheckBox() const { return m_doNotShowAlert; }
+    DestinationOptionsView* destinationOptionAccessaryView() const { return m_destinationView; }
+    QLabel* totalFileCountLabelOutlet() const { return m_countLabel; }
+    const RunReport& lastRunReport() const { return m_lastReport; }
+
+    // What opens addresses and folders, and reveals files; tests replace them.
+    std::function<bool(const QUrl&)> openUrl;
+    std::function<bool(const QString&)> revealFile;
+    std::function<bool(const QString&)> openFolder;
+
+    // Told each progress status code of a run, on the main thread, after the sheet showed it.
+    std::function<void(int code)> onProgressStatus;
+
+    // The conversion's converter and the adding probe; by default worker processes. Tests may
+    // convert in the process instead.
+    std::function<FileConverter()> makeConverter;
+    std::function<ImageProbe()> makeProbe;
+
+    // The outlets.
+    QToolBar* mainToolbar = nullptr;
+    QAction* addToolbarItem = nullptr;
+    QAction* removeToolbarItem = nullptr;
+    QAction* removeAllToolbarItem = nullptr;
+    QAction* convertToolbarItem = nullptr;
+    QAction* convertAllToolbarItem = nullptr;
+    QAction* PreferenceToolbarItem = nullptr;
+    QAction* ratingToolbarItem = nullptr;
+    QAction* helpToolbarItem = nullptr;
+    QPushButton* convertButton = nullptr;
+    QPushButton* convertAllButton = nullptr;
+
+    QAction* addFolderMenuItem = nullptr;
+    QAction* selectDestMenuItem = nullptr;
+    QAction* openDestMenuItem = nullptr;
+    QAction* removeMenuItem = nullptr;
+    QAction* removeAllMenuItem = nullptr;
+    QAction* selectAllMenuItem = nullptr;
+    QAction* convertMenuItem = nullptr;
+    QAction* convertAllMenuItem = nullptr;
+    QAction* ShowInFinderMenuItem = nullptr;
+    QAction* preferencesMenuItem = nullptr;
+    QAction* quitMenuItemOutlet = nullptr;
+    QAction* helpMenuItemOutlet = nullptr;
+    QAction* supportMenuItem = nullptr;
+    QAction* rateMenuItem = nullptr;
+    QAction* aboutMenuItemOutlet = nullptr;
+
+    QMenu* imageTableContextMenu = nullptr;
+    QAction* addImageContextMenuItem = nullptr;
+    QAction* ResizeContextMenuItem = nullptr;
+    QAction* ResizeAllContextMenuItem = nullptr;
+    QAction* selectAllContextMenuItem = nullptr;
+    QAction* removeContextMenuItem = nullptr;
+    QAction* removeAllContextMenuItem = nullptr;
+    QAction* revealInFinderContextMenuItem = nullptr;
+
+    // The row of the reference image: the last selected row; -1 until one was selected.
+    int64_t currentSelectedImageIndex = -1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int showAlert(const SettingsAlert& alert) override;
+
+    void SetKestraneOptions();
+    void buildActions();
+    void buildMenus();
+    void buildToolbar();
+    void buildCentralWidget();
+    void validateMenus();
+    void tableViewSelectionDidChange();
+    void AlertOnSuccessConversion(const RunReport& report);
+    void attachDragOut(QDrag* drag, PromisedFilesMimeData* mime);
+    QList<QUrl> convertForDragOut(const std::vector<ImageListEntry>& entries);
+    void windowWillClose();
+    WorkerPool& pool();
+    FileConverter converter();
+    ImageProbe probe();
+
+    WindowSettings m_settings;
+    ImageTableModel* m_model = nullptr;
+    ImageTableView* m_table = nullptr;
+    QLabel* m_countLabel = nullptr;
+    ProgressSheet* m_progress = nullptr;
+    QCheckBox* m_doNotShowAlert = nullptr;
+    DestinationOptionsView* m_destinationView = nullptr;
+    QPointer<QDialog> m_preferencesDialog;
+    std::atomic<bool> isConversionCancelled { false };
+    RunReport m_lastReport;
+    std::unique_ptr<QTemporaryDir> m_dragOutFolder;
+    int m_dragOuts = 0;
+    std::unique_ptr<WorkerPool> m_pool;
+    MainThreadCaller m_mainThread;
+    std::unique_ptr<SerialJobs> m_jobs; // last: stopped first
+    bool m_closed = false;
+};
