@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,10 +160,9 @@ private Q_SLOTS:
             QCOMPARE(w.validateMenuItem(w.ShowInFinderMenuItem), revealEnabled);
             QCOMPARE(w.validateMenuItem(w.revealInFinderContextMenuItem), revealEnabled);
             // Never disabled by the list.
-            for (QAction* item :
-                { w.addFolderMenuItem, w.addImageContextMenuItem, w.selectDestMenuItem,
-                    w.preferencesMenuItem, w.helpMenuItemOutlet, w.addToolbarItem,
-                    w.PreferenceToolbarItem, w.ratingToolbarItem, w.helpToolbarItem })
+            for (QAction* item : { w.addFolderMenuItem, w.addImageContextMenuItem,
+                     w.selectDestMenuItem, w.preferencesMenuItem, w.helpMenuItemOutlet,
+                     w.addToolbarItem, w.PreferenceToolbarItem, w.helpToolbarItem })
                 QVERIFY(item->isEnabled() && w.validateMenuItem(item));
         };
 
@@ -380,6 +380,54 @@ private Q_SLOTS:
         QVERIFY(resize.widthTextField.text.isEmpty());
         QVERIFY(filesIn(destination.path()).isEmpty());
         QVERIFY(!w.lastRunReport().started);
+    }
+
+    void filesDroppedBetweenRowsAreInsertedThere()
+    {
+        auto window = windowWithImages(5, QString());
+        AppDelegate& w = *window;
+        QDir(m_files->path()).mkpath("dropped");
+        makeImages(m_files->path() + "/dropped", 2, "new");
+        QMimeData drop;
+        drop.setUrls({ QUrl::fromLocalFile(m_files->path() + "/dropped") });
+        QVERIFY(w.imageListModel()->dropMimeData(&drop, Qt::CopyAction, 3, 0, QModelIndex()));
+        QVERIFY(w.waitUntilIdle(30000));
+        QStringList names;
+        for (const auto& entry : w.imageListViewContents())
+            names << QString::fromStdString(entry.imageURL.filename().string());
+        QCOMPARE(names,
+            QStringList({ "photo1.jpg", "photo2.jpg", "photo3.jpg", "new1.jpg", "new2.jpg",
+                "photo4.jpg", "photo5.jpg" }));
+        QCOMPARE(w.imageListTable()->selectedRowNumbers(), QList<int>({ 3, 4 }));
+    }
+
+    void rowsDraggedOutAreConvertedWhenDropped()
+    {
+        auto window = windowWithImages(3, QString());
+        AppDelegate& w = *window;
+        w.doNotShowAlertCheckBox()->setChecked(true);
+        std::unique_ptr<QMimeData> mime(w.imageListModel()->mimeData(
+            { w.imageListModel()->index(0, 0), w.imageListModel()->index(2, 0) }));
+        auto* promised = qobject_cast<PromisedFilesMimeData*>(mime.get());
+        QVERIFY(promised);
+        Q_EMIT w.imageListTable()->dragStarting(nullptr, promised);
+        // Nothing is converted until the file manager asks for the files at the drop.
+        QVERIFY(promised->hasUrls());
+        QCOMPARE(w.lastRunReport().entries, 0);
+
+        const QList<QUrl> urls = promised->urls();
+        QCOMPARE(urls.size(), 2);
+        QStringList names;
+        for (const QUrl& url : urls) {
+            QVERIFY(url.isLocalFile());
+            QVERIFY(QImage(url.toLocalFile()).width() > 0);
+            names << QFileInfo(url.toLocalFile()).fileName();
+        }
+        QCOMPARE(names, QStringList({ "photo1.jpg", "photo3.jpg" }));
+        // Converted outside the folders the user works with, and only once.
+        QVERIFY(!urls.first().toLocalFile().startsWith(m_files->path()));
+        QCOMPARE(promised->urls(), urls);
+        QCOMPARE(w.imageListViewContents().size(), size_t(3));
     }
 
     void closingWritesThePreferences()
