@@ -62,6 +62,11 @@ inline constexpr PreferenceKey kDoNotShowAlertKey { "DoNotShowAlert", Preference
     0 };
 inline constexpr PreferenceKey kDestinationURLKey { "DestinationURL", PreferenceValueType::Data,
     {} };
+// Addresses of the rating link: the store lookup service and the rating page. Set by hand (or by
+// whoever packages the program); kept as found.
+inline constexpr PreferenceKey kRatingLookupServiceKey { "RatingLookupService",
+    PreferenceValueType::String, {} };
+inline constexpr PreferenceKey kRatingPageKey { "RatingPage", PreferenceValueType::String, {} };
 // Written by earlier versions only; read but never written, and without effect.
 inline constexpr PreferenceKey kOptimizationTypeKey { "OptimizationType",
     PreferenceValueType::Integer, 1 };
@@ -90,6 +95,8 @@ inline constexpr std::array kGeneralPreferenceKeys {
     kDestinationURLKey,
     kOptimizationTypeKey,
     kDoNotShowPNGOptimizationAlertKey,
+    kRatingLookupServiceKey,
+    kRatingPageKey,
 };
 
 // The key's name as stored in the file.

@@ -31,7 +31,11 @@ void WindowSettings::launch()
 
 void WindowSettings::applyStoredPreferences(const std::optional<QVariantMap>& dictionary)
 {
+    ratingLookupService.reset();
+    ratingPage.reset();
     if (dictionary) {
+        ratingLookupService = readString(*dictionary, kRatingLookupServiceKey);
+        ratingPage = readString(*dictionary, kRatingPageKey);
         // The size menu entry: a shortcut or a preset is applied as if the user chose it again;
         // the custom entry, or a position the menu no longer has, gives the defaults.
         const int position = readInteger(*dictionary, kPresetIndexKey).value_or(0);
@@ -127,6 +131,10 @@ QVariantMap WindowSettings::collectGeneralPreferences() const
     if (rename.startDigitNumberField.enabled)
         dictionary.insert(preferenceKeyName(kStartFromKey), rename.startDigitNumberField.text);
     dictionary.insert(preferenceKeyName(kImageQualityKey), resize.imageQualitySlider.value);
+    if (ratingLookupService)
+        dictionary.insert(preferenceKeyName(kRatingLookupServiceKey), *ratingLookupService);
+    if (ratingPage)
+        dictionary.insert(preferenceKeyName(kRatingPageKey), *ratingPage);
     return dictionary;
 }
 

@@ -35,6 +35,10 @@ public:
     // The hidden optimisation menu's selected tag: read from files of earlier versions and kept,
     // without effect.
     int OptimizationPopupOutlet = 1;
+    // The rating link's addresses as the preference file holds them (no control shows them);
+    // written back as they were read.
+    std::optional<QString> ratingLookupService;
+    std::optional<QString> ratingPage;
 
     // The launch sequence: the presets into the size menu, then the stored preferences (or the
     // defaults) into every control.

@@ -5,10 +5,14 @@
 #include "DestinationOptionsView.h"
 #include "DirectSave.h"
 #include "FileManager.h"
+#include "GeneralOptionsView.h"
 #include "ImageListModel.h"
 #include "ImageTable.h"
+#include "NumberFieldWidgets.h"
 #include "PreferenceFile.h"
 #include "ProgressSheet.h"
+#include "RenameBoxView.h"
+#include "ResizeOptionsView.h"
 #include "UserNotification.h"
 #include "WorkerPool.h"
 
@@ -26,6 +30,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -36,6 +41,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -53,6 +60,9 @@
 #endif
 #ifndef KESTRANE_RATING_URL
 #define KESTRANE_RATING_URL ""
+#endif
+#ifndef KESTRANE_RATING_LOOKUP_URL
+#define KESTRANE_RATING_LOOKUP_URL ""
 #endif
 
 namespace {
@@ -207,13 +217,21 @@ public:
                 resize.resolutionComboBoxOutlet.text.clear();
                 break;
             }
+            m_window.resizeOptionsView()->refresh();
         });
     }
-    void focusField(OptionField) override
+    void focusField(OptionField field) override
     {
         m_main.call([&] {
             m_window.raise();
             m_window.activateWindow();
+            ResizeOptionsView* view = m_window.resizeOptionsView();
+            QWidget* widget = field == OptionField::Width
+                ? static_cast<QWidget*>(view->widthTextField())
+                : field == OptionField::Height
+                ? static_cast<QWidget*>(view->heightTextField())
+                : static_cast<QWidget*>(view->resolutionComboBoxOutlet());
+            widget->setFocus(Qt::OtherFocusReason);
         });
     }
 
@@ -323,10 +341,7 @@ AppDelegate::AppDelegate(QWidget* parent)
     buildToolbar();
     buildMenus();
     SetKestraneOptions();
-    // Addresses that this build was not given have no command.
-    const bool canRate = isWebAddress(QUrl(QStringLiteral(KESTRANE_RATING_URL)));
-    ratingToolbarItem->setVisible(canRate);
-    rateMenuItem->setVisible(canRate);
+    // An address this build was not given has no command.
     supportMenuItem->setVisible(isWebAddress(QUrl(QStringLiteral(KESTRANE_SUPPORT_URL))));
 
     // The list does not exist yet for the controls: every convert and remove command starts
@@ -336,8 +351,25 @@ AppDelegate::AppDelegate(QWidget* parent)
 
     m_settings.resize.setImageList(&m_model->imageListViewContents());
     m_settings.launch();
+
+    // The rating link's addresses: the preference file's, else those this build was given.
+    const RatingAddresses addresses {
+        m_settings.ratingLookupService.value_or(QStringLiteral(KESTRANE_RATING_LOOKUP_URL)),
+        m_settings.ratingPage.value_or(QStringLiteral(KESTRANE_RATING_URL)),
+    };
+    QString samplePage = addresses.ratingPage;
+    samplePage.replace(QStringLiteral("%1"), QStringLiteral("1"));
+    const bool canRate = isWebAddress(QUrl(samplePage));
+    ratingToolbarItem->setVisible(canRate);
+    rateMenuItem->setVisible(canRate);
+    rateApplicationObject = std::make_unique<MacAppStoreRating>(addresses);
+    rateApplicationObject->openUrl = [this](const QUrl& url) { return openUrl(url); };
+    // The lookup starts once start-up is over and the event loop runs.
+    QTimer::singleShot(0, this, [this] { rateApplicationObject->applicationLaunched(); });
     m_doNotShowAlert->setChecked(m_settings.general.doNotShowAlertCheckBox.checked);
     m_destinationView->refresh();
+    m_resizeView->refresh();
+    m_renameView->refresh();
 
     connect(m_doNotShowAlert, &QCheckBox::toggled, this,
         [this](bool on) { m_settings.general.doNotShowAlertCheckBox.checked = on; });
@@ -346,7 +378,7 @@ AppDelegate::AppDelegate(QWidget* parent)
     connect(m_destinationView, &DestinationOptionsView::chooseRequested, this,
         &AppDelegate::SelectDestinationFolder);
 
-    resize(1100, 720);
+    resize(1280, 760);
 }
 
 AppDelegate::~AppDelegate()
@@ -583,8 +615,12 @@ void AppDelegate::buildToolbar()
 
 void AppDelegate::buildCentralWidget()
 {
-    auto* central = new QWidget(this);
+    // The list on the left, as large as the window allows; the options in a column on the right.
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    auto* central = new QWidget(splitter);
     auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 8, 4, 8);
 
     m_table = new ImageTableView(central);
     m_table->setModel(m_model);
@@ -605,7 +641,36 @@ void AppDelegate::buildCentralWidget()
     bottom->addWidget(convertButton);
     bottom->addWidget(convertAllButton);
     layout->addLayout(bottom);
-    setCentralWidget(central);
+
+    auto* options = new QScrollArea(splitter);
+    options->setObjectName(QStringLiteral("conversionOptionView"));
+    options->setWidgetResizable(true);
+    options->setFrameShape(QFrame::NoFrame);
+    options->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget(options);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(4, 8, 8, 8);
+    //% "Resize"
+    auto* resizeBox = new QGroupBox(qtTrId("ResizeBoxTitle"), column);
+    auto* resizeLayout = new QVBoxLayout(resizeBox);
+    m_resizeView = new ResizeOptionsView(m_settings.resize, m_settings.presets, resizeBox);
+    resizeLayout->addWidget(m_resizeView);
+    columnLayout->addWidget(resizeBox);
+    m_renameView = new RenameBoxView(m_settings.rename, column);
+    columnLayout->addWidget(m_renameView);
+    m_optionsColumn = columnLayout;
+    columnLayout->addStretch(1);
+    options->setWidget(column);
+    options->setMinimumWidth(column->sizeHint().width() + 12);
+
+    splitter->addWidget(central);
+    splitter->addWidget(options);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    setCentralWidget(splitter);
+
+    connect(m_resizeView, &ResizeOptionsView::presetsDialogRequested, this,
+        [this] { m_resizeView->runPresetsDialog(*this); });
 
     connect(convertButton, &QPushButton::clicked, this, &AppDelegate::Convert);
     connect(convertAllButton, &QPushButton::clicked, this, &AppDelegate::ConvertAll);
@@ -616,6 +681,11 @@ void AppDelegate::buildCentralWidget()
     connect(m_table, &ImageTableView::dragStarting, this, &AppDelegate::attachDragOut);
     connect(m_model, &ImageTableModel::filesDropped, this,
         [this](const QStringList& paths, int row) { AddUrlsIntoImageListView(paths, true, row); });
+    // The rename example names the selected row's file: it follows sorts, moves and removals.
+    connect(
+        m_model, &QAbstractItemModel::dataChanged, this, &AppDelegate::tableViewSelectionDidChange);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this,
+        &AppDelegate::tableViewSelectionDidChange);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &AppDelegate::setImageCountMessage);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &AppDelegate::setImageCountMessage);
     connect(m_model, &QAbstractItemModel::modelReset, this, &AppDelegate::setImageCountMessage);
@@ -690,13 +760,12 @@ void AppDelegate::tableViewSelectionDidChange()
         currentSelectedImageIndex = row;
     m_settings.resize.currentSelectedImageIndex = currentSelectedImageIndex;
     const auto& list = m_model->imageListViewContents();
+    std::optional<RenameExampleRow> example;
     if (row >= 0 && static_cast<size_t>(row) < list.size()) {
-        m_settings.rename.selectedRow = RenameExampleRow { row,
+        example = RenameExampleRow { row,
             QString::fromStdString(list[static_cast<size_t>(row)].imageURL.filename().string()) };
-    } else {
-        m_settings.rename.selectedRow.reset();
     }
-    m_settings.rename.updateRenameExampleString();
+    m_renameView->setSelectedRow(example);
     validateMenus();
 }
 
@@ -1070,7 +1139,18 @@ void AppDelegate::PreferencesAction()
         dialog->setWindowTitle(qtTrId("PreferencesDialogTitle"));
         dialog->setWindowModality(Qt::WindowModal);
         auto* layout = new QVBoxLayout(dialog);
+        //% "Adding and resizing"
+        auto* generalBox = new QGroupBox(qtTrId("GeneralPreferencesBoxTitle"), dialog);
+        auto* generalLayout = new QVBoxLayout(generalBox);
+        m_generalView = new GeneralOptionsView(m_settings.general, generalBox);
+        generalLayout->addWidget(m_generalView);
+        //% "Destination"
+        auto* destinationBox = new QGroupBox(qtTrId("DestinationPreferencesBoxTitle"), dialog);
+        destinationBox->setObjectName(QStringLiteral("preferencesMainSubview"));
+        new QVBoxLayout(destinationBox);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
+        layout->addWidget(generalBox);
+        layout->addWidget(destinationBox);
         layout->addStretch(1);
         layout->addWidget(buttons);
         connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -1082,8 +1162,11 @@ void AppDelegate::PreferencesAction()
         });
         m_preferencesDialog = dialog;
     }
+    m_generalView->refresh();
     // The shared views move into the sheet each time it opens.
-    auto* layout = static_cast<QVBoxLayout*>(m_preferencesDialog->layout());
+    auto* destinationBox
+        = m_preferencesDialog->findChild<QGroupBox*>(QStringLiteral("preferencesMainSubview"));
+    auto* layout = static_cast<QVBoxLayout*>(destinationBox->layout());
     m_destinationView->setChooseButtonVisible(true);
     m_destinationView->refresh();
     layout->insertWidget(0, m_destinationView);
@@ -1094,7 +1177,7 @@ void AppDelegate::PreferencesAction()
     layout->insertWidget(1, m_doNotShowAlert);
     m_doNotShowAlert->show();
     m_preferencesDialog->resize(
-        std::max(m_preferencesDialog->width(), 560), m_preferencesDialog->sizeHint().height());
+        std::max(m_preferencesDialog->width(), 600), m_preferencesDialog->sizeHint().height());
     m_preferencesDialog->open();
 }
 
@@ -1169,9 +1252,9 @@ void AppDelegate::ContactSupportAction()
 
 void AppDelegate::RateApplicationAction()
 {
-    const QUrl url(QStringLiteral(KESTRANE_RATING_URL));
-    if (isWebAddress(url))
-        openUrl(url);
+    // Performed later on the main thread; the command returns at once.
+    QMetaObject::invokeMethod(
+        this, [this] { rateApplicationObject->RateApplicationAction(); }, Qt::QueuedConnection);
 }
 
 void AppDelegate::AboutAction()
@@ -1191,7 +1274,11 @@ int AppDelegate::showAlert(const SettingsAlert& alert)
     const QString first = alert.buttons.value(0);
     const QString second = alert.buttons.value(1);
     const QString third = alert.buttons.value(2);
-    return static_cast<int>(ShowAlertSheet(alert.title, alert.message, first, second, third, this));
+    // On the dialog that asked (the presets dialog is modal), else on the window.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* parent = modal && modal != this ? modal : this;
+    return static_cast<int>(
+        ShowAlertSheet(alert.title, alert.message, first, second, third, parent));
 }
 
 void AppDelegate::closeEvent(QCloseEvent* event)

@@ -14,10 +14,12 @@
 #include "BatchRun.h"
 #include "ImageListEntry.h"
 #include "ImageListModel.h"
+#include "MacAppStoreRating.h"
 #include "MainThread.h"
 #include "SettingsAlert.h"
 #include "WindowSettings.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -37,7 +39,6 @@ class ProgressSheet;
 class PromisedFilesMimeData;
 class QAction;
 class QCheckBox;
-class QDialog;
 class QDrag;
 class QFileDialog;
 class QLabel;
@@ -45,6 +46,10 @@ class QMenu;
 class QPushButton;
 class QTemporaryDir;
 class QToolBar;
+class GeneralOptionsView;
+class QVBoxLayout;
+class RenameBoxView;
+class ResizeOptionsView;
 class WorkerPool;
 
 class AppDelegate : public QMainWindow, private AlertHost {
@@ -101,6 +106,11 @@ public:
     ProgressSheet* exportProgressSheet() const { return m_progress; }
     QCheckBox* doNotShowAlertCheckBox() const { return m_doNotShowAlert; }
     DestinationOptionsView* destinationOptionAccessaryView() const { return m_destinationView; }
+    ResizeOptionsView* resizeOptionsView() const { return m_resizeView; }
+    RenameBoxView* renameBoxView() const { return m_renameView; }
+    // The general check boxes of the preferences sheet; none until the sheet was first opened.
+    GeneralOptionsView* generalOptionsView() const { return m_generalView; }
+    QDialog* preferencesDialog() const { return m_preferencesDialog; }
     QLabel* totalFileCountLabelOutlet() const { return m_countLabel; }
     const RunReport& lastRunReport() const { return m_lastReport; }
 
@@ -155,6 +165,9 @@ public:
     QAction* removeAllContextMenuItem = nullptr;
     QAction* revealInFinderContextMenuItem = nullptr;
 
+    // The rating link; its lookup starts once the event loop runs, when an address is set.
+    std::unique_ptr<MacAppStoreRating> rateApplicationObject;
+
     // The row of the reference image: the last selected row; -1 until one was selected.
     int64_t currentSelectedImageIndex = -1;
 
@@ -186,6 +199,10 @@ private:
     ProgressSheet* m_progress = nullptr;
     QCheckBox* m_doNotShowAlert = nullptr;
     DestinationOptionsView* m_destinationView = nullptr;
+    ResizeOptionsView* m_resizeView = nullptr;
+    RenameBoxView* m_renameView = nullptr;
+    GeneralOptionsView* m_generalView = nullptr;
+    QVBoxLayout* m_optionsColumn = nullptr;
     QPointer<QDialog> m_preferencesDialog;
     std::atomic<bool> isConversionCancelled { false };
     RunReport m_lastReport;

@@ -89,6 +89,8 @@ TEST(GeneralPreferenceKeys, NamesTypesAndDefaults)
         { "DestinationURL", PreferenceValueType::Data, {} },
         { "OptimizationType", PreferenceValueType::Integer, 1 },
         { "DoNotShowPNGOptimizationAlert", PreferenceValueType::Boolean, {} },
+        { "RatingLookupService", PreferenceValueType::String, {} },
+        { "RatingPage", PreferenceValueType::String, {} },
     };
     ASSERT_EQ(std::size(expected), kGeneralPreferenceKeys.size());
     for (size_t i = 0; i < kGeneralPreferenceKeys.size(); ++i) {

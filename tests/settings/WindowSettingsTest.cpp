@@ -264,4 +264,30 @@ TEST_F(WindowSettingsTest, ASizeShortcutIsAppliedAgainAtLaunch)
     EXPECT_FALSE(settings.resize.imageQualitySlider.enabled); // no stored quality
 }
 
+// No control shows the rating addresses: a close must not lose what was set by hand, and must
+// not invent them.
+TEST_F(WindowSettingsTest, RatingAddressesAreWrittenBackAsFound)
+{
+    ASSERT_TRUE(SavePreferenceFile({ { "RatingLookupService", QString("https://lookup.example") },
+                                       { "RatingPage", QString("https://example.org/app/%1") } },
+        kGeneralPreferenceFile));
+    WindowSettings settings(m_alerts);
+    settings.launch();
+    EXPECT_EQ(settings.ratingPage.value_or(QString()), "https://example.org/app/%1");
+    ASSERT_TRUE(settings.WriteGeneralPrefOptions());
+    const auto stored = LoadPreferenceFile(kGeneralPreferenceFile);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->value("RatingLookupService").toString(), "https://lookup.example");
+    EXPECT_EQ(stored->value("RatingPage").toString(), "https://example.org/app/%1");
+
+    ASSERT_TRUE(
+        SavePreferenceFile({ { "RatingPage", QVariantList { QString("https://example.org") } } },
+            kGeneralPreferenceFile));
+    WindowSettings other(m_alerts);
+    other.launch();
+    EXPECT_FALSE(other.ratingPage.has_value()); // wrong type: as absent
+    EXPECT_FALSE(other.collectGeneralPreferences().contains("RatingPage"));
+    EXPECT_FALSE(other.collectGeneralPreferences().contains("RatingLookupService"));
+}
+
 } // namespace

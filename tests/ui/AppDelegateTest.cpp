@@ -6,20 +6,30 @@
 #include "AppDelegate.h"
 
 #include "DestinationOptionsView.h"
+#include "GeneralOptionsView.h"
 #include "ImageTable.h"
 #include "Localization.h"
+#include "NumberFieldWidgets.h"
 #include "PreferenceFile.h"
+#include "PresetsDialog.h"
 #include "ProgressSheet.h"
+#include "RenameBoxView.h"
+#include "RenamePattern.h"
+#include "ResizeOptionsView.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -79,6 +89,33 @@ void answerWhenShown(std::function<void(QMessageBox*)> answer)
         }
     });
     timer->start(10);
+}
+
+// Picks the item whose data is `tag`, or else the one titled `title`, as the user would.
+void choose(QComboBox* menu, const QString& title)
+{
+    const int index = menu->findText(title);
+    QVERIFY2(index >= 0, qPrintable(title));
+    menu->setCurrentIndex(index);
+    Q_EMIT menu->activated(index);
+}
+
+void chooseTag(QComboBox* menu, int tag)
+{
+    const int index = menu->findData(tag);
+    QVERIFY(index >= 0);
+    menu->setCurrentIndex(index);
+    Q_EMIT menu->activated(index);
+}
+
+// Replaces a field's text by typing, then ends the editing.
+void retype(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
 }
 
 QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
@@ -378,6 +415,7 @@ private Q_SLOTS:
         QCOMPARE(title, QString("“0” is not a valid size."));
         // Discard empties the field; nothing was written and no progress was shown.
         QVERIFY(resize.widthTextField.text.isEmpty());
+        QVERIFY(w.resizeOptionsView()->widthTextField()->text().isEmpty());
         QVERIFY(filesIn(destination.path()).isEmpty());
         QVERIFY(!w.lastRunReport().started);
     }
@@ -428,6 +466,132 @@ private Q_SLOTS:
         QVERIFY(!urls.first().toLocalFile().startsWith(m_files->path()));
         QCOMPARE(promised->urls(), urls);
         QCOMPARE(w.imageListViewContents().size(), size_t(3));
+    }
+
+    void everySettingSurvivesARestart()
+    {
+        QTemporaryDir destination;
+        {
+            AppDelegate w;
+            w.show();
+            ResizeOptionsView* resize = w.resizeOptionsView();
+            choose(resize->scaleProprtionallyPopupOutlet(), "Fit to Rectangle");
+            retype(resize->widthTextField(), "1024");
+            retype(resize->heightTextField(), "768");
+            resize->sharpenImageCheckButton()->click();
+            resize->resolutionCheckBox()->click();
+            retype(resize->resolutionComboBoxOutlet()->lineEdit(), "300");
+            // A custom size is kept as a preset: saved from the presets dialog, it is the size
+            // menu's entry, which the next start applies again.
+            QTimer::singleShot(0, [] {
+                QTRY_VERIFY(qobject_cast<PresetsDialog*>(QApplication::activeModalWidget()));
+                auto* dialog = qobject_cast<PresetsDialog*>(QApplication::activeModalWidget());
+                dialog->PresetNameComboboxOutlet()->setEditText("Web 1024");
+                dialog->saveButton()->click();
+            });
+            resize->savePresetButton()->click();
+            QCOMPARE(resize->imageDimentionsPopupOutlet()->currentText(), QString("Web 1024"));
+            resize->imageQualitySlider()->setValue(60);
+
+            RenameBoxView* rename = w.renameBoxView();
+            rename->modeButton(NameTypePrefixSuffix)->click();
+            retype(rename->fileNameTextField(), "web-");
+            retype(rename->suffixTextField(), "-small");
+            chooseTag(rename->addNumberPopupButton(), NumberTypeBefore);
+            retype(rename->zeroPaddingNumberField(), "2");
+            retype(rename->startDigitNumberField(), "5");
+
+            w.PreferencesAction();
+            GeneralOptionsView* general = w.generalOptionsView();
+            answerWhenShown([](QMessageBox* box) { box->buttons().last()->click(); });
+            general->overwriteExistingCheckBox()->click();
+            QTRY_VERIFY(general->overwriteExistingCheckBox()->isChecked());
+            general->preserveMetadataCheckBox()->click();
+            general->preserveCreatedDateCheckBox()->click();
+            general->addRecursiveCheckBox()->click();
+            w.settings().destination.SetDestinationURL(destination.path());
+            w.destinationOptionAccessaryView()->refresh();
+            w.doNotShowAlertCheckBox()->click();
+            w.preferencesDialog()->accept();
+            w.close();
+        }
+
+        AppDelegate w;
+        w.show();
+        ResizeOptionsView* resize = w.resizeOptionsView();
+        QCOMPARE(
+            resize->scaleProprtionallyPopupOutlet()->currentText(), QString("Fit to Rectangle"));
+        QCOMPARE(resize->widthTextField()->text(), QString("1024"));
+        QCOMPARE(resize->heightTextField()->text(), QString("768"));
+        QCOMPARE(resize->sizeFormatTypePopupButton()->currentText(), QString("pixels"));
+        QVERIFY(resize->sharpenImageCheckButton()->isChecked());
+        QVERIFY(resize->resolutionCheckBox()->isChecked());
+        QCOMPARE(resize->resolutionComboBoxOutlet()->currentText(), QString("300"));
+        QCOMPARE(resize->imageQualitySlider()->value(), 60);
+        QCOMPARE(resize->imageQualityStaticText()->text(), QString("Quality: 60%"));
+
+        RenameBoxView* rename = w.renameBoxView();
+        QVERIFY(rename->modeButton(NameTypePrefixSuffix)->isChecked());
+        QCOMPARE(rename->fileNameTextField()->text(), QString("web-"));
+        QCOMPARE(rename->suffixTextField()->text(), QString("-small"));
+        QCOMPARE(rename->addNumberPopupButton()->currentData().toInt(), int(NumberTypeBefore));
+        QCOMPARE(rename->zeroPaddingNumberField()->text(), QString("2"));
+        QCOMPARE(rename->startDigitNumberField()->text(), QString("5"));
+
+        w.PreferencesAction();
+        GeneralOptionsView* general = w.generalOptionsView();
+        QVERIFY(general->overwriteExistingCheckBox()->isChecked());
+        QVERIFY(!general->preserveMetadataCheckBox()->isChecked());
+        QVERIFY(general->preserveCreatedDateCheckBox()->isChecked());
+        QVERIFY(general->preserveModifiedDateCheckBox()->isEnabled());
+        QVERIFY(!general->addRecursiveCheckBox()->isChecked());
+        QVERIFY(general->maintainDirectoryCheckBox()->isChecked());
+        QCOMPARE(w.destinationOptionAccessaryView()->destinationPathTextField()->text(),
+            QFileInfo(destination.path()).absoluteFilePath());
+        QVERIFY(w.destinationOptionAccessaryView()->useAsDestinationFolderCheckBox()->isChecked());
+        QVERIFY(w.doNotShowAlertCheckBox()->isChecked());
+        w.preferencesDialog()->accept();
+
+        // And a run uses them: 1024 × 768 at most, renamed (two leading zeros: three digits),
+        // with the resolution, sharpening and metadata settings handed to the engine.
+        makeImages(m_files->path(), 1, "big");
+        QImage big(2000, 1000, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        QVERIFY(big.save(m_files->path() + "/big1.jpg", "JPEG", 90));
+        w.openFiles({ m_files->path() + "/big1.jpg" });
+        QVERIFY(w.waitUntilIdle(30000));
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(filesIn(destination.path()), QStringList({ "005web-big1-small.jpg" }));
+        const QImage written(destination.path() + "/005web-big1-small.jpg");
+        QCOMPARE(written.size(), QSize(1024, 512));
+        const ConversionControlsSnapshot controls = w.settings().conversionControls();
+        QVERIFY(controls.resolutionEnabled && controls.resolutionOn);
+        QCOMPARE(controls.resolutionValue, 300);
+        QVERIFY(controls.sharpen);
+        QVERIFY(!controls.preserveMetadata);
+    }
+
+    void theRatingPageIsASetting()
+    {
+        // No address: no command, no lookup.
+        {
+            AppDelegate w;
+            QVERIFY(!w.ratingToolbarItem->isVisible());
+            QVERIFY(!w.rateApplicationObject->lookupInProgress());
+        }
+        QVERIFY(
+            SavePreferenceFile({ { "RatingPage", QString("https://example.org/kestrane/rate") } },
+                QString::fromLatin1(kGeneralPreferenceFile)));
+        AppDelegate w;
+        QVERIFY(w.ratingToolbarItem->isVisible());
+        QUrl opened;
+        w.openUrl = [&](const QUrl& url) {
+            opened = url;
+            return true;
+        };
+        w.ratingToolbarItem->trigger();
+        QTRY_COMPARE(opened, QUrl("https://example.org/kestrane/rate"));
     }
 
     void closingWritesThePreferences()

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The general check boxes through their widgets: clicks reach the model, replacing files asks
+// first, and the modification date follows the creation date.
+
+#include "GeneralOptionsView.h"
+
+#include "GeneralPreferences.h"
+#include "Localization.h"
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Answers every alert with `answer` and remembers what was asked.
+class FakeAlertHost : public AlertHost {
+public:
+    int showAlert(const SettingsAlert& alert) override
+    {
+        shown << alert;
+        return answer;
+    }
+
+    int answer = kAlertSecondButton;
+    QList<SettingsAlert> shown;
+};
+
+} // namespace
+
+class GeneralOptionsViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_config.isValid());
+        qputenv("KESTRANE_CONFIG_DIR", m_config.path().toUtf8());
+        InstallTranslations();
+    }
+
+    void init()
+    {
+        m_alerts = std::make_unique<FakeAlertHost>();
+        m_general = std::make_unique<GeneralPreferences>(*m_alerts);
+        m_view = std::make_unique<GeneralOptionsView>(*m_general);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_general.reset();
+        m_alerts.reset();
+    }
+
+    void showsTheFirstLaunchState()
+    {
+        QVERIFY(m_view->addRecursiveCheckBox()->isChecked());
+        QVERIFY(m_view->maintainDirectoryCheckBox()->isChecked());
+        QVERIFY(!m_view->overwriteExistingCheckBox()->isChecked());
+        QVERIFY(m_view->preserveMetadataCheckBox()->isChecked());
+        QVERIFY(!m_view->preserveCreatedDateCheckBox()->isChecked());
+        QVERIFY(m_view->preserveModifiedDateCheckBox()->isChecked());
+        QVERIFY(!m_view->preserveModifiedDateCheckBox()->isEnabled());
+        QCOMPARE(m_view->findChild<QCheckBox*>("overwriteExistingCheckButton"),
+            m_view->overwriteExistingCheckBox());
+        // The window owns the completion alert's box.
+        QCOMPARE(m_view->findChildren<QCheckBox*>().size(), 6);
+        QVERIFY(m_view->preserveCreatedDateCheckBox()->toolTip().contains("Linux"));
+    }
+
+    void plainBoxesStoreTheClick_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sub-folders") << "mAddRecursiveCheckBoxButton";
+        QTest::newRow("folder tree") << "maintainDirectoryCheckButton";
+        QTest::newRow("metadata") << "preserveMetadataCheckButton";
+    }
+
+    void plainBoxesStoreTheClick()
+    {
+        QFETCH(QString, name);
+        auto* box = m_view->findChild<QCheckBox*>(name);
+        QVERIFY(box);
+        QSignalSpy changed(m_view.get(), &GeneralOptionsView::changed);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(changed.size(), 3);
+        const GeneralOptions options = m_general->options(true);
+        const bool stored = name.startsWith("mAdd") ? options.addRecursively
+            : name.startsWith("maintain")           ? options.maintainDirectory
+                                                    : options.metaData;
+        QVERIFY(!stored);
+        QVERIFY(m_alerts->shown.isEmpty());
+    }
+
+    void replacingFilesAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("staysOn");
+        QTest::newRow("cancel") << kAlertFirstButton << false;
+        QTest::newRow("ok") << kAlertSecondButton << true;
+    }
+
+    void replacingFilesAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, staysOn);
+        m_alerts->answer = answer;
+        QCheckBox* box = m_view->overwriteExistingCheckBox();
+        QSignalSpy changed(m_view.get(), &GeneralOptionsView::changed);
+
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(m_alerts->shown.size(), 1);
+        QCOMPARE(m_alerts->shown.first().titleKey, QString("overwriteExistinFileConfirmTitle"));
+        QCOMPARE(m_alerts->shown.first().buttons.size(), 2);
+        QCOMPARE(box->isChecked(), staysOn);
+        QCOMPARE(m_general->overwriteExistingCheckButton.checked, staysOn);
+        QCOMPARE(changed.size(), 1);
+
+        // Turning it off asks nothing.
+        if (staysOn) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            QVERIFY(!box->isChecked());
+            QCOMPARE(m_alerts->shown.size(), 1);
+        }
+    }
+
+    void theModificationDateFollowsTheCreationDate()
+    {
+        QCheckBox* created = m_view->preserveCreatedDateCheckBox();
+        QCheckBox* modified = m_view->preserveModifiedDateCheckBox();
+        QTest::mouseClick(created, Qt::LeftButton);
+        QVERIFY(created->isChecked());
+        QVERIFY(modified->isEnabled());
+        QTest::mouseClick(modified, Qt::LeftButton);
+        QVERIFY(!modified->isChecked());
+        QVERIFY(!m_general->preserveModifiedDateCheckButton.checked);
+
+        // Off again: the dependent box is disabled and keeps its state.
+        QTest::mouseClick(created, Qt::LeftButton);
+        QVERIFY(!modified->isEnabled());
+        QVERIFY(!modified->isChecked());
+        QTest::mouseClick(modified, Qt::LeftButton);
+        QVERIFY(!m_general->preserveModifiedDateCheckButton.checked);
+    }
+
+    void refreshShowsStoredPreferencesWithoutAsking()
+    {
+        QVariantMap stored;
+        stored.insert(preferenceKeyName(kOverWriteFileKey), 1);
+        stored.insert(preferenceKeyName(kPreserveCreationDateKey), 1);
+        stored.insert(preferenceKeyName(kAddRecursivelyKey), 0);
+        m_general->SetGeneralPrefOptions(stored);
+        QSignalSpy changed(m_view.get(), &GeneralOptionsView::changed);
+        m_view->refresh();
+        QVERIFY(m_view->overwriteExistingCheckBox()->isChecked());
+        QVERIFY(m_view->preserveModifiedDateCheckBox()->isEnabled());
+        QVERIFY(!m_view->addRecursiveCheckBox()->isChecked());
+        QVERIFY(m_alerts->shown.isEmpty());
+        QCOMPARE(changed.size(), 0);
+    }
+
+private:
+    QTemporaryDir m_config;
+    std::unique_ptr<FakeAlertHost> m_alerts;
+    std::unique_ptr<GeneralPreferences> m_general;
+    std::unique_ptr<GeneralOptionsView> m_view;
+};
+
+QTEST_MAIN(GeneralOptionsViewTest)
+#include "GeneralOptionsViewTest.moc"

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "GeneralOptionsView.h"
+
+#include "GeneralPreferences.h"
+
+#include <QCheckBox>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+void showBox(QCheckBox* box, const GeneralPreferences::CheckBox& state)
+{
+    const QSignalBlocker blocker(box);
+    box->setChecked(state.checked);
+    box->setEnabled(state.enabled);
+}
+
+} // namespace
+
+GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* parent)
+    : QWidget(parent)
+    , m_general(general)
+    , m_addRecursive(new QCheckBox(this))
+    , m_maintainDirectory(new QCheckBox(this))
+    , m_overwrite(new QCheckBox(this))
+    , m_metadata(new QCheckBox(this))
+    , m_createdDate(new QCheckBox(this))
+    , m_modifiedDate(new QCheckBox(this))
+{
+    m_addRecursive->setObjectName(QStringLiteral("mAddRecursiveCheckBoxButton"));
+    m_maintainDirectory->setObjectName(QStringLiteral("maintainDirectoryCheckButton"));
+    m_overwrite->setObjectName(QStringLiteral("overwriteExistingCheckButton"));
+    m_metadata->setObjectName(QStringLiteral("preserveMetadataCheckButton"));
+    m_createdDate->setObjectName(QStringLiteral("preserveCreatedDateCheckButton"));
+    m_modifiedDate->setObjectName(QStringLiteral("preserveModifiedDateCheckButton"));
+
+    //% "Add images in &sub-folders when adding a folder"
+    m_addRecursive->setText(qtTrId("AddRecursivelyCheckBoxTitle"));
+    //% "Keep the folder &tree below the destination"
+    m_maintainDirectory->setText(qtTrId("MaintainDirectoryCheckBoxTitle"));
+    //% "When a folder is converted, each image goes into the same sub-folder below the "
+    //% "destination as below the folder that was added."
+    m_maintainDirectory->setToolTip(qtTrId("MaintainDirectoryCheckBoxToolTip"));
+    //% "&Replace files that already exist"
+    m_overwrite->setText(qtTrId("OverwriteExistingCheckBoxTitle"));
+    //% "A converted image replaces a file of the same name instead of getting a new name. "
+    //% "Replaced files cannot be restored."
+    m_overwrite->setToolTip(qtTrId("OverwriteExistingCheckBoxToolTip"));
+    //% "Keep &metadata (EXIF, IPTC, XMP)"
+    m_metadata->setText(qtTrId("PreserveMetadataCheckBoxTitle"));
+    //% "Keep the &creation date"
+    m_createdDate->setText(qtTrId("PreserveCreationDateCheckBoxTitle"));
+    //% "Linux cannot set a file's creation date, so the converted image is given its source's "
+    //% "modification date instead, when the box below is on too."
+    m_createdDate->setToolTip(qtTrId("PreserveCreationDateCheckBoxToolTip"));
+    //% "Keep the mo&dification date"
+    m_modifiedDate->setText(qtTrId("PreserveModificationDateCheckBoxTitle"));
+    //% "Gives each converted image its source's modification date. Available while "
+    //% "“Keep the creation date” is on."
+    m_modifiedDate->setToolTip(qtTrId("PreserveModificationDateCheckBoxToolTip"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QCheckBox* box :
+        { m_addRecursive, m_maintainDirectory, m_overwrite, m_metadata, m_createdDate }) {
+        layout->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, [this, box](bool on) { clicked(box, on); });
+    }
+    // The modification date depends on the creation date, so it sits under that box's text.
+    auto* dependent = new QVBoxLayout;
+    const int indent = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_createdDate)
+        + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, m_createdDate);
+    dependent->setContentsMargins(indent, 0, 0, 0);
+    dependent->addWidget(m_modifiedDate);
+    layout->addLayout(dependent);
+    connect(m_modifiedDate, &QCheckBox::clicked, this,
+        [this](bool on) { clicked(m_modifiedDate, on); });
+
+    refresh();
+}
+
+void GeneralOptionsView::refresh()
+{
+    showBox(m_addRecursive, m_general.mAddRecursiveCheckBoxButton);
+    showBox(m_maintainDirectory, m_general.maintainDirectoryCheckButton);
+    showBox(m_overwrite, m_general.overwriteExistingCheckButton);
+    showBox(m_metadata, m_general.preserveMetadataCheckButton);
+    showBox(m_createdDate, m_general.preserveCreatedDateCheckButton);
+    showBox(m_modifiedDate, m_general.preserveModifiedDateCheckButton);
+}
+
+void GeneralOptionsView::clicked(QCheckBox* box, bool checked)
+{
+    if (box == m_addRecursive) {
+        m_general.mAddRecursiveCheckBoxButton.checked = checked;
+    } else if (box == m_maintainDirectory) {
+        m_general.maintainDirectoryCheckButton.checked = checked;
+    } else if (box == m_overwrite) {
+        m_general.overwriteExistingCheckButton.checked = checked;
+        m_general.changeOverwriteExistingFile();
+    } else if (box == m_metadata) {
+        m_general.preserveMetadataCheckButton.checked = checked;
+    } else if (box == m_createdDate) {
+        m_general.preserveCreatedDateCheckButton.checked = checked;
+        m_general.PreserveCreationDateAction();
+    } else if (box == m_modifiedDate) {
+        m_general.preserveModifiedDateCheckButton.checked = checked;
+    }
+    refresh();
+    Q_EMIT changed();
+}

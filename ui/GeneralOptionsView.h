@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The general check boxes of the preferences sheet, bound to GeneralPreferences: adding folders
+// with their sub-folders, keeping the folder tree, replacing existing files (confirmed through
+// the model's alert host), keeping metadata, and keeping the file dates. The box that skips the
+// completion alert is the window's own. Main thread.
+
+#include <QWidget>
+
+class GeneralPreferences;
+class QCheckBox;
+
+class GeneralOptionsView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `general` must outlive the view. The view shows the model's state at once.
+    explicit GeneralOptionsView(GeneralPreferences& general, QWidget* parent = nullptr);
+
+    // Shows the whole state of the model again, without calling any of its operations and
+    // without emitting changed().
+    void refresh();
+
+    QCheckBox* addRecursiveCheckBox() const { return m_addRecursive; }
+    QCheckBox* maintainDirectoryCheckBox() const { return m_maintainDirectory; }
+    QCheckBox* overwriteExistingCheckBox() const { return m_overwrite; }
+    QCheckBox* preserveMetadataCheckBox() const { return m_metadata; }
+    QCheckBox* preserveCreatedDateCheckBox() const { return m_createdDate; }
+    QCheckBox* preserveModifiedDateCheckBox() const { return m_modifiedDate; }
+
+Q_SIGNALS:
+    // The user changed a box (after any confirmation the change needed).
+    void changed();
+
+private:
+    void clicked(QCheckBox* box, bool checked);
+
+    GeneralPreferences& m_general;
+    QCheckBox* m_addRecursive;
+    QCheckBox* m_maintainDirectory;
+    QCheckBox* m_overwrite;
+    QCheckBox* m_metadata;
+    QCheckBox* m_createdDate;
+    QCheckBox* m_modifiedDate;
+};

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The validated number fields as widgets: a line edit and an editable combo box that clean what
+// the user types by their member's typing rule before anyone hears of the change, and apply the
+// end-of-editing rule when editing ends. Listeners connect to cleanedTextEdited (never to
+// QLineEdit::textEdited, which reports the raw text). Main thread.
+
+#include "NumberFields.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+class NumberLineEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit NumberLineEdit(NumberFieldType type, QWidget* parent = nullptr);
+
+    NumberFieldType numberFieldType() const { return m_type; }
+
+Q_SIGNALS:
+    // The user changed the text; `text` is already cleaned and shown.
+    void cleanedTextEdited(const QString& text);
+    // Editing ended (focus left or Return); the end rule has been applied.
+    void editingEnded(const QString& text);
+
+private:
+    void onTextEdited(const QString& text);
+    void onEditingFinished();
+
+    NumberFieldType m_type;
+};
+
+class NumberComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit NumberComboBox(NumberFieldType type, QWidget* parent = nullptr);
+
+    NumberFieldType numberFieldType() const { return m_type; }
+
+Q_SIGNALS:
+    // The user typed or picked a value; `text` is already cleaned and shown.
+    void cleanedTextEdited(const QString& text);
+    void editingEnded(const QString& text);
+
+private:
+    void onTextEdited(const QString& text);
+    void onEditingFinished();
+
+    NumberFieldType m_type;
+};
