@@ -32,7 +32,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -135,6 +134,43 @@ public:
         QFileDialog::accept();
     }
 };
+
+// The completion texts of a run: the summary, and the failures with their reasons (empty when
+// nothing failed).
+void completionTexts(const RunReport& report, QString& summary, QString& failures)
+{
+    const CompletionMessage message = CompletionMessageFor(report);
+    if (QByteArray(message.key) == "ResizeStatusMessage1") {
+        //% "“%1” was resized."
+        summary = qtTrId("ResizeStatusMessage1").arg(QString::fromStdString(message.fileName));
+    } else {
+        //% "%1 image%2 resized."
+        summary = qtTrId("ResizeStatusMessage")
+                      .arg(message.count)
+                      .arg(QString::fromStdString(message.pluralEnding));
+    }
+    if (message.failedKey) {
+        //% "%1 image%2 could not be resized:"
+        failures = qtTrId("ResizeFailedMessage")
+                       .arg(message.failedCount)
+                       .arg(QString::fromStdString(message.failedPluralEnding));
+        const size_t listed = std::min(report.failures.size(), kListedFailures);
+        for (size_t i = 0; i < listed; ++i) {
+            const FileFailure& failure = report.failures[i];
+            //% "%1: %2"
+            failures += QLatin1Char('\n')
+                + qtTrId("ResizeFailedFileLine")
+                      .arg(QString::fromStdString(failure.source.filename().string()),
+                          QString::fromStdString(failure.reason));
+        }
+        if (report.failures.size() > listed) {
+            //% "… and %1 more."
+            failures += QLatin1Char('\n')
+                + qtTrId("ResizeFailedMoreLine")
+                      .arg(static_cast<qlonglong>(report.failures.size() - listed));
+        }
+    }
+}
 
 } // namespace
 
@@ -390,6 +426,10 @@ AppDelegate::~AppDelegate()
     m_jobs.reset();
     m_pool.reset();
     m_settings.resize.setImageList(nullptr);
+    // The children go after this part of the window; what they report while going (a selection
+    // emptied, a field's editing ended) must not reach it.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -993,43 +1033,6 @@ void AppDelegate::startConversion(std::vector<ImageListEntry> snapshot, const QS
             ResetUIControls();
         });
     });
-}
-
-// The completion texts of a run: the summary, and the failures with their reasons (empty when
-// nothing failed).
-static void completionTexts(const RunReport& report, QString& summary, QString& failures)
-{
-    const CompletionMessage message = CompletionMessageFor(report);
-    if (QByteArray(message.key) == "ResizeStatusMessage1") {
-        //% "“%1” was resized."
-        summary = qtTrId("ResizeStatusMessage1").arg(QString::fromStdString(message.fileName));
-    } else {
-        //% "%1 image%2 resized."
-        summary = qtTrId("ResizeStatusMessage")
-                      .arg(message.count)
-                      .arg(QString::fromStdString(message.pluralEnding));
-    }
-    if (message.failedKey) {
-        //% "%1 image%2 could not be resized:"
-        failures = qtTrId("ResizeFailedMessage")
-                       .arg(message.failedCount)
-                       .arg(QString::fromStdString(message.failedPluralEnding));
-        const size_t listed = std::min(report.failures.size(), kListedFailures);
-        for (size_t i = 0; i < listed; ++i) {
-            const FileFailure& failure = report.failures[i];
-            //% "%1: %2"
-            failures += QLatin1Char('\n')
-                + qtTrId("ResizeFailedFileLine")
-                      .arg(QString::fromStdString(failure.source.filename().string()),
-                          QString::fromStdString(failure.reason));
-        }
-        if (report.failures.size() > listed) {
-            //% "… and %1 more."
-            failures += QLatin1Char('\n')
-                + qtTrId("ResizeFailedMoreLine")
-                      .arg(static_cast<qlonglong>(report.failures.size() - listed));
-        }
-    }
 }
 
 void AppDelegate::AlertOnSuccessConversion(const RunReport& report)

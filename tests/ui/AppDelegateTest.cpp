@@ -572,6 +572,22 @@ private Q_SLOTS:
         QVERIFY(!controls.preserveMetadata);
     }
 
+    void helpOpensTheManualShippedBesideTheProgram()
+    {
+        AppDelegate w;
+        QUrl opened;
+        w.openUrl = [&](const QUrl& url) {
+            opened = url;
+            return true;
+        };
+        w.helpToolbarItem->trigger();
+        QVERIFY(opened.isLocalFile());
+        QCOMPARE(QFileInfo(opened.toLocalFile()).fileName(), QString("Kestrane User Manual.html"));
+        QVERIFY(QFileInfo(opened.toLocalFile()).isFile());
+        // No support address in this build: no command, nothing opened.
+        QVERIFY(!w.supportMenuItem->isVisible());
+    }
+
     void theRatingPageIsASetting()
     {
         // No address: no command, no lookup.

@@ -305,8 +305,11 @@ private Q_SLOTS:
     void destroyingTheViewWhileAFieldIsEditedIsSafe()
     {
         view()->show();
+        QApplication::setActiveWindow(view());
+        QVERIFY(QTest::qWaitForWindowActive(view()));
         NumberLineEdit* width = view()->widthTextField();
         width->setFocus();
+        QVERIFY(width->hasFocus()); // so that its editing ends when the view goes away
         QGuiApplication::clipboard()->setText("-3");
         width->selectAll();
         QTest::keyClick(width, Qt::Key_V, Qt::ControlModifier);
