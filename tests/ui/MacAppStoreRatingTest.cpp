@@ -324,7 +324,7 @@ private Q_SLOTS:
             << " https://example.org/rate " << quint64(9) << "https://example.org/rate";
         QTest::newRow("none") << QString() << quint64(9) << QString();
         QTest::newRow("store scheme")
-            << "macappstore://itunes.apple.com/app/id%1" << quint64(9) << QString();
+            << "appstore://store.example/app/id%1" << quint64(9) << QString();
         QTest::newRow("local file") << "file:///tmp/rate.html" << quint64(0) << QString();
         QTest::newRow("no host") << "https:///rate/%1" << quint64(9) << QString();
     }
