@@ -72,15 +72,6 @@ constexpr auto kFileTimeLimit = std::chrono::minutes(5);
 // Failures listed one by one in the completion alert; the rest are counted.
 constexpr size_t kListedFailures = 12;
 
-// Only web addresses are opened from settings: an address of another scheme could make the
-// desktop run something.
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid()
-        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-        && !url.host().isEmpty();
-}
-
 QIcon themeIcon(const char* themeName, const char* fallbackName, const char* resource)
 {
     const QIcon fallback(QString::fromLatin1(resource));
@@ -378,7 +369,7 @@ AppDelegate::AppDelegate(QWidget* parent)
     buildMenus();
     SetKestraneOptions();
     // An address this build was not given has no command.
-    supportMenuItem->setVisible(isWebAddress(QUrl(QStringLiteral(KESTRANE_SUPPORT_URL))));
+    supportMenuItem->setVisible(IsWebAddress(QUrl(QStringLiteral(KESTRANE_SUPPORT_URL))));
 
     // The list does not exist yet for the controls: every convert and remove command starts
     // disabled, then follows the list.
@@ -393,13 +384,10 @@ AppDelegate::AppDelegate(QWidget* parent)
         m_settings.ratingLookupService.value_or(QStringLiteral(KESTRANE_RATING_LOOKUP_URL)),
         m_settings.ratingPage.value_or(QStringLiteral(KESTRANE_RATING_URL)),
     };
-    QString samplePage = addresses.ratingPage;
-    samplePage.replace(QStringLiteral("%1"), QStringLiteral("1"));
-    const bool canRate = isWebAddress(QUrl(samplePage));
-    ratingToolbarItem->setVisible(canRate);
-    rateMenuItem->setVisible(canRate);
     rateApplicationObject = std::make_unique<MacAppStoreRating>(addresses);
     rateApplicationObject->openUrl = [this](const QUrl& url) { return openUrl(url); };
+    ratingToolbarItem->setVisible(rateApplicationObject->hasRatingPage());
+    rateMenuItem->setVisible(rateApplicationObject->hasRatingPage());
     // The lookup starts once start-up is over and the event loop runs.
     QTimer::singleShot(0, this, [this] { rateApplicationObject->applicationLaunched(); });
     m_doNotShowAlert->setChecked(m_settings.general.doNotShowAlertCheckBox.checked);
@@ -976,7 +964,6 @@ void AppDelegate::ConvertSourceURLs(const QList<int>& rows)
     auto snapshot = GetItemsForIndexSet(m_model->imageListViewContents(), indexes);
     if (!snapshot)
         return;
-    m_progress->numOfFilesForConversion = static_cast<int64_t>(snapshot->size());
 
     const auto& remembered = m_settings.destination.destinationURL();
     if (remembered && m_settings.destination.useAsDestinationFolderCheckBox.checked) {
@@ -1021,7 +1008,6 @@ void AppDelegate::startConversion(std::vector<ImageListEntry> snapshot, const QS
 {
     if (snapshot.empty())
         return;
-    m_progress->numOfFilesForConversion = static_cast<int64_t>(snapshot.size());
     const std::filesystem::path folder = QFileInfo(destination).absoluteFilePath().toStdString();
     m_jobs->post([this, snapshot = std::move(snapshot), folder] {
         WindowRunHost host(*this, m_mainThread, *m_progress, isConversionCancelled,
@@ -1249,7 +1235,7 @@ void AppDelegate::UserManualHelpAction()
 void AppDelegate::ContactSupportAction()
 {
     const QUrl url(QStringLiteral(KESTRANE_SUPPORT_URL));
-    if (isWebAddress(url))
+    if (IsWebAddress(url))
         openUrl(url);
 }
 

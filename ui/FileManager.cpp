@@ -27,6 +27,13 @@ bool fileManagerServiceAvailable(const QDBusConnection& bus)
 
 } // namespace
 
+bool IsWebAddress(const QUrl& url)
+{
+    return url.isValid()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
+        && !url.host().isEmpty();
+}
+
 bool OpenFolderInFileManager(const QString& folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())

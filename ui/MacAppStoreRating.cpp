@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MacAppStoreRating.h"
 
+#include "FileManager.h"
 #include "PreferenceFile.h"
 
 #include <QDeadlineTimer>
@@ -27,13 +28,6 @@ constexpr int kMaxRedirects = 5;
 // How often the download looks at the cancel request and the time limit.
 constexpr int kPollIntervalMs = 20;
 constexpr QLatin1String kPlaceholder("%1");
-
-bool isWebAddress(const QUrl& url)
-{
-    return url.isValid()
-        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-        && !url.host().isEmpty();
-}
 
 // The lookup expects the territory as two lower-case letters.
 QString localeCountryCode()
@@ -136,7 +130,7 @@ QString decodeEscapes(const QString& text)
 // A redirect stays on the web and never gives up encryption.
 bool isAllowedRedirect(const QUrl& from, const QUrl& to)
 {
-    return isWebAddress(to)
+    return IsWebAddress(to)
         && !(from.scheme() == QLatin1String("https") && to.scheme() == QLatin1String("http"));
 }
 
@@ -219,7 +213,7 @@ struct MacAppStoreRating::Lookup {
 
 void MacAppStoreRating::Lookup::run()
 {
-    if (!isWebAddress(service))
+    if (!IsWebAddress(service))
         return;
     QUrl address = service;
     QString path = address.path();
@@ -271,7 +265,7 @@ void MacAppStoreRating::applicationLaunched()
     if (m_lookup->started)
         return;
     m_lookup->started = true;
-    if (!isWebAddress(m_lookup->service))
+    if (!IsWebAddress(m_lookup->service))
         return;
     m_lookup->inProgress = true;
     // The thread holds the shared state, never the object itself.
@@ -335,9 +329,16 @@ std::optional<QUrl> MacAppStoreRating::ratingsURL() const
         page.replace(kPlaceholder, QString::number(identifier));
     }
     const QUrl url(page);
-    if (!isWebAddress(url))
+    if (!IsWebAddress(url))
         return std::nullopt;
     return url;
+}
+
+bool MacAppStoreRating::hasRatingPage() const
+{
+    QString page = m_ratingPage;
+    page.replace(kPlaceholder, QStringLiteral("1"));
+    return IsWebAddress(QUrl(page));
 }
 
 void MacAppStoreRating::RateApplicationAction()

@@ -66,6 +66,9 @@ public:
     // it has no "%1". None when the page is not an http or https address, or when it has a "%1"
     // and the store identifier is 0.
     std::optional<QUrl> ratingsURL() const;
+    // Whether the rating page is a usable address once the identifier is known (so that the
+    // rating command has somewhere to go).
+    bool hasRatingPage() const;
 
     // Opens ratingsURL() through openUrl; nothing when there is none.
     void RateApplicationAction();

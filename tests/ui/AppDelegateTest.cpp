@@ -593,6 +593,7 @@ private Q_SLOTS:
         // No address: no command, no lookup.
         {
             AppDelegate w;
+            QTest::qWait(20); // the lookup would start once the event loop runs
             QVERIFY(!w.ratingToolbarItem->isVisible());
             QVERIFY(!w.rateApplicationObject->lookupInProgress());
         }
@@ -601,6 +602,7 @@ private Q_SLOTS:
                 QString::fromLatin1(kGeneralPreferenceFile)));
         AppDelegate w;
         QVERIFY(w.ratingToolbarItem->isVisible());
+        QVERIFY(w.rateMenuItem->isVisible());
         QUrl opened;
         w.openUrl = [&](const QUrl& url) {
             opened = url;
