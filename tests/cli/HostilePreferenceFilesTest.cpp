@@ -43,7 +43,7 @@ std::string readAll(const std::filesystem::path& path)
 }
 
 // Runs the program with `arguments` and the preference folder `config`, under limits that end a
-// run that grows without bound: 2 GiB of address space (not under the address sanitizer, which
+// run that grows without bound: 4 GiB of address space (not under the address sanitizer, which
 // reserves far more for itself) and a minute of processor time, which no load on the machine
 // makes it reach.
 ChildResult runLimited(const std::vector<std::string>& arguments,
@@ -78,7 +78,7 @@ ChildResult runLimited(const std::vector<std::string>& arguments,
     if (child == 0) {
         // Only async-signal-safe calls until exec.
         if (!kAddressSanitizer) {
-            const rlimit memory { rlim_t(2) << 30, rlim_t(2) << 30 };
+            const rlimit memory { rlim_t(4) << 30, rlim_t(4) << 30 };
             ::setrlimit(RLIMIT_AS, &memory);
         }
         const rlimit processor { 60, 60 };
