@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreferenceFile.h"
 
+#include "PropertyListLimits.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -204,77 +209,36 @@ QByteArray asUtf8(const QByteArray& bytes)
     return text.toUtf8();
 }
 
-uint64_t readBigEndian(const QByteArray& bytes, qsizetype at, int size)
+// The bytes of a regular file of at most kMaxFileSize bytes. Anything else at the path (a named
+// pipe, which would block the opening, a device, a folder) gives none, as does a file that grows
+// past the cap while it is read.
+std::optional<QByteArray> readSettingsFile(const QString& path)
 {
-    uint64_t value = 0;
-    for (int i = 0; i < size; ++i)
-        value = value << 8 | static_cast<uchar>(bytes[at + i]);
-    return value;
-}
-
-// libplist aborts the process when it hands out a dictionary key that holds a NUL character,
-// which a damaged or hostile file can contain. Such files are no settings of ours: they are
-// refused before parsing. In XML the character can only come as itself or as a character
-// reference.
-bool xmlHoldsNul(const QByteArray& utf8)
-{
-    if (utf8.contains('\0'))
-        return true;
-    static const QRegularExpression reference(
-        QStringLiteral("&#(x0*|0+);"), QRegularExpression::CaseInsensitiveOption);
-    return QString::fromUtf8(utf8).contains(reference);
-}
-
-// The binary form: every string object (ASCII or UTF-16) found through the offset table is
-// checked. A table that points outside the file is refused as well.
-bool binaryHoldsNul(const QByteArray& bytes)
-{
-    constexpr qsizetype kTrailer = 32;
-    const qsizetype size = bytes.size();
-    if (size < 8 + kTrailer)
-        return true;
-    const qsizetype trailer = size - kTrailer;
-    const int offsetSize = static_cast<uchar>(bytes[trailer + 6]);
-    const uint64_t objects = readBigEndian(bytes, trailer + 8, 8);
-    const uint64_t table = readBigEndian(bytes, trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || objects > static_cast<uint64_t>(size)
-        || table > static_cast<uint64_t>(trailer)
-        || objects * offsetSize > static_cast<uint64_t>(trailer) - table)
-        return true;
-    for (uint64_t i = 0; i < objects; ++i) {
-        const uint64_t offset
-            = readBigEndian(bytes, static_cast<qsizetype>(table + i * offsetSize), offsetSize);
-        if (offset < 8 || offset >= static_cast<uint64_t>(trailer))
-            return true;
-        const auto marker = static_cast<uchar>(bytes[static_cast<qsizetype>(offset)]);
-        const int type = marker >> 4;
-        if (type != 5 && type != 6)
-            continue;
-        uint64_t start = offset + 1;
-        uint64_t length = marker & 0x0f;
-        if (length == 0x0f) {
-            // The length follows as an integer object of 1, 2, 4 or 8 bytes.
-            if (start >= static_cast<uint64_t>(trailer))
-                return true;
-            const auto lengthMarker = static_cast<uchar>(bytes[static_cast<qsizetype>(start)]);
-            const int lengthSize = 1 << (lengthMarker & 0x0f);
-            if ((lengthMarker >> 4) != 1 || lengthSize > 8
-                || start + 1 + lengthSize > static_cast<uint64_t>(trailer))
-                return true;
-            length = readBigEndian(bytes, static_cast<qsizetype>(start + 1), lengthSize);
-            start += 1 + lengthSize;
+    const int descriptor
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status { };
+    QByteArray bytes;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)
+        && status.st_size <= kMaxFileSize) {
+        bytes.resize(static_cast<qsizetype>(status.st_size) + 1);
+        qsizetype filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t count = ::read(
+                descriptor, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            filled += count;
         }
-        const uint64_t unit = type == 6 ? 2 : 1;
-        if (length > static_cast<uint64_t>(trailer) / unit
-            || start + length * unit > static_cast<uint64_t>(trailer))
-            return true;
-        for (uint64_t at = start; at < start + length * unit; at += unit) {
-            if (bytes[static_cast<qsizetype>(at)] == 0
-                && (unit == 1 || bytes[static_cast<qsizetype>(at + 1)] == 0))
-                return true;
-        }
+        bytes.truncate(filled);
     }
-    return false;
+    ::close(descriptor);
+    if (bytes.isEmpty() || bytes.size() > kMaxFileSize)
+        return std::nullopt;
+    return bytes;
 }
 
 bool makeFolder()
@@ -307,9 +271,11 @@ std::optional<QVariantMap> ParsePropertyList(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || bytes.size() > kMaxFileSize)
         return std::nullopt;
-    const bool binary = bytes.startsWith("bplist");
-    const QByteArray text = binary ? bytes : asUtf8(bytes);
-    if (binary ? binaryHoldsNul(text) : xmlHoldsNul(text))
+    const QByteArray text = bytes.startsWith("bplist") ? bytes : asUtf8(bytes);
+    // libplist trusts its input (see PropertyListLimits.h): nothing reaches it unchecked. The
+    // form is told as libplist tells it, from the very bytes it is given.
+    const bool binary = text.startsWith("bplist");
+    if (binary ? !BinaryPropertyListWithinLimits(text) : !XmlPropertyListWithinLimits(text))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(text.constData(), static_cast<uint32_t>(text.size()), &root);
@@ -334,10 +300,8 @@ std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate)
 {
     if (!makeFolder())
         return std::nullopt;
-    QFile file(PreferenceFilePath(nameTemplate));
-    if (!file.exists() || file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return ParsePropertyList(file.read(kMaxFileSize + 1));
+    const std::optional<QByteArray> bytes = readSettingsFile(PreferenceFilePath(nameTemplate));
+    return bytes ? ParsePropertyList(*bytes) : std::nullopt;
 }
 
 bool SavePreferenceFile(const QVariantMap& dictionary, const QString& nameTemplate)

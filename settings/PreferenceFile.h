@@ -39,6 +39,8 @@ std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate);
 // types than those listed above are left out.
 bool SavePreferenceFile(const QVariantMap& dictionary, const QString& nameTemplate);
 
-// The same conversions on bytes, for tests and fuzzing.
+// The same conversions on bytes, for tests and fuzzing. Reading refuses, as damaged, what fails
+// the checks of PropertyListLimits.h, before libplist sees it; LoadPreferenceFile reads regular
+// files only.
 std::optional<QVariantMap> ParsePropertyList(const QByteArray& bytes);
 QByteArray SerializePropertyList(const QVariantMap& dictionary);

@@ -417,37 +417,81 @@ private Q_SLOTS:
         QCOMPARE(reveal.count(), 1);
     }
 
+    // Thousands of rows are added, sorted and removed in blocks, and the view asks the model
+    // only about the rows it shows: the work of the window does not grow with every row. (Speed
+    // itself belongs in bench/, never in a test.)
     void fiveThousandRowsStayQuick()
     {
-        Table table({});
-        table.show();
+        class CountingModel : public ImageTableModel {
+        public:
+            QVariant data(const QModelIndex& index, int role) const override
+            {
+                ++asked;
+                return ImageTableModel::data(index, role);
+            }
+            mutable qint64 asked = 0;
+        };
+        constexpr int kRows = 5000;
+        CountingModel model;
+        ImageTableView view;
+        view.setModel(&model);
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy laidOut(&model, &QAbstractItemModel::layoutChanged);
+        // Announcements that may stand for the whole list at once.
+        const auto wholeList = [&] { return reset.count() + changed.count() + laidOut.count(); };
+
         std::vector<ImageListEntry> batch;
-        for (int i = 0; i < 5000; ++i) {
-            const std::string path = "/big/img" + std::to_string((i * 7919) % 5000) + ".jpg";
+        for (int i = 0; i < kRows; ++i) {
+            const std::string path = "/big/img" + std::to_string((i * 7919) % kRows) + ".jpg";
             batch.push_back(entry(path.c_str(), float(i % 97 + 1), float(i % 89 + 1)));
         }
-        QElapsedTimer timer;
-        timer.start();
-        table.model.insertEntries(std::move(batch), 0);
-        table.clickHeader(ImageTableModel::ImageURLColumn);
-        table.clickHeader(ImageTableModel::SizeColumn);
-        table.view.selectAll();
+        model.insertEntries(std::move(batch), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+        QCOMPARE(inserted.at(0).at(2).toInt(), kRows - 1);
+        QCOMPARE(wholeList(), 0);
+
+        // Each sort is one announcement, never one a row.
+        QHeaderView* header = view.horizontalHeader();
+        for (const int column : { ImageTableModel::ImageURLColumn, ImageTableModel::SizeColumn }) {
+            const int before = wholeList();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2));
+            QCOMPARE(wholeList(), before + 1);
+        }
+        QCOMPARE(inserted.count() + removed.count(), 1);
+
+        // 2,500 scattered rows go in one reset; a block of 1,000 rows in one removal.
+        view.selectAll();
         QList<int> odd;
-        for (int row = 1; row < 5000; row += 2)
+        for (int row = 1; row < kRows; row += 2)
             odd << row;
-        table.model.removeRowsAt(odd);
-        QCOMPARE(table.model.rowCount(), 2500);
-        QList<int> block;
-        for (int row = 100; row < 1100; ++row)
-            block << row;
-        table.select(block);
-        table.model.removeRowsAt(table.view.selectedRowNumbers());
-        QCOMPARE(table.model.rowCount(), 1500);
-        table.view.scrollToBottom();
+        const int resetsBefore = reset.count();
+        model.removeRowsAt(odd);
+        QCOMPARE(model.rowCount(), kRows / 2);
+        QCOMPARE(reset.count(), resetsBefore + 1);
+        QCOMPARE(removed.count(), 0);
+        view.selectionModel()->select(QItemSelection(model.index(100, 0), model.index(1099, 1)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        model.removeRowsAt(view.selectedRowNumbers());
+        QCOMPARE(model.rowCount(), kRows / 2 - 1000);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 100);
+        QCOMPARE(removed.at(0).at(2).toInt(), 1099);
+
+        view.scrollToBottom();
         QCoreApplication::processEvents();
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+        // Fewer questions than rows: the view never measured or drew the list row by row.
+        QVERIFY2(model.asked < kRows, qPrintable(QString::number(model.asked)));
         // Still sorted by width ascending after the removals.
-        const auto& list = table.model.imageListViewContents();
+        const auto& list = model.imageListViewContents();
         QVERIFY(std::is_sorted(list.begin(), list.end(),
             [](const auto& a, const auto& b) { return a.width < b.width; }));
     }

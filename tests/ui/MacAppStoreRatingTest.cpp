@@ -3,7 +3,6 @@
 
 #include "Localization.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -57,6 +56,8 @@ public:
     bool isListening() const { return m_server.isListening(); }
 
     int connections = 0;
+    // Connections closed since (by the client when the service never answers).
+    int closedConnections = 0;
     // The request lines and headers, in the order they came.
     QByteArrayList requests;
 
@@ -66,6 +67,7 @@ private:
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             ++connections;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this] { ++closedConnections; });
         }
     }
 
@@ -293,17 +295,17 @@ private Q_SLOTS:
         QCOMPARE(rating.appStoreID(), 0u);
     }
 
-    void destroyingDuringTheLookupReturnsSoon()
+    // The lookup of a service that never answers ends with the object: the destructor cancels
+    // the download and waits for its thread, so the connection is closed once it returns.
+    void destroyingDuringTheLookupEndsIt()
     {
         LookupServer server({}, false);
         auto rating = std::make_unique<MacAppStoreRating>(RatingAddresses { server.address(), {} });
         rating->applicationLaunched();
         QTRY_COMPARE_WITH_TIMEOUT(server.connections, 1, kLookupWaitMs);
-        QTRY_COMPARE(server.requests.size(), 0);
-        QElapsedTimer timer;
-        timer.start();
         rating.reset();
-        QVERIFY2(timer.elapsed() < 2000, QByteArray::number(timer.elapsed()));
+        QTRY_COMPARE_WITH_TIMEOUT(server.closedConnections, 1, kLookupWaitMs);
+        QCOMPARE(server.requests.size(), 0);
     }
 
     void ratingsURL_data()

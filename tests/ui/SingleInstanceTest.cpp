@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SingleInstance.h"
 
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,9 +18,10 @@
 namespace {
 
 // Runs handOff on another thread, as a second launch would, while this thread serves the
-// running instance's events.
+// running instance's events. The time given is generous: a busy machine must not make a hand-off
+// that works look like one that failed.
 bool handOffFromOtherThread(
-    const QString& socketPath, const QStringList& paths, int timeoutMs = 2000)
+    const QString& socketPath, const QStringList& paths, int timeoutMs = 30000)
 {
     std::atomic<int> result { -1 };
     std::thread launch([&] {
@@ -32,6 +32,28 @@ bool handOffFromOtherThread(
         QTest::qWait(1);
     launch.join();
     return result.load() == 1;
+}
+
+// Runs handOff with ten minutes to wait on a thread of its own. Its result, or -1 when it has not
+// returned within a minute (the thread is then left behind): a launch that found nobody to hand
+// its files to must not wait out its time.
+int handOffGivenTenMinutes(const QString& socketPath)
+{
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    std::thread launch([result, socketPath] {
+        bool acknowledged = false;
+        {
+            SingleInstance second(socketPath);
+            acknowledged = second.handOff({ "/a.jpg" }, 10 * 60 * 1000);
+        }
+        result->store(acknowledged ? 1 : 0);
+    });
+    if (!QTest::qWaitFor([&] { return result->load() >= 0; }, 60000)) {
+        launch.detach();
+        return -1;
+    }
+    launch.join();
+    return result->load();
 }
 
 // A socket file with nobody listening, as an instance that crashed leaves behind.
@@ -158,14 +180,11 @@ private Q_SLOTS:
         QCOMPARE(raw.readAll(), QByteArray("OK\n"));
     }
 
-    void failsQuicklyWithoutServer()
+    void failsAtOnceWithoutServer()
     {
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(!SingleInstance(m_socketPath).handOff({ "/a.jpg" }, 5000));
+        QCOMPARE(handOffGivenTenMinutes(m_socketPath), 0); // no socket file
         QVERIFY(makeStaleSocket(m_socketPath));
-        QVERIFY(!SingleInstance(m_socketPath).handOff({ "/a.jpg" }, 5000));
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(handOffGivenTenMinutes(m_socketPath), 0); // nobody listening on it
     }
 
     void recoversStaleSocket()
@@ -247,17 +266,26 @@ private Q_SLOTS:
         QVERIFY(running.listen());
         QSignalSpy opened(&running, &SingleInstance::filesOpened);
 
+        // A sender that is only slow, connected first: its time runs out before that of the
+        // malformed message's sender, so the latter is gone while the slow one is still there
+        // only when its message was dropped as it was read, not when its own time ran out.
+        QLocalSocket slow;
+        slow.connectToServer(m_socketPath);
+        QVERIFY(slow.waitForConnected(30000));
+        slow.write("KESTRANE-OPEN 1 100\n/half");
+        slow.flush();
         QLocalSocket raw;
         raw.connectToServer(m_socketPath);
-        QVERIFY(raw.waitForConnected(1000));
+        QVERIFY(raw.waitForConnected(30000));
         raw.write(bytes);
+        raw.flush();
         if (senderCloses) {
             raw.disconnectFromServer();
-            QTRY_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
+            QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 30000);
             QTest::qWait(100);
         } else {
-            // Dropped at once, well before the time a slow sender is given.
-            QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 1500);
+            QTRY_COMPARE_WITH_TIMEOUT(raw.state(), QLocalSocket::UnconnectedState, 30000);
+            QCOMPARE(slow.state(), QLocalSocket::ConnectedState);
         }
         QCOMPARE(opened.count(), 0);
         QVERIFY(raw.readAll().isEmpty());
@@ -276,10 +304,15 @@ private Q_SLOTS:
         QVERIFY(slow.waitForConnected(1000));
         slow.write("KESTRANE-OPEN 1 100\n/half");
 
+        // The other launch is served while the slow sender is still connected.
+        bool slowStillConnected = false;
+        connect(&running, &SingleInstance::filesOpened, this,
+            [&] { slowStillConnected = slow.state() == QLocalSocket::ConnectedState; });
         QVERIFY(handOffFromOtherThread(m_socketPath, { "/quick.jpg" }));
         QTRY_COMPARE(opened.count(), 1);
-        QCOMPARE(slow.state(), QLocalSocket::ConnectedState);
-        QTRY_COMPARE_WITH_TIMEOUT(slow.state(), QLocalSocket::UnconnectedState, 5000);
+        QVERIFY(slowStillConnected);
+        // And the slow sender does not stay: its time runs out.
+        QTRY_COMPARE_WITH_TIMEOUT(slow.state(), QLocalSocket::UnconnectedState, 60000);
         QCOMPARE(opened.count(), 1);
     }
 

@@ -2,13 +2,14 @@
 #include "UserNotification.h"
 
 #include <QDBusConnection>
-#include <QElapsedTimer>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QtTest>
 #include <thread>
 
 // A notification service of our own on a private session bus.
-class FakeNotifications : public QObject {
+class FakeNotifications : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -17,11 +18,14 @@ public:
     QStringList bodies;
     QString application;
     QVariantMap hints;
+    // Whether the sender of the last call waits for its answer.
+    bool replyRequired = true;
 
 public Q_SLOTS:
     uint Notify(const QString& appName, uint, const QString&, const QString& summary,
         const QString& body, const QStringList&, const QVariantMap& notificationHints, int)
     {
+        replyRequired = message().isReplyRequired();
         application = appName;
         summaries << summary;
         bodies << body;
@@ -57,15 +61,13 @@ private Q_SLOTS:
         }
     }
 
-    // First, while nobody offers the service: nothing is sent, nothing waits.
+    // First, while nobody offers the service: the call returns without a word. (A notification
+    // that is sent expects no answer: see the next test.)
     void withoutTheServiceNothingHappens()
     {
         if (m_address.isEmpty())
             QSKIP("runs with a bus");
-        QElapsedTimer timer;
-        timer.start();
         DeliverUserNotification("Resize Completed", "3 images resized");
-        QVERIFY(timer.elapsed() < 2000);
     }
 
     void theServiceReceivesTitleTextAndSound()
@@ -87,6 +89,8 @@ private Q_SLOTS:
         QCOMPARE(notifications.application, QString("Kestrane"));
         QCOMPARE(
             notifications.hints.value("sound-name").toString(), QString("message-new-instant"));
+        // The sender does not wait for the answer.
+        QVERIFY(!notifications.replyRequired);
 
         // From a worker thread: the main thread posts it.
         std::thread worker([] { DeliverUserNotification("From a worker", ""); });
@@ -102,10 +106,7 @@ private Q_SLOTS:
     void withoutABusNothingHappens()
     {
         if (qEnvironmentVariableIsSet("KESTRANE_TEST_WITHOUT_BUS")) {
-            QElapsedTimer timer;
-            timer.start();
             DeliverUserNotification("Resize Completed", "");
-            QVERIFY(timer.elapsed() < 2000);
             return;
         }
         QProcess child;
@@ -114,7 +115,8 @@ private Q_SLOTS:
         environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), { "withoutABusNothingHappens" });
-        QVERIFY(child.waitForFinished(10000));
+        // Returning at all is the test; the bound only keeps a hang from stalling the suite.
+        QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
     }
