@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreferenceFile.h"
 
+#include "PrivateFolder.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -277,9 +279,9 @@ bool binaryHoldsNul(const QByteArray& bytes)
     return false;
 }
 
-bool makeFolder()
+bool makeFolder(QString* reason = nullptr)
 {
-    return QDir().mkpath(PreferencesFolderPath());
+    return MakePrivateFolder(PreferencesFolderPath(), reason);
 }
 
 } // namespace
@@ -340,19 +342,29 @@ std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate)
     return ParsePropertyList(file.read(kMaxFileSize + 1));
 }
 
-bool SavePreferenceFile(const QVariantMap& dictionary, const QString& nameTemplate)
+bool SavePreferenceFile(const QVariantMap& dictionary, const QString& nameTemplate, QString* reason)
 {
-    if (!makeFolder())
+    if (!makeFolder(reason))
         return false;
     const QByteArray bytes = SerializePropertyList(dictionary);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(PreferenceFilePath(nameTemplate));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (bytes.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("the settings cannot be written as a property list");
         return false;
     }
-    return file.commit();
+    QSaveFile file(PreferenceFilePath(nameTemplate));
+    const auto fail = [&] {
+        if (reason)
+            *reason = QStringLiteral("%1: %2").arg(
+                QDir::toNativeSeparators(file.fileName()), file.errorString());
+        file.cancelWriting();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    if (file.write(bytes) != bytes.size())
+        return fail();
+    if (!file.commit())
+        return fail();
+    return true;
 }
