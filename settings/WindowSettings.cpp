@@ -199,6 +199,12 @@ bool WindowSettings::finishWritingChanges()
 {
     m_writing = false;
     m_writeTimer.stop();
+    // Closed while a question waits (the session ends): its unanswered state is not agreed to,
+    // so the file keeps what it was last given.
+    if (m_alerts.waiting()) {
+        qWarning("The last settings were not saved: a question about them had no answer.");
+        return false;
+    }
     const QVariantMap current = collectGeneralPreferences();
     QString reason;
     if (!SavePreferenceFile(current, kGeneralPreferenceFile, &reason)) {

@@ -91,7 +91,8 @@ public:
     // Needs a QCoreApplication.
     void startWritingChanges();
     // The end of the window: stops the timer and writes the file once more, whether or not it
-    // changed. A failure is logged (the window is closing). Returns the write's result.
+    // changed, except while an alert of the settings rules waits. A failure is logged (the
+    // window is closing). Returns the write's result.
     bool finishWritingChanges();
     // Whether the controls hold settings that were not written yet.
     bool hasUnwrittenChanges() const;

@@ -399,6 +399,18 @@ TEST_F(WindowSettingsTest, NothingIsWrittenWhileAConfirmationWaits)
     EXPECT_EQ(writes, 2);
     EXPECT_EQ(LoadPreferenceFile(kGeneralPreferenceFile)->value("MaintainDirectory"),
         QVariant(qlonglong(0)));
+
+    // Nor does the close write it, if the window ends while the question waits.
+    settings.general.overwriteExistingCheckButton.checked = false;
+    ASSERT_TRUE(runEventsUntil([&] { return !settings.hasUnwrittenChanges(); }));
+    ASSERT_EQ(storedOverwrite(), 0);
+    m_alerts.during = [&](const SettingsAlert&) {
+        EXPECT_FALSE(settings.finishWritingChanges());
+        return kAlertSecondButton;
+    };
+    settings.general.overwriteExistingCheckButton.checked = true;
+    settings.general.changeOverwriteExistingFile();
+    EXPECT_EQ(storedOverwrite(), 0);
 }
 
 // A folder that cannot be written: the user is told why, once until a write succeeds again, and

@@ -71,7 +71,7 @@ void answerWhenShown(const QString& text)
         QTRY_VERIFY_WITH_TIMEOUT(
             (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())), kHangMs);
         for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == text)
+            if (button->text().remove(QLatin1Char('&')) == text)
                 return button->click();
         }
         QFAIL(qPrintable("no button " + text));
