@@ -291,6 +291,18 @@ QString realReplacement(const NumberFieldDescriptor& field, const QString& text)
     return writeReal(field.kind, value);
 }
 
+// `text` with the locale's decimal separator written as a point. The separator is only ever a
+// decimal separator: the locale's group separator (a point or a comma elsewhere) stays as it is
+// and, as before, ends the number.
+QString withDecimalPoint(const QString& text, const QString& separator)
+{
+    if (separator.isEmpty() || separator == QLatin1String(".") || !text.contains(separator))
+        return text;
+    QString replaced = text;
+    replaced.replace(separator, QStringLiteral("."));
+    return replaced;
+}
+
 bool isPageRangeCharacter(QChar c)
 {
     return isAsciiDigit(c) || c == u'-' || c == u',';
@@ -328,9 +340,16 @@ const NumberFieldDescriptor& numberFieldDescriptor(NumberFieldType type)
 
 QString typingRule(NumberFieldType type, const QString& text)
 {
+    return typingRule(type, text, QLocale());
+}
+
+QString typingRule(NumberFieldType type, const QString& typed, const QLocale& locale)
+{
     if (type == NumberFieldType::PageRangeNumberField)
-        return pageRangeTypingRule(text);
+        return pageRangeTypingRule(typed);
     const NumberFieldDescriptor& field = numberFieldDescriptor(type);
+    const QString text
+        = isFloatingKind(field.kind) ? withDecimalPoint(typed, locale.decimalPoint()) : typed;
     const Scanned whole = scanWhole(field, text);
     if (whole.found) {
         const double value

@@ -10,11 +10,16 @@
 // Scanning follows the platform's number scanner: an optional sign, ASCII digits, and for the
 // floating-point kinds an optional fraction and exponent ("1e3" is a number; hexadecimal forms,
 // "inf" and "nan" are not). Integers that do not fit their kind saturate at its limits.
+// What the user types may use the locale's decimal separator as well as the point: the typing
+// rule of a floating-point member writes it as a point ("12,5" becomes "12.5" where the comma
+// is the decimal separator), so that the texts the fields hold, and the presets and preferences
+// saved from them, read the same in every locale.
 // Floating-point values that do not fit saturate at the largest finite value of their kind, so a
 // rewritten text never reads "inf".
 //
 // Pure functions; any thread.
 
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -100,7 +105,10 @@ const NumberFieldDescriptor& numberFieldDescriptor(NumberFieldType type);
 // - anything else becomes the member's replacement of its leading number (0 when none).
 // PageRangeNumberField instead keeps the leading run of "0123456789-," (after white space),
 // drops a lone separator, and cuts the last character of a doubled trailing separator.
+// For the floating-point members the decimal separator of `locale` counts as a point and is
+// written as one, first. The first form uses the default locale (QLocale()).
 QString typingRule(NumberFieldType type, const QString& text);
+QString typingRule(NumberFieldType type, const QString& text, const QLocale& locale);
 
 // The text after the end-of-editing rule of `type` (unchanged when the member has none or the
 // value does not meet its condition).

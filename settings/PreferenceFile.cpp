@@ -2,6 +2,7 @@
 #include "PreferenceFile.h"
 
 #include "PropertyListLimits.h"
+#include "PrivateFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -241,9 +242,9 @@ std::optional<QByteArray> readSettingsFile(const QString& path)
     return bytes;
 }
 
-bool makeFolder()
+bool makeFolder(QString* reason = nullptr)
 {
-    return QDir().mkpath(PreferencesFolderPath());
+    return MakePrivateFolder(PreferencesFolderPath(), reason);
 }
 
 } // namespace
@@ -304,19 +305,29 @@ std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate)
     return bytes ? ParsePropertyList(*bytes) : std::nullopt;
 }
 
-bool SavePreferenceFile(const QVariantMap& dictionary, const QString& nameTemplate)
+bool SavePreferenceFile(const QVariantMap& dictionary, const QString& nameTemplate, QString* reason)
 {
-    if (!makeFolder())
+    if (!makeFolder(reason))
         return false;
     const QByteArray bytes = SerializePropertyList(dictionary);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(PreferenceFilePath(nameTemplate));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (bytes.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("the settings cannot be written as a property list");
         return false;
     }
-    return file.commit();
+    QSaveFile file(PreferenceFilePath(nameTemplate));
+    const auto fail = [&] {
+        if (reason)
+            *reason = QStringLiteral("%1: %2").arg(
+                QDir::toNativeSeparators(file.fileName()), file.errorString());
+        file.cancelWriting();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail();
+    if (file.write(bytes) != bytes.size())
+        return fail();
+    if (!file.commit())
+        return fail();
+    return true;
 }

@@ -34,10 +34,12 @@ QString PreferenceFilePath(const QString& nameTemplate);
 // not read.
 std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate);
 
-// Writes `dictionary` as an XML property list, creating the folder when needed. False when the
-// folder or the file cannot be written; the previous file is then unchanged. Values of other
-// types than those listed above are left out.
-bool SavePreferenceFile(const QVariantMap& dictionary, const QString& nameTemplate);
+// Writes `dictionary` as an XML property list, creating the folder when needed (readable by its
+// owner only). False when the folder or the file cannot be written, with the system's reason in
+// `reason` when given; the previous file is then unchanged. Values of other types than those
+// listed above are left out.
+bool SavePreferenceFile(
+    const QVariantMap& dictionary, const QString& nameTemplate, QString* reason = nullptr);
 
 // The same conversions on bytes, for tests and fuzzing. Reading refuses, as damaged, what fails
 // the checks of PropertyListLimits.h, before libplist sees it; LoadPreferenceFile reads regular

@@ -3,6 +3,9 @@
 
 #include "PreferenceFile.h"
 
+#include <QAbstractEventDispatcher>
+#include <QDebug>
+
 namespace {
 
 bool hasTag(const QList<RenameChoice>& choices, int32_t tag)
@@ -16,10 +19,25 @@ bool hasTag(const QList<RenameChoice>& choices, int32_t tag)
 
 } // namespace
 
-WindowSettings::WindowSettings(AlertHost& alerts)
-    : presets(resize, alerts)
-    , general(alerts)
+int WindowSettings::AlertGate::showAlert(const SettingsAlert& alert)
 {
+    ++m_waiting;
+    const int answer = m_host.showAlert(alert);
+    --m_waiting;
+    // The rule that asked applies the answer only after this returns; whatever `answered` does
+    // must wait for the event loop.
+    if (m_waiting == 0 && answered)
+        answered();
+    return answer;
+}
+
+WindowSettings::WindowSettings(AlertHost& alerts)
+    : m_alerts(alerts)
+    , presets(resize, m_alerts)
+    , general(m_alerts)
+{
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(kPreferenceWriteDelayMs);
 }
 
 void WindowSettings::launch()
@@ -149,4 +167,99 @@ ConversionControlsSnapshot WindowSettings::conversionControls() const
     resize.captureResizeOptions(&snapshot);
     snapshot.preserveMetadata = general.preserveMetadataCheckButton.checked;
     return snapshot;
+}
+
+void WindowSettings::startWritingChanges()
+{
+    if (m_writing)
+        return;
+    m_writing = true;
+    m_written = collectGeneralPreferences();
+    m_seen = m_written;
+    // The connections end with the timer, which goes first when this object does.
+    QObject::connect(&m_writeTimer, &QTimer::timeout, &m_writeTimer, [this] { writeChanges(); });
+    // Settings change only through the main thread's events (a click, a key, a dialog's answer,
+    // a call from the background thread): looking each time the loop wakes or is about to wait
+    // sees every change, whichever code made it.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &m_writeTimer,
+            [this] { noticeChanges(); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &m_writeTimer,
+            [this] { noticeChanges(); });
+    }
+    m_alerts.answered = [this] {
+        if (m_writing && m_deferred) {
+            m_deferred = false;
+            m_writeTimer.start();
+        }
+    };
+}
+
+bool WindowSettings::finishWritingChanges()
+{
+    m_writing = false;
+    m_writeTimer.stop();
+    // Closed while a question waits (the session ends): its unanswered state is not agreed to,
+    // so the file keeps what it was last given.
+    if (m_alerts.waiting()) {
+        qWarning("The last settings were not saved: a question about them had no answer.");
+        return false;
+    }
+    const QVariantMap current = collectGeneralPreferences();
+    QString reason;
+    if (!SavePreferenceFile(current, kGeneralPreferenceFile, &reason)) {
+        qWarning().noquote() << "The settings could not be saved:" << reason;
+        return false;
+    }
+    m_written = current;
+    return true;
+}
+
+bool WindowSettings::hasUnwrittenChanges() const
+{
+    return collectGeneralPreferences() != m_written;
+}
+
+void WindowSettings::noticeChanges()
+{
+    if (!m_writing)
+        return;
+    QVariantMap current = collectGeneralPreferences();
+    if (current == m_seen)
+        return;
+    m_seen = std::move(current);
+    m_writeTimer.start();
+}
+
+void WindowSettings::writeChanges()
+{
+    if (!m_writing)
+        return;
+    if (m_alerts.waiting()) {
+        m_deferred = true; // until the answer
+        return;
+    }
+    const QVariantMap current = collectGeneralPreferences();
+    if (current == m_written)
+        return;
+    QString reason;
+    const bool written = SavePreferenceFile(current, kGeneralPreferenceFile, &reason);
+    if (written) {
+        m_written = current;
+        m_failureReported = false;
+    } else if (!m_failureReported) {
+        m_failureReported = true;
+        SettingsAlert alert;
+        alert.titleKey = QStringLiteral("SettingsNotSavedTitle");
+        //% "Your settings could not be saved"
+        alert.title = qtTrId("SettingsNotSavedTitle");
+        //% "They apply until Kestrane ends, but its next start would not find them. Kestrane "
+        //% "tries again after each change.\n\n%1"
+        alert.message = qtTrId("SettingsNotSavedMessage").arg(reason);
+        //% "OK"
+        alert.buttons << qtTrId("OkButtonString");
+        m_alerts.showAlert(alert);
+    }
+    if (preferencesWritten)
+        preferencesWritten(written);
 }

@@ -386,8 +386,15 @@ AppDelegate::AppDelegate(QWidget* parent)
     };
     rateApplicationObject = std::make_unique<MacAppStoreRating>(addresses);
     rateApplicationObject->openUrl = [this](const QUrl& url) { return openUrl(url); };
-    ratingToolbarItem->setVisible(rateApplicationObject->hasRatingPage());
-    rateMenuItem->setVisible(rateApplicationObject->hasRatingPage());
+    // Rate shows only while there is an address to open: a page that needs the store's
+    // identifier waits for the lookup, and stays hidden when it fails.
+    const auto showRating = [this] {
+        const bool page = rateApplicationObject->hasRatingPage();
+        ratingToolbarItem->setVisible(page);
+        rateMenuItem->setVisible(page);
+    };
+    showRating();
+    rateApplicationObject->ratingPageChanged = showRating;
     // The lookup starts once start-up is over and the event loop runs.
     QTimer::singleShot(0, this, [this] { rateApplicationObject->applicationLaunched(); });
     m_doNotShowAlert->setChecked(m_settings.general.doNotShowAlertCheckBox.checked);
@@ -401,6 +408,8 @@ AppDelegate::AppDelegate(QWidget* parent)
         &AppDelegate::OpenDestinationFolder);
     connect(m_destinationView, &DestinationOptionsView::chooseRequested, this,
         &AppDelegate::SelectDestinationFolder);
+    // From here on every change of a setting reaches the preference file a moment later.
+    m_settings.startWritingChanges();
 
     resize(1280, 760);
 }
@@ -1028,8 +1037,7 @@ void AppDelegate::AlertOnSuccessConversion(const RunReport& report)
     completionTexts(report, summary, failures);
 
     //% "Resizing finished"
-    DeliverUserNotification(qtTrId("Resize Completed"),
-        QStringLiteral("%1\n%2").arg(summary, failures.section(QLatin1Char('\n'), 0, 0)));
+    DeliverUserNotification(qtTrId("Resize Completed"), RunNotificationText(summary, failures));
 
     // Files that failed are always reported; the box only silences the news that all went well.
     if (m_doNotShowAlert->isChecked() && failures.isEmpty())
@@ -1281,7 +1289,7 @@ void AppDelegate::closeEvent(QCloseEvent* event)
 
 void AppDelegate::windowWillClose()
 {
-    m_settings.WriteGeneralPrefOptions();
+    m_settings.finishWritingChanges();
     // Closing the window ends the program; a running job stops at its next step.
     isConversionCancelled.store(true);
     QCoreApplication::quit();

@@ -245,6 +245,7 @@ void MacAppStoreRating::Lookup::run()
 
 MacAppStoreRating::MacAppStoreRating(RatingAddresses addresses)
     : openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    , m_mainThread(std::make_unique<QObject>())
     , m_lookup(std::make_shared<Lookup>())
     , m_ratingPage(addresses.ratingPage.trimmed())
 {
@@ -268,11 +269,19 @@ void MacAppStoreRating::applicationLaunched()
     if (!IsWebAddress(m_lookup->service))
         return;
     m_lookup->inProgress = true;
-    // The thread holds the shared state, never the object itself.
+    // The thread holds the shared state, never the object itself; the object outlives the
+    // thread, and the call it posts goes with the receiver if that is destroyed first.
     try {
-        m_thread = std::thread([lookup = m_lookup] {
+        m_thread = std::thread([this, lookup = m_lookup, receiver = m_mainThread.get()] {
             lookup->run();
             lookup->inProgress = false;
+            QMetaObject::invokeMethod(
+                receiver,
+                [this] {
+                    if (ratingPageChanged)
+                        ratingPageChanged();
+                },
+                Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
         // Without a thread there is no lookup, which only leaves the rating page without an id.
@@ -336,9 +345,7 @@ std::optional<QUrl> MacAppStoreRating::ratingsURL() const
 
 bool MacAppStoreRating::hasRatingPage() const
 {
-    QString page = m_ratingPage;
-    page.replace(kPlaceholder, QStringLiteral("1"));
-    return IsWebAddress(QUrl(page));
+    return ratingsURL().has_value();
 }
 
 void MacAppStoreRating::RateApplicationAction()

@@ -10,9 +10,10 @@
 //
 // The object lives in the main thread: every member is called there. The lookup thread touches
 // only state shared with it (the addresses, the country, the bundle identifier and the atomic
-// store identifier), so the object may be destroyed while a lookup runs: the destructor cancels
-// the download and waits for the thread, which takes a fraction of a second. Needs a
-// QCoreApplication while a lookup runs. Nothing is shown or logged.
+// store identifier) and tells its end to the main thread through the event loop, so the object
+// may be destroyed while a lookup runs: the destructor cancels the download and waits for the
+// thread, which takes a fraction of a second, and an end not yet told is then never told.
+// Needs a QCoreApplication while a lookup runs. Nothing is shown or logged.
 
 #include <QString>
 #include <QUrl>
@@ -20,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <thread>
+
+class QObject;
 
 struct RatingAddresses {
     // The lookup service's base address; the request is "<address>/lookup?country=..&bundleId=..".
@@ -66,9 +69,13 @@ public:
     // it has no "%1". None when the page is not an http or https address, or when it has a "%1"
     // and the store identifier is 0.
     std::optional<QUrl> ratingsURL() const;
-    // Whether the rating page is a usable address once the identifier is known (so that the
-    // rating command has somewhere to go).
+    // Whether ratingsURL() has an address now, so that the rating command has somewhere to go:
+    // false for a page with "%1" until the lookup has found the identifier (and for good when
+    // there is no lookup or it fails).
     bool hasRatingPage() const;
+    // Told on the main thread once the lookup has ended, found or not, when hasRatingPage() may
+    // have changed.
+    std::function<void()> ratingPageChanged;
 
     // Opens ratingsURL() through openUrl; nothing when there is none.
     void RateApplicationAction();
@@ -88,6 +95,7 @@ public:
 
 private:
     struct Lookup;
+    std::unique_ptr<QObject> m_mainThread; // receives the lookup's end
     std::shared_ptr<Lookup> m_lookup;
     QString m_ratingPage;
     std::thread m_thread;

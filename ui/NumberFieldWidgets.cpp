@@ -30,7 +30,7 @@ NumberLineEdit::NumberLineEdit(NumberFieldType type, QWidget* parent)
 
 void NumberLineEdit::onTextEdited(const QString& text)
 {
-    const QString cleaned = typingRule(m_type, text);
+    const QString cleaned = typingRule(m_type, text, locale());
     showCleaned(this, text, cleaned);
     Q_EMIT cleanedTextEdited(cleaned);
 }
@@ -59,7 +59,7 @@ NumberComboBox::NumberComboBox(NumberFieldType type, QWidget* parent)
 
 void NumberComboBox::onTextEdited(const QString& text)
 {
-    const QString cleaned = typingRule(m_type, text);
+    const QString cleaned = typingRule(m_type, text, locale());
     showCleaned(lineEdit(), text, cleaned);
     Q_EMIT cleanedTextEdited(cleaned);
 }

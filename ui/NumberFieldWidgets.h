@@ -3,8 +3,9 @@
 
 // The validated number fields as widgets: a line edit and an editable combo box that clean what
 // the user types by their member's typing rule before anyone hears of the change, and apply the
-// end-of-editing rule when editing ends. Listeners connect to cleanedTextEdited (never to
-// QLineEdit::textEdited, which reports the raw text). Main thread.
+// end-of-editing rule when editing ends. The widget's locale (the default locale unless set)
+// gives the decimal separator that is accepted besides the point. Listeners connect to
+// cleanedTextEdited (never to QLineEdit::textEdited, which reports the raw text). Main thread.
 
 #include "NumberFields.h"
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SingleInstance.h"
 
+#include "PrivateFolder.h"
+
 #include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -189,6 +191,10 @@ bool SingleInstance::listen()
     if (isListening())
         return true;
 
+    // The socket's folder may not exist yet (a configuration folder named by the environment,
+    // before any setting was saved); without it there is neither lock nor socket.
+    if (!MakePrivateFolder(QFileInfo(m_socketPath).absolutePath()))
+        return false;
     // Qt gives the socket its permissions in a temporary folder and then renames it over the
     // path, which would silently replace a live instance's socket. So the check for a live
     // instance and the listen run under a lock, and only a socket nobody answers on is removed.

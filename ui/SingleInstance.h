@@ -44,9 +44,10 @@ public:
     bool handOff(const QStringList& paths, int timeoutMs = 2000);
 
     // Becomes the running instance: listens for later launches and reports them through
-    // filesOpened. A socket file left by an instance that died is removed first. False when
-    // another instance answers on the socket, when the socket file belongs to another user, or
-    // when the socket cannot be made; concurrent calls (in any processes) never both succeed.
+    // filesOpened. The socket's folder is made first when missing (readable by its owner only).
+    // A socket file left by an instance that died is removed first. False when another instance
+    // answers on the socket, when the socket file belongs to another user, or when the socket
+    // or its folder cannot be made; concurrent calls (in any processes) never both succeed.
     // True at once when already listening.
     bool listen();
 

@@ -28,7 +28,7 @@ void deliver(const QString& title, const QString& text)
         { QStringLiteral("desktop-entry"), QStringLiteral("org.kestrane.resize") },
     };
     call << QStringLiteral("Kestrane") << 0u << QStringLiteral("org.kestrane.resize") << title
-         << text << QStringList() << hints << -1;
+         << text.trimmed() << QStringList() << hints << -1;
     // The answer (the notification's id) is not needed: nothing waits for the service.
     call.setAutoStartService(false);
     bus.send(call);
@@ -47,4 +47,14 @@ void DeliverUserNotification(const QString& title, const QString& text)
     }
     QMetaObject::invokeMethod(
         application, [&] { deliver(title, text); }, Qt::BlockingQueuedConnection);
+}
+
+QString RunNotificationText(const QString& summary, const QString& failures)
+{
+    QStringList lines;
+    for (const QString& part : { summary, failures.section(QLatin1Char('\n'), 0, 0) }) {
+        if (!part.trimmed().isEmpty())
+            lines << part.trimmed();
+    }
+    return lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NumberFields.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -128,6 +129,54 @@ TEST(NumberFieldsTest, TypingThenEndOfEditing)
     // One change removes one character of a doubled separator, even when that leaves a lone
     // separator behind.
     EXPECT_EQ(typingRule(T::PageRangeNumberField, QStringLiteral("--")), QStringLiteral("-"));
+}
+
+// The decimal separator of the user's locale counts as a point and is written as one, in the
+// floating-point members only; a locale's group separator is no decimal separator.
+TEST(NumberFieldsTest, TheLocaleDecimalSeparatorCountsAsAPoint)
+{
+    struct Case {
+        const char* locale;
+        NumberFieldType type;
+        const char16_t* typed;
+        const char16_t* cleaned;
+        double value;
+    };
+    const Case cases[] = {
+        { "C", T::NumberField, u"12.5", u"12.5", 12.5 },
+        { "C", T::NumberField, u"12,5", u"12", 12 },
+        { "de_DE", T::NumberField, u"12,5", u"12.5", 12.5 },
+        { "de_DE", T::NumberField, u"12.5", u"12.5", 12.5 },
+        { "de_DE", T::NumberField, u"12,", u"12.", 12 }, // halfway through typing "12,5"
+        { "de_DE", T::NumberField, u",5", u".5", 0.5 },
+        { "de_DE", T::NumberField, u"1,5,2", u"1.5", 1.5 },
+        { "de_DE", T::NumberField, u"-2,5", u"-2.5", -2.5 },
+        { "de_DE", T::StartDigitNumberField, u"2,5", u"2.5", 2.5 },
+        { "de_DE", T::FileSizeNumberField, u"0,75", u"0.75", 0.75 },
+        { "de_DE", T::CharSpaceField, u"1,25pt", u"1.25", 1.25 },
+        { "de_DE", T::ResolutionComboBox, u"72,5", u"72", 72 }, // whole numbers take no fraction
+        { "de_DE", T::ZeroCountNumberField, u"3,5", u"3", 3 },
+        { "fr_FR", T::NumberField, u"12,5", u"12.5", 12.5 },
+        { "fr_FR", T::NumberField, u"7,25 cm", u"7.25", 7.25 },
+        { "en_US", T::NumberField, u"12,5", u"12", 12 }, // the comma groups thousands there
+        { "en_US", T::NumberField, u"12.5", u"12.5", 12.5 },
+        { "ar_EG", T::NumberField, u"12\u066B5", u"12.5", 12.5 }, // the Arabic decimal separator
+    };
+    const QLocale previous;
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        SCOPED_TRACE(testing::Message() << c.locale << ", member " << static_cast<int>(c.type)
+                                        << ", typed \"" << typed.toStdString() << "\"");
+        const QString cleaned = typingRule(c.type, typed, locale);
+        EXPECT_EQ(cleaned, QString::fromUtf16(c.cleaned));
+        EXPECT_EQ(typingRule(c.type, cleaned, locale), cleaned);
+        EXPECT_DOUBLE_EQ(leadingDoubleValue(cleaned), c.value);
+        // Without a locale given, the default one applies.
+        QLocale::setDefault(locale);
+        EXPECT_EQ(typingRule(c.type, typed), cleaned);
+        QLocale::setDefault(previous);
+    }
 }
 
 // Every member of the family: its own descriptor, what an invalid text becomes, and what the end

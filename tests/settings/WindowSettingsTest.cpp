@@ -4,8 +4,12 @@
 #include "PreferenceFile.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -16,11 +20,29 @@ public:
     int showAlert(const SettingsAlert& alert) override
     {
         titles.push_back(alert.titleKey);
-        return answer;
+        messages.push_back(alert.message);
+        return during ? during(alert) : answer;
     }
     int answer = kAlertSecondButton;
     std::vector<QString> titles;
+    std::vector<QString> messages;
+    // When set, runs while the alert "shows" and gives the answer.
+    std::function<int(const SettingsAlert&)> during;
 };
+
+// Runs the event loop until `condition` holds; false if it never does (a generous bound that
+// only stops a hang).
+bool runEventsUntil(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 // Each test starts with an empty preference folder of its own.
 class WindowSettingsTest : public ::testing::Test {
@@ -288,6 +310,150 @@ TEST_F(WindowSettingsTest, RatingAddressesAreWrittenBackAsFound)
     EXPECT_FALSE(other.ratingPage.has_value()); // wrong type: as absent
     EXPECT_FALSE(other.collectGeneralPreferences().contains("RatingPage"));
     EXPECT_FALSE(other.collectGeneralPreferences().contains("RatingLookupService"));
+}
+
+// Settings reach the file soon after they change, without a close: a burst of changes of every
+// kind gives one write, and a later change another.
+TEST_F(WindowSettingsTest, ChangesAreWrittenSoonWithoutClosing)
+{
+    const auto destination = m_folder / "out";
+    std::filesystem::create_directory(destination);
+    WindowSettings settings(m_alerts);
+    settings.launch();
+    int writes = 0;
+    settings.preferencesWritten = [&](bool written) {
+        EXPECT_TRUE(written);
+        ++writes;
+    };
+    settings.startWritingChanges();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(settings.writeScheduled()); // nothing changed: nothing to write
+    EXPECT_FALSE(QFile::exists(PreferenceFilePath(kGeneralPreferenceFile)));
+
+    settings.resize.imageDimentionsPopupOutlet.selectedPosition = 9; // a size shortcut
+    settings.resize.changeImageDimentionPopupAction();
+    settings.rename.renameOptionMatrixOutlet.selectedTag = NameTypePrefixSuffix;
+    settings.rename.ChangeRenameOptionActions();
+    settings.rename.fileNameTextField.text = "web-";
+    settings.resize.imageQualitySlider.value = 0.55;
+    settings.resize.changeImageQualityAction();
+    settings.general.preserveMetadataCheckButton.checked = false;
+    settings.general.doNotShowAlertCheckBox.checked = true;
+    settings.destination.SetDestinationURL(QString::fromStdString(destination.string()));
+    EXPECT_TRUE(settings.hasUnwrittenChanges());
+    ASSERT_TRUE(runEventsUntil([&] { return writes > 0; }));
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(settings.hasUnwrittenChanges());
+    auto stored = LoadPreferenceFile(kGeneralPreferenceFile);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, settings.collectGeneralPreferences());
+    EXPECT_EQ(stored->value("PresetIndex").toLongLong(), 9);
+    EXPECT_EQ(stored->value("Prefix").toString(), "web-");
+    EXPECT_EQ(stored->value("ImageQuality").toDouble(), 0.55);
+    EXPECT_EQ(stored->value("MetaData").toLongLong(), 0);
+    EXPECT_EQ(stored->value("DoNotShowAlert").toLongLong(), 1);
+    EXPECT_TRUE(stored->contains("DestinationURL"));
+
+    settings.rename.suffixTextField.text = "-small";
+    ASSERT_TRUE(runEventsUntil([&] { return writes > 1; }));
+    stored = LoadPreferenceFile(kGeneralPreferenceFile);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->value("Suffix").toString(), "-small");
+
+    // What a start finds.
+    WindowSettings next(m_alerts);
+    next.launch();
+    EXPECT_EQ(next.collectGeneralPreferences(), settings.collectGeneralPreferences());
+}
+
+// The overwrite box is on while its confirmation waits for an answer: that state must not reach
+// the file before the user agreed, even when the write falls due meanwhile.
+TEST_F(WindowSettingsTest, NothingIsWrittenWhileAConfirmationWaits)
+{
+    WindowSettings settings(m_alerts);
+    settings.launch();
+    int writes = 0;
+    settings.preferencesWritten = [&](bool) { ++writes; };
+    settings.startWritingChanges();
+    settings.general.maintainDirectoryCheckButton.checked = false; // due to be written too
+    const auto storedOverwrite = [] {
+        const auto stored = LoadPreferenceFile(kGeneralPreferenceFile);
+        return stored ? stored->value("OverWriteFile").toLongLong() : -1;
+    };
+    for (const int answer : { kAlertFirstButton, kAlertSecondButton }) {
+        SCOPED_TRACE(answer == kAlertFirstButton ? "cancelled" : "confirmed");
+        m_alerts.during = [&](const SettingsAlert&) {
+            // The change is seen, its timer runs out, and still nothing is written.
+            EXPECT_TRUE(runEventsUntil([&] { return settings.writeScheduled(); }));
+            EXPECT_TRUE(runEventsUntil([&] { return !settings.writeScheduled(); }));
+            EXPECT_NE(storedOverwrite(), 1);
+            return answer;
+        };
+        settings.general.overwriteExistingCheckButton.checked = true;
+        settings.general.changeOverwriteExistingFile();
+        m_alerts.during = nullptr;
+        // Written once answered, as answered.
+        ASSERT_TRUE(runEventsUntil([&] { return !settings.hasUnwrittenChanges(); }));
+        EXPECT_EQ(storedOverwrite(), answer == kAlertSecondButton ? 1 : 0);
+    }
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(LoadPreferenceFile(kGeneralPreferenceFile)->value("MaintainDirectory"),
+        QVariant(qlonglong(0)));
+
+    // Nor does the close write it, if the window ends while the question waits.
+    settings.general.overwriteExistingCheckButton.checked = false;
+    ASSERT_TRUE(runEventsUntil([&] { return !settings.hasUnwrittenChanges(); }));
+    ASSERT_EQ(storedOverwrite(), 0);
+    m_alerts.during = [&](const SettingsAlert&) {
+        EXPECT_FALSE(settings.finishWritingChanges());
+        return kAlertSecondButton;
+    };
+    settings.general.overwriteExistingCheckButton.checked = true;
+    settings.general.changeOverwriteExistingFile();
+    EXPECT_EQ(storedOverwrite(), 0);
+}
+
+// A folder that cannot be written: the user is told why, once until a write succeeds again, and
+// the settings stay in effect.
+TEST_F(WindowSettingsTest, AFailedWriteIsToldOnceWithItsReason)
+{
+    const auto blocker = m_folder / "file";
+    QFile(QString::fromStdString(blocker.string())).open(QIODevice::WriteOnly);
+    const QByteArray unusable = QByteArray::fromStdString((blocker / "sub").string());
+    const QByteArray usable = QByteArray::fromStdString((m_folder / "settings").string());
+    qputenv("KESTRANE_CONFIG_DIR", unusable);
+    WindowSettings settings(m_alerts);
+    settings.launch();
+    int failures = 0;
+    int writes = 0;
+    settings.preferencesWritten = [&](bool written) { ++(written ? writes : failures); };
+    settings.startWritingChanges();
+
+    settings.general.preserveMetadataCheckButton.checked = false;
+    ASSERT_TRUE(runEventsUntil([&] { return failures == 1; }));
+    ASSERT_EQ(m_alerts.titles, std::vector<QString> { "SettingsNotSavedTitle" });
+    EXPECT_TRUE(m_alerts.messages.front().contains(QString::fromStdString(blocker.string())))
+        << m_alerts.messages.front().toStdString();
+    EXPECT_TRUE(settings.hasUnwrittenChanges());
+    EXPECT_FALSE(settings.general.preserveMetadataCheckButton.checked);
+
+    settings.general.maintainDirectoryCheckButton.checked = false;
+    ASSERT_TRUE(runEventsUntil([&] { return failures == 2; }));
+    EXPECT_EQ(m_alerts.titles.size(), 1u);
+
+    qputenv("KESTRANE_CONFIG_DIR", usable);
+    settings.general.preserveCreatedDateCheckButton.checked = true;
+    ASSERT_TRUE(runEventsUntil([&] { return writes == 1; }));
+    EXPECT_EQ(LoadPreferenceFile(kGeneralPreferenceFile)->value("MetaData").toLongLong(), 0);
+
+    qputenv("KESTRANE_CONFIG_DIR", unusable);
+    settings.general.doNotShowAlertCheckBox.checked = true;
+    ASSERT_TRUE(runEventsUntil([&] { return failures == 3; }));
+    EXPECT_EQ(m_alerts.titles.size(), 2u);
+    EXPECT_FALSE(settings.finishWritingChanges());
+    qputenv("KESTRANE_CONFIG_DIR", usable);
+    EXPECT_TRUE(settings.finishWritingChanges());
+    EXPECT_EQ(LoadPreferenceFile(kGeneralPreferenceFile)->value("DoNotShowAlert").toLongLong(), 1);
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include "Localization.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
@@ -353,6 +355,71 @@ private Q_SLOTS:
             QCOMPARE(url->toString(), expected);
             QCOMPARE(opened, *url);
         }
+    }
+
+    // The rating command has an address only once it can open one: a page with "%1" waits for
+    // the lookup, which tells its end on the main thread, found or not.
+    void theRatingPageIsToldWhenTheLookupEnds_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<bool>("after");
+        const QString needsIdentifier = "https://example.org/app/%1/rate";
+        QTest::newRow("found") << httpAnswer(kMatchingAnswer) << needsIdentifier << false << true;
+        QTest::newRow("not found")
+            << httpAnswer(kMatchingAnswer, "404 Not Found") << needsIdentifier << false << false;
+        QTest::newRow("another program")
+            << httpAnswer(json(R"({'bundleId':'org.kestrane.other','trackId':1,'x':1})"))
+            << needsIdentifier << false << false;
+        QTest::newRow("fixed page")
+            << httpAnswer(kMatchingAnswer) << "https://example.org/rate" << true << true;
+    }
+
+    void theRatingPageIsToldWhenTheLookupEnds()
+    {
+        QFETCH(QByteArray, response);
+        QFETCH(QString, page);
+        QFETCH(bool, before);
+        QFETCH(bool, after);
+        LookupServer server({ response });
+        MacAppStoreRating rating({ server.address(), page });
+        QCOMPARE(rating.hasRatingPage(), before);
+        int told = 0;
+        bool onThisThread = false;
+        rating.ratingPageChanged = [&] {
+            ++told;
+            onThisThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            QCOMPARE(rating.hasRatingPage(), after);
+        };
+        rating.applicationLaunched();
+        QTRY_COMPARE_WITH_TIMEOUT(told, 1, kLookupWaitMs);
+        QVERIFY(onThisThread);
+        QCOMPARE(rating.hasRatingPage(), after);
+        QTest::qWait(10);
+        QCOMPARE(told, 1);
+    }
+
+    // An end not told before the object goes is never told.
+    void noWordAfterTheObjectWent()
+    {
+        // Nobody listens there: the lookup ends without this thread's help.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        int told = 0;
+        auto rating = std::make_unique<MacAppStoreRating>(
+            RatingAddresses { address, "https://example.org/app/%1" });
+        rating->ratingPageChanged = [&] { ++told; };
+        rating->applicationLaunched();
+        const QDeadlineTimer deadline(kLookupWaitMs);
+        while (rating->lookupInProgress() && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY(!rating->lookupInProgress());
+        rating.reset();
+        QTest::qWait(10);
+        QCOMPARE(told, 0);
     }
 
 private:

@@ -4,6 +4,7 @@
 
 #include "NumberFieldWidgets.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -93,6 +94,60 @@ private Q_SLOTS:
         box.setCurrentIndex(-1);
         box.textActivated("300"); // picked from the list
         QCOMPARE(heard.last(), QString("300"));
+    }
+
+    // "12,5" typed key by key or pasted where the comma is the decimal separator is 12.5, shown
+    // and told with a point; elsewhere the comma is no part of a number, as before.
+    void theLocaleDecimalSeparatorIsAccepted_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("byKeys");
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("C") << "C"
+                           << "125"
+                           << "12";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "12.5"
+                               << "12.5";
+        QTest::newRow("fr_FR") << "fr_FR"
+                               << "12.5"
+                               << "12.5";
+        QTest::newRow("en_US") << "en_US"
+                               << "125"
+                               << "12";
+    }
+
+    void theLocaleDecimalSeparatorIsAccepted()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, byKeys);
+        QFETCH(QString, pasted);
+        const auto restore = qScopeGuard([previous = QLocale()] { QLocale::setDefault(previous); });
+        QLocale::setDefault(QLocale(locale));
+        for (const NumberFieldType type :
+            { NumberFieldType::NumberField, NumberFieldType::StartDigitNumberField }) {
+            NumberLineEdit field(type);
+            field.show();
+            field.setFocus();
+            QStringList heard;
+            connect(&field, &NumberLineEdit::cleanedTextEdited, this,
+                [&](const QString& text) { heard << text; });
+            QTest::keyClicks(&field, "12,5");
+            QCOMPARE(field.text(), byKeys);
+            QCOMPARE(heard.last(), byKeys);
+            field.clear();
+            field.insert("12,5");
+            QCOMPARE(field.text(), pasted);
+            QCOMPARE(heard.last(), pasted);
+            QTest::keyClick(&field, Qt::Key_Return);
+            QCOMPARE(field.text(), pasted);
+        }
+        // The combo box, a whole number, keeps only the whole part in every locale.
+        NumberComboBox box(NumberFieldType::ResolutionComboBox);
+        box.show();
+        box.setFocus();
+        QTest::keyClicks(box.lineEdit(), "72,5");
+        QCOMPARE(box.currentText(), QString("725"));
     }
 };
 

@@ -2,6 +2,8 @@
 #include "SingleInstance.h"
 
 #include <QLocalSocket>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -327,6 +329,70 @@ private Q_SLOTS:
         QVERIFY(!SingleInstance(m_socketPath).handOff({ "/a.jpg" }, 500));
         SingleInstance next(m_socketPath);
         QVERIFY(next.listen());
+    }
+
+    // The socket's folder may not exist yet, as when the configuration folder is named by the
+    // environment and nothing was saved: it is made, private to its owner, with the folders above
+    // it, and later launches reach the instance there. A folder that cannot be made is a "no".
+    void listensInAFolderThatDoesNotExistYet()
+    {
+        const QString top = m_folder->filePath(QStringLiteral("new"));
+        const QString folder = top + QStringLiteral("/config/kestrane");
+        const QString socketPath = folder + QStringLiteral("/kestrane.socket");
+        SingleInstance running(socketPath);
+        QVERIFY(running.listen());
+        for (const QString& made : { top, top + QStringLiteral("/config"), folder }) {
+            const QFileInfo info(made);
+            QVERIFY2(info.isDir(), qPrintable(made));
+            QCOMPARE(info.permissions()
+                    & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadOwner
+                        | QFile::WriteOwner | QFile::ExeOwner),
+                QFile::Permissions());
+        }
+        QSignalSpy opened(&running, &SingleInstance::filesOpened);
+        QVERIFY(handOffFromOtherThread(socketPath, { "/a.jpg" }));
+        QTRY_COMPARE(opened.count(), 1);
+
+        QFile blocker(m_folder->filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        SingleInstance blocked(blocker.fileName() + QStringLiteral("/sub/kestrane.socket"));
+        QVERIFY(!blocked.listen());
+    }
+
+    // The programs themselves: a window started with a configuration folder that does not exist
+    // yet takes a later launch's hand-over, and that launch ends instead of opening a window.
+    void aSecondLaunchJoinsTheFirstWindow()
+    {
+        const QString program = qEnvironmentVariable("KESTRANE_PROGRAM");
+        if (program.isEmpty())
+            QSKIP("KESTRANE_PROGRAM names the window program (set by the build)");
+        const QString config = m_folder->filePath(QStringLiteral("not/yet"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRANE_CONFIG_DIR"), config);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted(60000));
+        const auto stopFirst = qScopeGuard([&first] {
+            first.kill();
+            first.waitForFinished(60000);
+        });
+        const QString socketPath = config + QStringLiteral("/kestrane.socket");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(socketPath) || first.state() != QProcess::Running, 60000);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(program, {});
+        // Ending is what tells it handed over: a launch that opened a window of its own runs on.
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
     }
 
 private:

@@ -121,6 +121,61 @@ private Q_SLOTS:
         QCOMPARE(child.exitCode(), 0);
     }
 
+    // The end-of-run text: the summary, and the count of failures only when some failed; an
+    // empty part leaves no line behind.
+    void runNotificationText_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("failures");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("all written") << "3 images resized."
+                                     << ""
+                                     << "3 images resized.";
+        QTest::newRow("one written") << "\u201Ca.jpg\u201D was resized."
+                                     << ""
+                                     << "\u201Ca.jpg\u201D was resized.";
+        QTest::newRow("some failed") << "2 images resized."
+                                     << "1 image could not be resized:\na.jpg: the file is damaged"
+                                     << "2 images resized.\n1 image could not be resized:";
+        QTest::newRow("none written") << "0 images resized."
+                                      << "2 images could not be resized:\na.jpg: x\nb.jpg: y"
+                                      << "0 images resized.\n2 images could not be resized:";
+        QTest::newRow("failures only") << ""
+                                       << "1 image could not be resized:\na.jpg: x"
+                                       << "1 image could not be resized:";
+        QTest::newRow("parts ending in line breaks") << "3 images resized.\n"
+                                                     << "\n"
+                                                     << "3 images resized.";
+    }
+    void runNotificationText()
+    {
+        QFETCH(QString, summary);
+        QFETCH(QString, failures);
+        QFETCH(QString, expected);
+        QCOMPARE(RunNotificationText(summary, failures), expected);
+    }
+
+    // Whatever a caller hands over, the service gets no empty line at the end or the start.
+    void theTextReachesTheServiceWithoutStrayLineBreaks()
+    {
+        if (m_address.isEmpty())
+            QSKIP("runs with a bus");
+        QDBusConnection service
+            = QDBusConnection::connectToBus(m_address, QStringLiteral("trimmed notifications"));
+        QVERIFY(service.isConnected());
+        FakeNotifications notifications;
+        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/Notifications"),
+            &notifications, QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        DeliverUserNotification("Resize Completed", "3 images resized.\n");
+        DeliverUserNotification("Resize Completed", "\n2 images resized.\nb.jpg failed\n\n");
+        QTRY_COMPARE(notifications.bodies.size(), 2);
+        QCOMPARE(notifications.bodies.at(0), QString("3 images resized."));
+        QCOMPARE(notifications.bodies.at(1), QString("2 images resized.\nb.jpg failed"));
+        service.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("trimmed notifications"));
+    }
+
 private:
     QProcess m_daemon;
     QString m_address;
