@@ -43,7 +43,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QByteArray readData(const char* name)
 {
     QFile file(QString::fromStdString(
-        (std::filesystem::path(__FILE__).parent_path() / "data" / name).string()));
+        (std::filesystem::path(KESTRANE_SETTINGS_TEST_DATA) / name).string()));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
