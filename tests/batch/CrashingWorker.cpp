@@ -14,9 +14,32 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+// Whether the batch that started this worker is gone (its end of the pipe closed): a worker
+// that waits on purpose must not outlive the test that stopped waiting for it.
+bool batchGone()
+{
+    pollfd input { STDIN_FILENO, 0, 0 };
+    return ::poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+void waitWhile(const std::function<bool()>& waiting)
+{
+    while (waiting()) {
+        if (batchGone())
+            std::_Exit(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace
 
 int main()
 {
@@ -27,18 +50,15 @@ int main()
         const std::string name = std::filesystem::path(source).filename().string();
         if (name.starts_with("crash"))
             std::abort();
-        if (name.starts_with("hang")) {
-            for (;;)
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
+        if (name.starts_with("hang"))
+            waitWhile([] { return true; });
         if (name.starts_with("slow") && (*job)[0] == "convert" && job->size() > 2) {
             {
                 std::ofstream half((*job)[2], std::ios::binary | std::ios::in);
                 half << std::string(2 << 20, 'x') << std::flush;
             }
             const auto release = std::filesystem::path(source).parent_path() / "release";
-            while (!std::filesystem::exists(release))
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            waitWhile([&] { return !std::filesystem::exists(release); });
         }
         const auto answer = AnswerWorkerJob(*job);
         if (!answer || !WriteWorkerMessage(STDOUT_FILENO, *answer))

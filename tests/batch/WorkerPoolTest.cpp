@@ -249,17 +249,19 @@ TEST(WorkerPool, StoppingNowEndsTheFilesInProgressAndRemovesTheirTemporaryFiles)
     RunReport report;
     std::thread run([&] { report = ConvertImage(snapshot, out, host, pool.converter(), 2); });
     // Both workers are writing half a file each (the slow worker waits for "release" then).
-    for (int i = 0; i < 6000; ++i) {
-        int halfWritten = 0;
-        for (const auto& item : std::filesystem::directory_iterator(out))
-            halfWritten += item.file_size() >= (2u << 20);
-        if (halfWritten == 2)
-            break;
+    int halfWritten = 0;
+    for (int i = 0; i < 12000 && halfWritten < 2; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        halfWritten = 0;
+        std::error_code ec;
+        for (const auto& item : std::filesystem::directory_iterator(out, ec))
+            halfWritten += item.file_size(ec) >= (2u << 20);
     }
-    ASSERT_EQ(names(out).size(), 2u);
+    const size_t inProgress = names(out).size();
     pool.stopNow();
     run.join();
+    EXPECT_EQ(halfWritten, 2);
+    EXPECT_EQ(inProgress, 2u);
     EXPECT_EQ(report.written, 0);
     ASSERT_EQ(report.failures.size(), 3u);
     EXPECT_EQ(report.failures[0].reason, "stopped before it was finished");
