@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Worker processes that decode and convert user files, so that a decoder that crashes or hangs
-// on a hostile file costs that file only: the worker is replaced and the batch goes on. The pool
-// hands out one worker per call and may be used from several threads at once.
+// Worker processes that decode and convert user files, so that a decoder that crashes, hangs or
+// needs more memory than its share on a hostile file costs that file only: the worker is
+// replaced and the batch goes on. The pool hands out one worker per call and may be used from
+// several threads at once (each call waits on the thread that makes it).
 
 #include "BatchRun.h"
 #include "ImageListModel.h"

@@ -651,6 +651,8 @@ int RunCommandLine(int argc, char** argv)
     const PoolForSignals poolForSignals(pool);
     struct sigaction action { };
     action.sa_handler = onInterrupt;
+    // Calls in progress go on (reading a folder, waiting for a worker); the flags say the rest.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signal : { SIGINT, SIGTERM, SIGHUP })
         ::sigaction(signal, &action, nullptr);
