@@ -424,28 +424,37 @@ constexpr const char* kFirstInterruptNotice = "Ctrl-C again to stop at once";
 
 TEST(CommandLine, ASecondCtrlCStopsAtOnceAndLeavesNoTemporaryFile)
 {
-    ScratchFolder folder;
-    const auto out = folder / "out";
-    std::vector<std::string> arguments
-        = { "--width", "40", "--height", "40", "--jobs", "2", "--json", "-o", out.string() };
-    for (const auto& source : slowSources(folder / "in", 3))
-        arguments.push_back(source);
-    BackgroundRun run(arguments, folder.path(), { kTestWorker });
-    // Two files half written into their temporary files.
-    ASSERT_TRUE(eventually([&] { return filesOfAtLeast(out, 2u << 20) == 2; }));
-    run.signal(SIGINT);
-    ASSERT_TRUE(eventually([&] {
-        return run.errors().find(kFirstInterruptNotice) != std::string::npos;
-    })) << run.errors();
-    run.signal(SIGINT);
-    EXPECT_EQ(run.wait(), 1) << run.errors();
-    EXPECT_TRUE(namesIn(out).empty()) << ::testing::PrintToString(namesIn(out));
-    // The summary still comes, whole.
-    const QJsonDocument summary = QJsonDocument::fromJson(QByteArray::fromStdString(run.output()));
-    ASSERT_TRUE(summary.isObject()) << run.output();
-    EXPECT_TRUE(summary["cancelled"].toBool());
-    EXPECT_TRUE(summary["written"].toArray().isEmpty());
-    EXPECT_EQ(summary["failed"].toArray().size(), 2) << run.output();
+    // Two Ctrl-C, or one termination signal.
+    for (const bool terminate : { false, true }) {
+        SCOPED_TRACE(terminate ? "SIGTERM" : "SIGINT twice");
+        ScratchFolder folder;
+        const auto out = folder / "out";
+        std::vector<std::string> arguments
+            = { "--width", "40", "--height", "40", "--jobs", "2", "--json", "-o", out.string() };
+        for (const auto& source : slowSources(folder / "in", 3))
+            arguments.push_back(source);
+        BackgroundRun run(arguments, folder.path(), { kTestWorker });
+        // Two files half written into their temporary files.
+        ASSERT_TRUE(eventually([&] { return filesOfAtLeast(out, 2u << 20) == 2; }));
+        if (terminate) {
+            run.signal(SIGTERM);
+        } else {
+            run.signal(SIGINT);
+            ASSERT_TRUE(eventually([&] {
+                return run.errors().find(kFirstInterruptNotice) != std::string::npos;
+            })) << run.errors();
+            run.signal(SIGINT);
+        }
+        EXPECT_EQ(run.wait(), 1) << run.errors();
+        EXPECT_TRUE(namesIn(out).empty()) << ::testing::PrintToString(namesIn(out));
+        // The summary still comes, whole.
+        const QJsonDocument summary
+            = QJsonDocument::fromJson(QByteArray::fromStdString(run.output()));
+        ASSERT_TRUE(summary.isObject()) << run.output();
+        EXPECT_TRUE(summary["cancelled"].toBool());
+        EXPECT_TRUE(summary["written"].toArray().isEmpty());
+        EXPECT_EQ(summary["failed"].toArray().size(), 2) << run.output();
+    }
 }
 
 TEST(CommandLine, AFirstCtrlCFinishesTheFilesInProgressAndBeginsNoOther)
