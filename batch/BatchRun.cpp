@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchRun.h"
 
+#include "AtomicFile.h"
 #include "DestinationNaming.h"
+#include "QelUtil.h"
 
 #include <algorithm>
-#include <deque>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <set>
 
-bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& destination,
+bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& output,
     const ImageConversion& request, const FileAttributes* attributes, std::string* reason)
 {
-    return ConvertImageFormatFromURL(source, destination, request, attributes, reason);
+    return ConvertImageFormatFromURL(source, output, request, attributes, reason);
 }
 
 std::optional<FileAttributes> GetFileAttributes(
@@ -34,42 +37,109 @@ namespace {
 struct RunNaming {
     std::optional<RenameTemplate> nameTemplate;
     // Names promised in this run, so that a name is never given twice even before its file
-    // exists.
+    // exists. Guarded by `mutex`: files moved into place on other threads take names too.
     std::set<std::filesystem::path> reserved;
+    std::mutex mutex;
     bool usesSourceName = false;
     int32_t numberPosition = 0;
     int64_t startNumber = 0;
+    bool overwrite = false;
 };
 
 // One file of a run: decided in run order, converted possibly on another thread.
 struct FileJob {
     std::filesystem::path source;
-    std::filesystem::path destination;
+    std::filesystem::path destination; // as decided
+    std::filesystem::path written; // where the output went, when it was written
+    // The name the output is numbered from when its name is taken ("b" of "b 1.e", and "e").
+    std::string baseName;
+    std::string extension;
+    // Resolved paths, to find files of the run that read or write the same file.
+    std::filesystem::path sourceKey;
+    std::filesystem::path destinationKey;
     std::optional<FileAttributes> attributes;
-    bool written = false;
+    bool ok = false;
     std::string reason;
 };
+
+std::filesystem::path resolved(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : canonical;
+}
+
+// Whether `later` must wait for `earlier`: one writes what the other reads or writes.
+bool conflicts(const FileJob& later, const FileJob& earlier)
+{
+    return later.destinationKey == earlier.destinationKey
+        || later.destinationKey == earlier.sourceKey || later.sourceKey == earlier.destinationKey;
+}
 
 FileJob prepare(const ImageListEntry& entry, const std::filesystem::path& folder, int64_t number,
     RunNaming& naming, const ImageConversion& request, RunHost& host)
 {
     FileJob job;
     job.source = entry.imageURL;
-    job.destination = GetDestinationFileURL(job.source, folder, naming.nameTemplate,
-        naming.usesSourceName, number, naming.numberPosition, request.options.outputType,
-        host.overwriteExisting(), &naming.reserved);
+    {
+        std::lock_guard lock(naming.mutex);
+        job.destination = GetDestinationFileURL(job.source, folder, naming.nameTemplate,
+            naming.usesSourceName, number, naming.numberPosition, request.options.outputType,
+            naming.overwrite, &naming.reserved);
+    }
+    job.extension = OutputExtension(job.source, request.options.outputType);
+    job.baseName = ApplyRenameTemplate(naming.nameTemplate, naming.usesSourceName,
+        naming.numberPosition, number, job.source.stem().string());
+    job.sourceKey = resolved(job.source);
+    job.destinationKey = resolved(job.destination);
     job.attributes = GetFileAttributes(
         job.source, host.preserveCreationDate(), host.preserveModificationDate());
     return job;
 }
 
-void execute(FileJob& job, const ImageConversion& request, const FileConverter& convert)
+// Converts into a temporary file of the run's own, then moves it into place: over an existing
+// file only when overwriting, otherwise at a free name. Whatever fails, the temporary file is
+// removed, and only it.
+void execute(
+    FileJob& job, RunNaming& naming, const ImageConversion& request, const FileConverter& convert)
 {
-    job.written = convert(job.source, job.destination, request,
-        job.attributes ? &*job.attributes : nullptr, &job.reason);
-    if (!job.written && job.reason.empty())
-        job.reason = "the conversion failed";
+    std::filesystem::path temporary;
+    if (!CreateTemporaryFile(job.destination.parent_path(), temporary, &job.reason))
+        return;
+    job.ok = convert(
+        job.source, temporary, request, job.attributes ? &*job.attributes : nullptr, &job.reason);
+    if (job.ok) {
+        job.reason.clear();
+        if (naming.overwrite) {
+            job.ok = ReplaceWithTemporaryFile(temporary, job.destination, &job.reason);
+            job.written = job.destination;
+        } else {
+            const std::filesystem::path folder = job.destination.parent_path();
+            auto nextFreeName = [&] {
+                std::lock_guard lock(naming.mutex);
+                const std::filesystem::path next = GetUniqueURLInDirectory(
+                    folder, job.baseName, job.extension, &naming.reserved);
+                naming.reserved.insert(next);
+                return next;
+            };
+            job.ok = MoveTemporaryFileToFreeName(
+                temporary, job.destination, nextFreeName, job.written, &job.reason);
+        }
+    }
+    if (!job.ok) {
+        std::error_code ec;
+        std::filesystem::remove(temporary, ec);
+        if (job.reason.empty())
+            job.reason = "the conversion failed";
+    }
 }
+
+// The files converting at once, by their index in the run.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<size_t> running;
+};
 
 } // namespace
 
@@ -88,6 +158,8 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     if (!IsConversionOptionsValid(&request, host.conversionControls(), host))
         return report;
     report.started = true;
+    // Each file is converted into a temporary file that the run made, and moved into place here.
+    request.fillDestination = true;
 
     // 2. Rename settings, once for the whole run.
     RunNaming naming;
@@ -95,6 +167,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     naming.nameTemplate
         = CheckAndGetNewFileName(rename, &naming.usesSourceName, &naming.numberPosition);
     naming.startNumber = rename.startNumber;
+    naming.overwrite = host.overwriteExisting();
 
     host.clearCancel();
     host.beginProgress(report.entries);
@@ -103,46 +176,71 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     // Files are decided and begun in run order; up to `jobs` of them convert at once. Once a
     // cancel comes no file is begun, and the files in flight finish.
     std::vector<FileJob> files;
-    files.reserve(snapshot.size());
-    std::deque<std::future<void>> inFlight;
+    files.reserve(snapshot.size()); // jobs in flight hold references into it
+    InFlight flight;
+    std::vector<std::future<void>> threads;
     const size_t parallel = std::max<size_t>(jobs, 1);
     for (size_t i = 0; i < snapshot.size(); ++i) {
+        // A free place first, then the question: a cancel that comes while waiting for one
+        // begins nothing more.
+        {
+            std::unique_lock lock(flight.mutex);
+            flight.changed.wait(lock, [&] { return flight.running.size() < parallel; });
+        }
         // A single image is never cancelled before it starts.
         if (snapshot.size() > 1 && host.isCancelled()) {
             report.cancelled = true;
             break;
         }
         const ImageListEntry& entry = snapshot[i];
-        report.lastFileName = entry.imageURL.filename().string();
-        host.changeProgressStatus(
-            kRunStatusFileBegun, static_cast<int64_t>(i) + 1, report.lastFileName);
         // A single image goes straight into the destination, whatever its folder.
         const std::filesystem::path folder = snapshot.size() == 1
             ? destination
             : GetDestinationFolderURL(
                 entry.imageURL, destination, entry.parentFolderName, host.maintainDirectory());
-        files.push_back(prepare(
-            entry, folder, naming.startNumber + static_cast<int64_t>(i), naming, request, host));
-        FileJob& job = files.back();
+        FileJob job = prepare(
+            entry, folder, naming.startNumber + static_cast<int64_t>(i), naming, request, host);
+        // An earlier file that writes what this one reads or writes finishes first.
+        {
+            std::unique_lock lock(flight.mutex);
+            flight.changed.wait(lock, [&] {
+                return std::none_of(flight.running.begin(), flight.running.end(),
+                    [&](size_t earlier) { return conflicts(job, files[earlier]); });
+            });
+        }
+        if (snapshot.size() > 1 && host.isCancelled()) {
+            report.cancelled = true;
+            break;
+        }
+        report.lastFileName = entry.imageURL.filename().string();
+        host.changeProgressStatus(
+            kRunStatusFileBegun, static_cast<int64_t>(i) + 1, report.lastFileName);
+        files.push_back(std::move(job));
+        FileJob& begun = files.back();
         if (parallel == 1) {
-            execute(job, request, convert);
+            execute(begun, naming, request, convert);
             continue;
         }
-        if (inFlight.size() == parallel) {
-            inFlight.front().wait();
-            inFlight.pop_front();
+        {
+            std::lock_guard lock(flight.mutex);
+            flight.running.push_back(i);
         }
-        inFlight.push_back(std::async(std::launch::async, [&job, &request, &convert] {
-            execute(job, request, convert);
+        threads.push_back(std::async(std::launch::async, [&, i] {
+            execute(files[i], naming, request, convert);
             EngineThreadShutdown();
+            {
+                std::lock_guard lock(flight.mutex);
+                flight.running.erase(std::find(flight.running.begin(), flight.running.end(), i));
+            }
+            flight.changed.notify_all();
         }));
     }
-    for (auto& running : inFlight)
-        running.wait();
+    for (auto& thread : threads)
+        thread.wait();
     for (const FileJob& job : files) {
-        if (job.written) {
+        if (job.ok) {
             ++report.written;
-            report.outputs.push_back(job.destination);
+            report.outputs.push_back(job.written);
         } else {
             report.failures.push_back({ job.source, job.destination, job.reason });
         }

@@ -67,13 +67,16 @@ public:
 };
 
 // Converts one file (the engine's PerformImageConversion through ConvertImageFormatFromURL, or
-// the same in another process).
-using FileConverter = std::function<bool(const std::filesystem::path& source,
-    const std::filesystem::path& destination, const ImageConversion& request,
-    const FileAttributes* attributes, std::string* reason)>;
+// the same in another process). A run calls it with `request.fillDestination` set and `output`
+// the empty temporary file it made for the file in the destination's folder: the converter fills
+// that file and creates or moves no other; the run moves it into place once it is complete, and
+// removes it otherwise. Without `fillDestination`, `output` is the destination itself.
+using FileConverter
+    = std::function<bool(const std::filesystem::path& source, const std::filesystem::path& output,
+        const ImageConversion& request, const FileAttributes* attributes, std::string* reason)>;
 
 // The converter in this process.
-bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& destination,
+bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& output,
     const ImageConversion& request, const FileAttributes* attributes, std::string* reason);
 
 // The dates to carry over, when the creation-date setting is on. A file's birth time cannot be
@@ -85,7 +88,11 @@ std::optional<FileAttributes> GetFileAttributes(
 // The run over `snapshot` (entries in run order) into `destination`, converting up to `jobs`
 // files at once (the converter must then be safe to call from several threads). Names, status
 // lines and the report follow the run order whatever the number of jobs, so that without
-// failures the outputs do not depend on it.
+// failures the outputs do not depend on it: a file whose output or source is the output or the
+// source of an earlier file still converting waits for it, so that with overwriting the later
+// file in run order wins. Without overwriting no file is ever replaced, even one that another
+// program creates meanwhile: the output then takes the next free name, and the report names the
+// file actually written. Once the host says cancel, no further file is begun.
 RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, RunHost& host, const FileConverter& convert,
     size_t jobs = 1);

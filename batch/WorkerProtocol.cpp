@@ -136,25 +136,25 @@ WorkerMessage EncodeConvertJob(const std::string& source, const std::string& des
         number(int64_t(r.upsample)), number(int64_t(r.sharpen)), number(r.resolution),
         number(r.width), number(r.height), number(int64_t(r.sizeFormatType)),
         number(int64_t(r.scaleOption)), number(static_cast<int64_t>(request.maxSourcePixels)),
-        number(int64_t(hasTime)), number(time) };
+        number(int64_t(hasTime)), number(time), number(int64_t(request.fillDestination)) };
 }
 
 bool DecodeConvertJob(const WorkerMessage& m, std::string& source, std::string& destination,
     ImageConversion& request, std::optional<FileAttributes>& attributes)
 {
-    if (m.size() != 18 || m[0] != "convert")
+    if (m.size() != 19 || m[0] != "convert")
         return false;
     source = m[1];
     destination = m[2];
     int64_t outputType = 0, preserve = 0, keep = 0, resample = 0, upsample = 0, sharpen = 0;
-    int64_t unit = 0, option = 0, maxPixels = 0, hasTime = 0, time = 0;
+    int64_t unit = 0, option = 0, maxPixels = 0, hasTime = 0, time = 0, fill = 0;
     ImageResizeOptions& r = request.resize;
     const bool ok = parse(m[3], outputType) && parse(m[4], request.options.quality)
         && parse(m[5], preserve) && parse(m[6], keep) && parse(m[7], resample)
         && parse(m[8], upsample) && parse(m[9], sharpen) && parse(m[10], r.resolution)
         && parse(m[11], r.width) && parse(m[12], r.height) && parse(m[13], unit)
         && parse(m[14], option) && parse(m[15], maxPixels) && parse(m[16], hasTime)
-        && parse(m[17], time);
+        && parse(m[17], time) && parse(m[18], fill);
     if (!ok || maxPixels < 0)
         return false;
     request.options.outputType = static_cast<int32_t>(outputType);
@@ -166,6 +166,7 @@ bool DecodeConvertJob(const WorkerMessage& m, std::string& source, std::string& 
     r.sizeFormatType = static_cast<int32_t>(unit);
     r.scaleOption = static_cast<int32_t>(option);
     request.maxSourcePixels = static_cast<uint64_t>(maxPixels);
+    request.fillDestination = fill != 0;
     attributes.reset();
     if (hasTime) {
         FileAttributes a;

@@ -22,7 +22,8 @@ bool WriteWorkerMessage(int fd, const WorkerMessage& message);
 // small; a frame that claims more than 64 MiB is malformed.
 std::optional<WorkerMessage> ReadWorkerMessage(int fd);
 
-// A conversion job and its answer.
+// A conversion job and its answer. With `request.fillDestination`, `destination` is the empty
+// temporary file that the batch made for the output: the worker fills it and moves nothing.
 WorkerMessage EncodeConvertJob(const std::string& source, const std::string& destination,
     const ImageConversion& request, const FileAttributes* attributes);
 bool DecodeConvertJob(const WorkerMessage& message, std::string& source, std::string& destination,

@@ -475,15 +475,34 @@ bool ParseCommandLine(
 
 namespace {
 
-// Ctrl-C: the first asks the run to stop after the files in progress, the second stops at once.
-// Workers ignore it and finish the file they hold, so nothing partial is left behind.
+// Ctrl-C: the first asks the run to stop after the files in progress (workers ignore it and
+// finish the file they hold); the second stops at once: the pool kills the workers, the files in
+// progress fail, and their temporary files are removed before the summary and the exit. A
+// termination or hang-up signal stops at once too.
 std::atomic<int> g_interrupts { 0 };
+std::atomic<WorkerPool*> g_pool { nullptr };
 
-void onInterrupt(int)
+void onInterrupt(int signal)
 {
-    if (g_interrupts.fetch_add(1) >= 1)
-        std::_Exit(130);
+    const int earlier = signal == SIGINT ? g_interrupts.fetch_add(1) : g_interrupts.fetch_add(2);
+    if (signal == SIGINT && earlier == 0) {
+        static const char notice[]
+            = "\nkestrane-resize: stopping after the files in progress (Ctrl-C again to stop at "
+              "once)\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, notice, sizeof notice - 1);
+        return;
+    }
+    if (WorkerPool* pool = g_pool.load())
+        pool->stopNow();
 }
+
+// Clears g_pool before the pool it names is destroyed.
+struct PoolForSignals {
+    explicit PoolForSignals(WorkerPool& pool) { g_pool.store(&pool); }
+    ~PoolForSignals() { g_pool.store(nullptr); }
+    PoolForSignals(const PoolForSignals&) = delete;
+    PoolForSignals& operator=(const PoolForSignals&) = delete;
+};
 
 std::string jsonString(const std::string& text)
 {
@@ -626,14 +645,17 @@ int RunCommandLine(int argc, char** argv)
     }
     const std::filesystem::path destination = std::filesystem::absolute(options.outputFolder, ec);
 
-    struct sigaction action { };
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-
     const size_t jobs
         = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
-    WorkerPool pool(jobs, std::chrono::minutes(5));
+    WorkerPool pool(jobs, FileTimeLimit());
+    const PoolForSignals poolForSignals(pool);
+    struct sigaction action { };
+    action.sa_handler = onInterrupt;
+    // Calls in progress go on (reading a folder, waiting for a worker); the flags say the rest.
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        ::sigaction(signal, &action, nullptr);
     CommandLineHost host(options);
 
     // Files named on the command line must be images; what a folder holds besides images is
@@ -696,8 +718,10 @@ int RunCommandLine(int argc, char** argv)
     }
 
     RunReport report;
-    if (!entries.empty())
+    // After a Ctrl-C no file is begun, not even a single one.
+    if (!entries.empty() && g_interrupts.load() == 0)
         report = ConvertImage(entries, destination, host, pool.converter(), jobs);
+    const bool interrupted = g_interrupts.load() > 0;
     std::vector<FileFailure> allFailures = refused;
     allFailures.insert(allFailures.end(), report.failures.begin(), report.failures.end());
     if (!options.json) {
@@ -716,10 +740,11 @@ int RunCommandLine(int argc, char** argv)
         std::cout << "],\n  \"skipped\": [";
         for (size_t i = 0; i < host.skipped.size(); ++i)
             std::cout << (i ? ", " : "") << jsonString(host.skipped[i].string());
-        std::cout << "],\n  \"cancelled\": "
-                  << (report.cancelled || g_interrupts.load() > 0 ? "true" : "false") << "\n}\n";
+        std::cout << "],\n  \"cancelled\": " << (report.cancelled || interrupted ? "true" : "false")
+                  << "\n}\n";
     }
-    if (report.cancelled)
+    if (report.cancelled || interrupted)
         std::cerr << "kestrane-resize: cancelled; " << report.written << " written\n";
-    return allFailures.empty() && !report.cancelled ? kExitAllWritten : kExitSomeFailed;
+    return allFailures.empty() && !report.cancelled && !interrupted ? kExitAllWritten
+                                                                    : kExitSomeFailed;
 }

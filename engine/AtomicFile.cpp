@@ -2,8 +2,12 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +35,205 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+// The process's umask, read without changing it: umask() can only be read by setting it, which
+// would give files that other threads create meanwhile the wrong permissions.
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+    // Kernels before 4.7 do not show it: read it once, early, the only way there is.
+    static const mode_t once = [] {
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        return mask;
+    }();
+    return once;
+}
+
+mode_t newFileMode()
+{
+    return 0666 & ~currentUmask();
+}
+
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP
+        || error == EPERM;
+}
+
+enum class Placed {
+    Done,
+    Taken, // the name exists
+    Unsupported, // this way of placing is not available here
+    Failed,
+};
+
+Placed renameNoReplace(const char* from, const char* to, int& error)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return Placed::Done;
+    error = errno;
+    if (error == EEXIST)
+        return Placed::Taken;
+    // EPERM is a refusal here, not a missing feature.
+    return error != EPERM && unsupported(error) ? Placed::Unsupported : Placed::Failed;
+}
+
+Placed linkNoReplace(const char* from, const char* to, int& error)
+{
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return Placed::Done;
+    }
+    error = errno;
+    if (error == EEXIST)
+        return Placed::Taken;
+    return unsupported(error) ? Placed::Unsupported : Placed::Failed;
+}
+
+Placed claimAndRename(const char* from, const char* to, int& error)
+{
+    const int fd = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = errno;
+        return error == EEXIST ? Placed::Taken : Placed::Failed;
+    }
+    ::close(fd);
+    if (::rename(from, to) == 0)
+        return Placed::Done;
+    error = errno;
+    ::unlink(to);
+    return Placed::Failed;
+}
+
 } // namespace
 
-bool CreateFileAtomically(const std::filesystem::path& destination,
-    const std::vector<uint8_t>& bytes, const FileAttributes* attributes, std::string* reason)
+bool CreateTemporaryFile(
+    const std::filesystem::path& folder, std::filesystem::path& temporary, std::string* reason)
 {
+    const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+    std::string pattern = (where / ".kst-XXXXXX").string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        setReason(
+            reason, "cannot create a file in " + where.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    temporary = pattern;
+    return true;
+}
+
+bool FillFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
+    const FileAttributes* attributes, std::string* reason)
+{
+    // Never created here, and never through a link: only the file made for this output.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        setReason(reason, std::string("cannot write the output: ") + std::strerror(errno));
+        return false;
+    }
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        setReason(reason, "cannot write the output: its temporary file is not a regular file");
+        return false;
+    }
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    int savedErrno = errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        setReason(reason, std::string("cannot write the output: ") + std::strerror(savedErrno));
+        return false;
+    }
+    if (attributes && attributes->hasModificationTime) {
+        std::error_code ec;
+        std::filesystem::last_write_time(file, attributes->modificationTime, ec);
+    }
+    return true;
+}
+
+bool ReplaceWithTemporaryFile(const std::filesystem::path& temporary,
+    const std::filesystem::path& destination, std::string* reason)
+{
+    struct stat existing { };
+    mode_t mode = newFileMode();
+    if (::lstat(destination.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            setReason(reason, "a folder is in the way: " + destination.string());
+            return false;
+        }
+        // A private file stays private when it is replaced.
+        if (S_ISREG(existing.st_mode))
+            mode = existing.st_mode & 0777;
+    }
+    ::chmod(temporary.c_str(), mode);
+    if (::rename(temporary.c_str(), destination.c_str()) != 0) {
+        setReason(reason, "cannot create " + destination.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool MoveTemporaryFileToFreeName(const std::filesystem::path& temporary,
+    const std::filesystem::path& destination,
+    const std::function<std::filesystem::path()>& nextFreeName, std::filesystem::path& written,
+    std::string* reason)
+{
+    ::chmod(temporary.c_str(), newFileMode());
+    std::filesystem::path target = destination;
+    // Each way is tried until the file system says it does not have it; the first that it has
+    // is kept for the following names.
+    int way = 0;
+    // A name taken again and again (another program racing for the same names, or a folder that
+    // cannot be listed) ends the attempts instead of looping.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int error = 0;
+        Placed placed = Placed::Unsupported;
+        while (placed == Placed::Unsupported && way < 3) {
+            placed = way == 0 ? renameNoReplace(temporary.c_str(), target.c_str(), error)
+                : way == 1    ? linkNoReplace(temporary.c_str(), target.c_str(), error)
+                              : claimAndRename(temporary.c_str(), target.c_str(), error);
+            if (placed == Placed::Unsupported)
+                ++way;
+        }
+        if (placed == Placed::Done) {
+            written = target;
+            return true;
+        }
+        if (placed != Placed::Taken) {
+            setReason(reason, "cannot create " + target.string() + ": " + std::strerror(error));
+            return false;
+        }
+        const std::filesystem::path next = nextFreeName ? nextFreeName() : std::filesystem::path();
+        if (next.empty()) {
+            setReason(reason, "the name " + target.string() + " was taken meanwhile");
+            return false;
+        }
+        target = next;
+    }
+    setReason(reason, "no free name for " + destination.string());
+    return false;
+}
+
+bool CreateFileAtomically(const std::filesystem::path& destination,
+    const std::vector<uint8_t>& bytes, const FileAttributes* attributes, std::string* reason,
+    bool fillDestination)
+{
+    if (fillDestination)
+        return FillFile(destination, bytes, attributes, reason);
+
     std::error_code ec;
     const std::filesystem::path folder = destination.parent_path().empty()
         ? std::filesystem::path(".")
@@ -48,48 +246,12 @@ bool CreateFileAtomically(const std::filesystem::path& destination,
         setReason(reason, "a folder is in the way: " + destination.string());
         return false;
     }
-
-    // A hidden name in the same folder, so that the rename is atomic and a crash leaves only a
-    // dot-file that no image list picks up.
-    std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        setReason(
-            reason, "cannot create a file in " + folder.string() + ": " + std::strerror(errno));
+    std::filesystem::path temporary;
+    if (!CreateTemporaryFile(folder, temporary, reason))
         return false;
-    }
-    const std::filesystem::path temporary = pattern;
-
-    // mkstemp creates 0600; give the output the permissions a new file normally gets.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
-    int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
+    if (!FillFile(temporary, bytes, attributes, reason)
+        || !ReplaceWithTemporaryFile(temporary, destination, reason)) {
         std::filesystem::remove(temporary, ec);
-        setReason(
-            reason, "cannot write " + destination.string() + ": " + std::strerror(savedErrno));
-        return false;
-    }
-
-    if (attributes && attributes->hasModificationTime)
-        std::filesystem::last_write_time(temporary, attributes->modificationTime, ec);
-
-    if (::rename(temporary.c_str(), destination.c_str()) != 0) {
-        savedErrno = errno;
-        std::filesystem::remove(temporary, ec);
-        setReason(
-            reason, "cannot create " + destination.string() + ": " + std::strerror(savedErrno));
         return false;
     }
     return true;

@@ -130,6 +130,6 @@ bool CompressCMYKJPEG(
         return false;
     }
     context.encodedData = std::move(bytes);
-    return CreateFileAtomically(
-        context.destinationURL, context.encodedData, context.fileAttributes, &context.error);
+    return CreateFileAtomically(context.destinationURL, context.encodedData, context.fileAttributes,
+        &context.error, context.fillDestination);
 }

@@ -106,6 +106,10 @@ struct ImageConversion {
     std::filesystem::path sourceURL;
     std::filesystem::path destinationURL;
     const FileAttributes* fileAttributes = nullptr;
+    // false: the output is written to a new temporary file beside `destinationURL` and moved over
+    // it when complete. true: `destinationURL` is an empty file the caller made for the output
+    // (see AtomicFile.h), which is filled and left where it is for the caller to move into place.
+    bool fillDestination = false;
     // Decoding bound: a source with more pixels than this fails. 0 = kDefaultMaxSourcePixels.
     uint64_t maxSourcePixels = 0;
     // Filled only in `returnImage` mode.

@@ -53,6 +53,7 @@ struct ImageConversionContext {
     int64_t rotationAngle = 0;
     int32_t flipMode = 0;
     const FileAttributes* fileAttributes = nullptr;
+    bool fillDestination = false; // see ImageConversion::fillDestination
     std::shared_ptr<EngineImage> resultImage;
     std::vector<uint8_t> encodedData; // the CMYK JPEG route's bytes
 

@@ -77,6 +77,7 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
                 ? ResolvedOutputType(request->sourceURL)
                 : request->options.outputType;
             context.destinationURL = request->destinationURL;
+            context.fillDestination = request->fillDestination;
             context.rotationAngle = request->rotationAngle;
             context.flipMode = request->flipMode;
             context.preserveMetadata = request->options.preserveMetadata;

@@ -487,8 +487,8 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
         return PlanarJpegResult::Failed;
     }
     const std::vector<uint8_t> bytes(memory.buffer, memory.buffer + memory.size);
-    if (!CreateFileAtomically(
-            context.destinationURL, bytes, context.fileAttributes, &context.error))
+    if (!CreateFileAtomically(context.destinationURL, bytes, context.fileAttributes, &context.error,
+            context.fillDestination))
         return PlanarJpegResult::Failed;
     ++g_writeCount;
     return PlanarJpegResult::Written;

@@ -318,6 +318,6 @@ bool WriteConvertedImage(ImageConversionContext& context, const vips::VImage& im
     std::vector<uint8_t> bytes;
     if (!EncodeImageToData(context, image, bytes))
         return false;
-    return CreateFileAtomically(
-        context.destinationURL, bytes, context.fileAttributes, &context.error);
+    return CreateFileAtomically(context.destinationURL, bytes, context.fileAttributes,
+        &context.error, context.fillDestination);
 }

@@ -4,10 +4,14 @@
 #include "EntryFor.h"
 #include "TestSupport.h"
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -48,7 +52,7 @@ public:
     bool overwrite = false;
     bool creationDate = false;
     bool modificationDate = false;
-    bool cancelled = false;
+    std::atomic<bool> cancelled { false };
     int alerts = 0;
     int completions = 0;
     int64_t progressFiles = 0;
@@ -98,13 +102,20 @@ TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
     const RunReport report = ConvertImage(snapshot, out.path(), host, converter.function());
     EXPECT_EQ(host.codes, (std::vector<int> { 1, 3, 3, 3, 5 }));
     // Numbers follow the position in the run, not the row; extensions follow the source.
-    EXPECT_EQ(converter.destinations,
-        (std::vector<std::filesystem::path> {
-            out / "Trip1.jpg", out / "Trip2.jpg", out / "Trip3.png" }));
+    EXPECT_EQ(report.outputs,
+        (std::vector<std::filesystem::path> { out / "Trip1.jpg", out / "Trip3.png" }));
     EXPECT_EQ(report.entries, 3);
     EXPECT_EQ(report.written, 2);
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].source, "/p/bad-row7.jpg");
+    EXPECT_EQ(report.failures[0].destination, out / "Trip2.jpg");
+    // The converter is given the run's own temporary file in the destination's folder, and the
+    // failed file's is gone.
+    for (const auto& output : converter.destinations) {
+        EXPECT_EQ(output.parent_path(), out.path());
+        EXPECT_TRUE(output.filename().string().starts_with(".kst-")) << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(converter.destinations[1]));
     EXPECT_EQ(report.failures[0].reason, "the file cannot be decoded");
     EXPECT_EQ(host.completions, 1);
     const CompletionMessage message = CompletionMessageFor(report);
@@ -147,15 +158,15 @@ TEST(BatchRun, FoldersOfOneAndOfSeveralFiles)
     RecordingRunHost host;
     FakeConverter converter(&host);
     // One file goes to the destination itself, even from a walked folder.
-    ConvertImage(
+    const RunReport one = ConvertImage(
         { entryFor("/Photos/2019/x.jpg", "/Photos") }, out.path(), host, converter.function());
     // Several are mirrored below it.
-    ConvertImage(
+    const RunReport several = ConvertImage(
         { entryFor("/Photos/2019/x.jpg", "/Photos"), entryFor("/Photos/y.jpg", "/Photos") },
         out.path(), host, converter.function());
-    EXPECT_EQ(converter.destinations,
-        (std::vector<std::filesystem::path> {
-            out / "x.jpg", out / "2019" / "x.jpg", out / "y.jpg" }));
+    EXPECT_EQ(one.outputs, (std::vector<std::filesystem::path> { out / "x.jpg" }));
+    EXPECT_EQ(several.outputs,
+        (std::vector<std::filesystem::path> { out / "2019" / "x.jpg", out / "y.jpg" }));
 }
 
 TEST(BatchRun, InvalidOptionsStartNothing)
@@ -242,6 +253,198 @@ TEST(BatchRun, ParallelRunsWriteTheSameFilesAsOneJob)
             reference = contents;
         else
             EXPECT_EQ(contents, reference);
+    }
+}
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes "from:" and the source's content into the output; a source whose content starts with
+// "slow" takes a while, so that a later file would finish first if the run let it.
+FileConverter markingConverter()
+{
+    return [](const std::filesystem::path& source, const std::filesystem::path& output,
+               const ImageConversion&, const FileAttributes*, std::string*) {
+        const std::string content = readFile(source);
+        if (content.starts_with("slow"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        std::ofstream(output, std::ios::binary) << "from:" << content;
+        return true;
+    };
+}
+
+struct CollisionCase {
+    const char* name;
+    // Sources, by path below the scratch folder ("{out}/" for the destination), with their
+    // content; files already in the destination.
+    std::vector<std::pair<std::string, std::string>> sources;
+    std::vector<std::pair<std::string, std::string>> existing;
+    bool overwrite;
+    const char* newName; // every output named this, without a number; null: the source's name
+    // The destination's files after the run.
+    std::map<std::string, std::string> expected;
+};
+
+TEST(BatchRun, CollisionsEndTheSameWhateverTheNumberOfJobs)
+{
+    const CollisionCase cases[] = {
+        { "two folders, one name, overwrite", { { "in/a/x.jpg", "slow a" }, { "in/b/x.jpg", "b" } },
+            {}, true, nullptr, { { "x.jpg", "from:b" } } },
+        { "two folders, one name, kept", { { "in/a/x.jpg", "slow a" }, { "in/b/x.jpg", "b" } },
+            { { "x.jpg", "user's" } }, false, nullptr,
+            { { "x.jpg", "user's" }, { "x 1.jpg", "from:slow a" }, { "x 2.jpg", "from:b" } } },
+        { "a name for all, overwrite",
+            { { "in/a/p.jpg", "slow p" }, { "in/a/q.jpg", "slow q" }, { "in/b/r.jpg", "r" },
+                { "in/b/s.jpg", "s" } },
+            { { "same.jpg", "user's" } }, true, "same", { { "same.jpg", "from:s" } } },
+        { "a name for all, kept",
+            { { "in/a/p.jpg", "slow p" }, { "in/b/r.jpg", "r" }, { "in/b/s.jpg", "s" } }, {}, false,
+            "same",
+            { { "same.jpg", "from:slow p" }, { "same 1.jpg", "from:r" },
+                { "same 2.jpg", "from:s" } } },
+        { "an earlier output is a later source",
+            { { "in/a/x.jpg", "slow a" }, { "{out}/x.jpg", "" } }, { { "x.jpg", "old" } }, true,
+            nullptr, { { "x.jpg", "from:from:slow a" } } },
+        { "a later output replaces an earlier source",
+            { { "{out}/x.jpg", "" }, { "in/b/x.jpg", "b" } }, { { "x.jpg", "slow old" } }, true,
+            nullptr, { { "x.jpg", "from:b" } } },
+    };
+    for (const auto& c : cases) {
+        for (const size_t jobs : { 1, 2, 4 }) {
+            SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs));
+            ScratchFolder folder;
+            const auto out = folder / "out";
+            std::filesystem::create_directories(out);
+            for (const auto& [name, content] : c.existing)
+                std::ofstream(out / name) << content;
+            std::vector<ImageListEntry> snapshot;
+            for (const auto& [name, content] : c.sources) {
+                const bool inOut = name.starts_with("{out}/");
+                const auto path = inOut ? out / name.substr(6) : folder / name;
+                if (!inOut) {
+                    std::filesystem::create_directories(path.parent_path());
+                    std::ofstream(path) << content;
+                }
+                snapshot.push_back(entryFor(path));
+            }
+            RecordingRunHost host;
+            host.maintain = false;
+            host.overwrite = c.overwrite;
+            if (c.newName) {
+                host.rename.nameType = NameTypeNew;
+                host.rename.firstText = c.newName;
+                host.rename.numberType = NumberTypeNone;
+            }
+            const RunReport report = ConvertImage(snapshot, out, host, markingConverter(), jobs);
+            EXPECT_EQ(report.written, static_cast<int64_t>(c.sources.size()));
+            EXPECT_EQ(folderContents(out), c.expected);
+            // The report names the files as they are on the disk.
+            for (const auto& output : report.outputs)
+                EXPECT_TRUE(c.expected.contains(output.filename().string())) << output;
+        }
+    }
+}
+
+TEST(BatchRun, TwoRunsAtOnceIntoOneFolderKeepEveryOutput)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ScratchFolder folder;
+        const std::vector<ImageListEntry> snapshot(4, entryFor(testData("formats/png/rgb.png")));
+        RunReport reports[2];
+        std::vector<std::thread> runs;
+        for (RunReport& report : reports) {
+            runs.emplace_back([&] {
+                RecordingRunHost host;
+                report = ConvertImage(snapshot, folder.path(), host, ConvertInProcess, 2);
+                EngineThreadShutdown();
+            });
+        }
+        for (auto& run : runs)
+            run.join();
+        std::set<std::filesystem::path> outputs;
+        for (const RunReport& report : reports) {
+            EXPECT_EQ(report.written, 4);
+            outputs.insert(report.outputs.begin(), report.outputs.end());
+        }
+        EXPECT_EQ(outputs.size(), 8u); // no two outputs on one name
+        size_t onDisk = 0;
+        for (const auto& item : std::filesystem::directory_iterator(folder.path())) {
+            EXPECT_TRUE(outputs.contains(item.path())) << item.path();
+            EXPECT_GT(item.file_size(), 0u);
+            ++onDisk;
+        }
+        EXPECT_EQ(onDisk, 8u);
+    }
+}
+
+TEST(BatchRun, ReplacedFilesKeepTheirPermissionsAndLongNamesConvert)
+{
+    ScratchFolder folder;
+    const auto out = folder / "out";
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(folder / "in");
+    // The longest name a file can have.
+    const std::string longest = std::string(251, 'l') + ".png";
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), folder / "in" / longest);
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), folder / "in" / "private.png");
+    std::ofstream(out / "private.png") << "a private file";
+    std::filesystem::permissions(
+        out / "private.png", std::filesystem::perms(0600), std::filesystem::perm_options::replace);
+
+    RecordingRunHost host;
+    host.overwrite = true;
+    const RunReport report = ConvertImage(
+        { entryFor(folder / "in" / longest), entryFor(folder / "in" / "private.png") }, out, host,
+        ConvertInProcess, 2);
+    ASSERT_EQ(report.written, 2) << (report.failures.empty() ? "" : report.failures[0].reason);
+    struct stat info { };
+    ASSERT_EQ(::stat((out / "private.png").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_NE(readFile(out / "private.png"), "a private file");
+    EXPECT_TRUE(std::filesystem::exists(out / longest));
+}
+
+TEST(BatchRun, AfterACancelNoFileIsBegunWhateverTheNumberOfJobs)
+{
+    for (const size_t jobs : { 1, 2, 3 }) {
+        SCOPED_TRACE(jobs);
+        ScratchFolder out;
+        RecordingRunHost host;
+        std::mutex mutex;
+        std::vector<std::string> begun;
+        std::atomic<bool> cancelAsked { false };
+        // The last file of the first `jobs` asks for the cancel; the others wait for it, so that
+        // the run is waiting for a free place when the cancel comes.
+        FileConverter convert
+            = [&](const std::filesystem::path& source, const std::filesystem::path& output,
+                  const ImageConversion&, const FileAttributes*, std::string*) {
+                  size_t index = 0;
+                  {
+                      std::lock_guard lock(mutex);
+                      begun.push_back(source.filename().string());
+                      index = begun.size();
+                  }
+                  if (index == jobs) {
+                      host.cancelled = true;
+                      cancelAsked = true;
+                  }
+                  while (!cancelAsked)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  std::ofstream(output) << "out";
+                  return true;
+              };
+        std::vector<ImageListEntry> snapshot;
+        for (int i = 0; i < 8; ++i)
+            snapshot.push_back(entryFor("/p/f" + std::to_string(i) + ".jpg"));
+        const RunReport report = ConvertImage(snapshot, out.path(), host, convert, jobs);
+        EXPECT_TRUE(report.cancelled);
+        EXPECT_EQ(begun.size(), jobs);
+        EXPECT_EQ(report.written, static_cast<int64_t>(jobs));
+        EXPECT_EQ(host.codes.size(), jobs + 2); // begun, one per file begun, ended
     }
 }
 

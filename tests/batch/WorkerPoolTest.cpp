@@ -2,16 +2,20 @@
 #include "WorkerPool.h"
 
 #include "BatchRun.h"
+#include "EntryFor.h"
 #include "ImageSource.h"
 #include "TestSupport.h"
 #include "WorkerProtocol.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <thread>
 #include <unistd.h>
+#include <vips/vips8>
 
 namespace {
 
@@ -96,6 +100,37 @@ ImageConversion slowJob()
     return request;
 }
 
+// A host that records the status codes and nothing else.
+class QuietRunHost : public RunHost {
+public:
+    int showAlertSheet(const OptionAlert&) override { return kAlertDefaultButton; }
+    void clearField(OptionField) override { }
+    void focusField(OptionField) override { }
+    ConversionControlsSnapshot conversionControls() override
+    {
+        ConversionControlsSnapshot controls;
+        controls.currentScaleOption = kScaleFitRectangle;
+        controls.widthText = controls.heightText = "48";
+        controls.widthValue = controls.heightValue = 48;
+        return controls;
+    }
+    RenameSettings renameSettings() override { return {}; }
+    bool maintainDirectory() override { return true; }
+    bool overwriteExisting() override { return false; }
+    bool preserveCreationDate() override { return false; }
+    bool preserveModificationDate() override { return false; }
+    void beginProgress(int64_t) override { }
+    void changeProgressStatus(int code, int64_t, const std::string&) override
+    {
+        codes.push_back(code);
+    }
+    void endProgress() override { }
+    bool isCancelled() override { return false; }
+    void clearCancel() override { }
+    void runCompleted(const RunReport&) override { }
+    std::vector<int> codes;
+};
+
 TEST(WorkerPool, ALostWorkerFailsItsFileAndIsReplaced)
 {
     ScratchFolder folder;
@@ -139,20 +174,256 @@ TEST(WorkerPool, ALostWorkerFailsItsFileAndIsReplaced)
     EXPECT_NE(worker.pid(), pid);
 }
 
-TEST(WorkerPool, ALostFileLeavesNoTemporaryOutput)
+// The names in a folder.
+std::set<std::string> names(const std::filesystem::path& folder)
+{
+    std::set<std::string> found;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        found.insert(item.path().filename().string());
+    return found;
+}
+
+TEST(WorkerPool, ALostWorkerRemovesItsOwnTemporaryFileAndNothingElse)
 {
     ScratchFolder folder;
-    {
-        std::ofstream(folder / ".big.png.Xy12ab") << "half written";
-        std::ofstream(folder / ".big.png.keep-me-too-long") << "not ours";
-    }
-    WorkerPool pool(1, std::chrono::milliseconds(300), KESTRANE_WORKER_PROGRAM);
+    const auto in = folder / "in";
+    const auto out = folder / "out";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(out);
+    // A user's hidden files, named like the temporary files of other programs and of this one.
+    const std::set<std::string> users
+        = { ".cam1.jpg.QWERTY", ".big.png.Xy12ab", ".kst-AbCdEf", ".crash-cam1.jpg.123456" };
+    for (const auto& name : users)
+        std::ofstream(out / name) << "the user's";
+    std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), in / "crash-cam1.jpg");
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), in / "hang.png");
+
+    // Lost directly: a time-out, and a crash. (The limit covers the worker's start too.)
+    WorkerPool pool(1, std::chrono::seconds(2), KESTRANE_CRASHING_WORKER_PROGRAM);
     std::string reason;
-    EXPECT_FALSE(pool.convert(
-        testData("formats/png/rgb.png"), folder / "big.png", slowJob(), nullptr, &reason));
+    EXPECT_FALSE(pool.convert(in / "hang.png", out / "big.png", fit(8), nullptr, &reason));
     EXPECT_NE(reason.find("took too long"), std::string::npos) << reason;
-    EXPECT_FALSE(std::filesystem::exists(folder / ".big.png.Xy12ab"));
-    EXPECT_TRUE(std::filesystem::exists(folder / ".big.png.keep-me-too-long"));
+    EXPECT_FALSE(pool.convert(in / "crash-cam1.jpg", out / "cam1.jpg", fit(8), nullptr, &reason));
+    EXPECT_NE(reason.find("crashed"), std::string::npos) << reason;
+    // Lost in a run, which made the temporary files.
+    QuietRunHost host;
+    const RunReport report
+        = ConvertImage({ entryFor(in / "crash-cam1.jpg"), entryFor(in / "hang.png") }, out, host,
+            pool.converter(), 2);
+    ASSERT_EQ(report.failures.size(), 2u);
+    EXPECT_NE(report.failures[1].reason.find("took too long"), std::string::npos)
+        << report.failures[1].reason;
+    EXPECT_EQ(names(out), users);
+}
+
+TEST(WorkerPool, AReadThatHangsSaysItTookTooLong)
+{
+    ScratchFolder folder;
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), folder / "hang.png");
+    WorkerPool pool(1, std::chrono::seconds(2), KESTRANE_CRASHING_WORKER_PROGRAM);
+    ImageSourceInfo info;
+    EXPECT_FALSE(pool.probe(folder / "hang.png", info));
+    EXPECT_EQ(info.error, "reading the file took too long (over 2 s)");
+    // Asked again, the pool gives the same answer at once instead of waiting once more.
+    ImageSourceInfo again;
+    EXPECT_FALSE(pool.probe(folder / "hang.png", again));
+    EXPECT_EQ(again.error, info.error);
+    // Other files are read as before.
+    EXPECT_TRUE(pool.probe(testData("formats/png/rgb.png"), again)) << again.error;
+}
+
+TEST(WorkerPool, StoppingNowEndsTheFilesInProgressAndRemovesTheirTemporaryFiles)
+{
+    ScratchFolder folder;
+    const auto in = folder / "in";
+    const auto out = folder / "out";
+    std::filesystem::create_directories(in);
+    std::filesystem::create_directories(out);
+    std::vector<ImageListEntry> snapshot;
+    for (const char* name : { "slow1.jpg", "slow2.jpg", "slow3.jpg" }) {
+        std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), in / name);
+        snapshot.push_back(entryFor(in / name));
+    }
+    WorkerPool pool(2, std::chrono::seconds(120), KESTRANE_CRASHING_WORKER_PROGRAM);
+    QuietRunHost host;
+    RunReport report;
+    std::thread run([&] { report = ConvertImage(snapshot, out, host, pool.converter(), 2); });
+    // Both workers are writing half a file each (the slow worker waits for "release" then).
+    int halfWritten = 0;
+    for (int i = 0; i < 12000 && halfWritten < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        halfWritten = 0;
+        std::error_code ec;
+        for (const auto& item : std::filesystem::directory_iterator(out, ec))
+            halfWritten += item.file_size(ec) >= (2u << 20);
+    }
+    const size_t inProgress = names(out).size();
+    pool.stopNow();
+    run.join();
+    EXPECT_EQ(halfWritten, 2);
+    EXPECT_EQ(inProgress, 2u);
+    EXPECT_EQ(report.written, 0);
+    ASSERT_EQ(report.failures.size(), 3u);
+    EXPECT_EQ(report.failures[0].reason, "stopped before it was finished");
+    EXPECT_EQ(report.failures[2].reason, "stopped before it was begun");
+    EXPECT_TRUE(names(out).empty());
+}
+
+// A GIF of one colour, `width` × `height`, compressed as the format allows (a few hundred bytes
+// a megapixel): small on the disk, huge once decoded.
+std::string oneColourGif(uint16_t width, uint16_t height)
+{
+    std::string gif = "GIF89a";
+    auto put16 = [&gif](uint16_t v) {
+        gif += char(v & 0xff);
+        gif += char(v >> 8);
+    };
+    put16(width);
+    put16(height);
+    gif += std::string("\x80\x00\x00", 3); // two-colour table
+    gif += std::string("\x00\x00\x00\xff\xff\xff", 6);
+    gif += ',';
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    gif += '\0';
+    const int minimum = 2;
+    gif += char(minimum);
+    // LZW of a run of colour 0: the table grows by strings one pixel longer each time.
+    const int clear = 1 << minimum;
+    const int end = clear + 1;
+    int bits = minimum + 1;
+    int limit = 1 << bits;
+    int next = end + 1;
+    uint32_t held = 0;
+    int heldBits = 0;
+    std::string data;
+    auto emit = [&](int code) {
+        held |= uint32_t(code) << heldBits;
+        heldBits += bits;
+        while (heldBits >= 8) {
+            data += char(held & 0xff);
+            held >>= 8;
+            heldBits -= 8;
+        }
+        if (next >= limit && code <= 4095) {
+            ++bits;
+            limit = 1 << bits;
+        }
+    };
+    std::vector<int> codeOfLength = { -1, 0 };
+    emit(clear);
+    uint64_t left = uint64_t(width) * height;
+    while (left > 0) {
+        const uint64_t longest = codeOfLength.size() - 1;
+        const uint64_t run = std::min<uint64_t>(longest, left);
+        emit(codeOfLength[run]);
+        left -= run;
+        if (left == 0)
+            break;
+        if (next >= 4095) {
+            emit(clear);
+            next = end + 1;
+            bits = minimum + 1;
+            limit = 1 << bits;
+            codeOfLength = { -1, 0 };
+        } else {
+            if (run == longest)
+                codeOfLength.push_back(next);
+            ++next;
+        }
+    }
+    emit(end);
+    if (heldBits > 0)
+        data += char(held & 0xff);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t size = std::min<size_t>(255, data.size() - at);
+        gif += char(size);
+        gif += data.substr(at, size);
+    }
+    gif += '\0';
+    gif += ';';
+    return gif;
+}
+
+TEST(WorkerPool, AFileThatNeedsMoreMemoryThanAllowedFailsWithTheReason)
+{
+    ScratchFolder folder;
+    // 0.96 gigapixels, under the pixel limit, in about 650 KB: nearly 4 GB once decoded.
+    std::ofstream(folder / "bomb.gif", std::ios::binary) << oneColourGif(40000, 24000);
+    ASSERT_LT(std::filesystem::file_size(folder / "bomb.gif"), 700'000u);
+    WorkerPool pool(1, std::chrono::minutes(2), KESTRANE_WORKER_PROGRAM, uint64_t(512) << 20);
+    std::string reason;
+    EXPECT_FALSE(pool.convert(folder / "bomb.gif", folder / "out.gif", fit(64), nullptr, &reason));
+    EXPECT_EQ(reason,
+        "needs more memory than allowed (over 512 MB for one file; KESTRANE_WORKER_MEMORY sets "
+        "the limit)");
+    EXPECT_EQ(names(folder.path()), (std::set<std::string> { "bomb.gif" }));
+    // The next file gets a fresh worker.
+    EXPECT_TRUE(pool.convert(
+        testData("formats/gif/static.gif"), folder / "small.gif", fit(64), nullptr, &reason))
+        << reason;
+}
+
+TEST(WorkerPool, CameraFilesConvertWithTheSmallestBudgetTwoAtATime)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(EngineInitialize());
+    // A 24-megapixel JPEG and a 20-megapixel RGBA PNG, with some detail in them.
+    const vips::VImage pattern = vips::VImage::xyz(6000, 4000);
+    const vips::VImage rgb = (pattern[0] * 7 + pattern[1] * 3)
+                                 .bandjoin(pattern[0] ^ pattern[1])
+                                 .bandjoin(pattern[1] * 5)
+                                 .cast(VIPS_FORMAT_UCHAR);
+    rgb.jpegsave((folder / "camera.jpg").c_str());
+    rgb.extract_area(0, 0, 5472, 3648)
+        .bandjoin(255)
+        .pngsave((folder / "camera.png").c_str(), vips::VImage::option()->set("compression", 1));
+    vips_thread_shutdown();
+
+    WorkerPool pool(2, std::chrono::minutes(5), KESTRANE_WORKER_PROGRAM, kMinimumWorkerMemory);
+    QuietRunHost host;
+    for (const double side : { 1920.0, 8000.0 }) { // reduced, and kept at full size
+        SCOPED_TRACE(side);
+        const auto out = folder / ("out" + std::to_string(int(side)));
+        std::filesystem::create_directories(out);
+        FileConverter convert
+            = [&](const std::filesystem::path& source, const std::filesystem::path& output,
+                  const ImageConversion& request, const FileAttributes* attributes,
+                  std::string* reason) {
+                  ImageConversion sized = fit(side);
+                  sized.fillDestination = request.fillDestination;
+                  return pool.convert(source, output, sized, attributes, reason);
+              };
+        const RunReport report
+            = ConvertImage({ entryFor(folder / "camera.jpg"), entryFor(folder / "camera.png") },
+                out, host, convert, 2);
+        EXPECT_EQ(report.written, 2) << (report.failures.empty() ? "" : report.failures[0].reason);
+    }
+}
+
+TEST(WorkerPool, MemoryBudgets)
+{
+    struct Case {
+        const char* text;
+        std::optional<uint64_t> bytes;
+    };
+    const Case cases[]
+        = { { "1048576", 1048576 }, { "1500M", uint64_t(1500) << 20 }, { "2G", uint64_t(2) << 30 },
+              { "2GiB", uint64_t(2) << 30 }, { "3gb", uint64_t(3) << 30 }, { "512K", 512 * 1024 },
+              { "0", std::nullopt }, { "", std::nullopt }, { "-1G", std::nullopt },
+              { "2X", std::nullopt }, { "G", std::nullopt }, { "99999999999T", std::nullopt } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseMemorySize(c.text), c.bytes);
+    }
+    ::setenv("KESTRANE_WORKER_MEMORY", "1500M", 1);
+    EXPECT_EQ(WorkerMemoryBudget(4), uint64_t(1500) << 20);
+    ::unsetenv("KESTRANE_WORKER_MEMORY");
+    // Shared among the workers, never below the least that normal files need.
+    EXPECT_GE(WorkerMemoryBudget(1), WorkerMemoryBudget(2));
+    EXPECT_EQ(WorkerMemoryBudget(100000), kMinimumWorkerMemory);
 }
 
 TEST(WorkerPool, AMissingWorkerProgramFailsCleanly)
@@ -163,37 +434,6 @@ TEST(WorkerPool, AMissingWorkerProgramFailsCleanly)
         pool.convert(testData("formats/png/rgb.png"), "/tmp/never.png", fit(8), nullptr, &reason));
     EXPECT_NE(reason.find("cannot start"), std::string::npos) << reason;
 }
-
-// A host that records the status codes and nothing else.
-class QuietRunHost : public RunHost {
-public:
-    int showAlertSheet(const OptionAlert&) override { return kAlertDefaultButton; }
-    void clearField(OptionField) override { }
-    void focusField(OptionField) override { }
-    ConversionControlsSnapshot conversionControls() override
-    {
-        ConversionControlsSnapshot controls;
-        controls.currentScaleOption = kScaleFitRectangle;
-        controls.widthText = controls.heightText = "48";
-        controls.widthValue = controls.heightValue = 48;
-        return controls;
-    }
-    RenameSettings renameSettings() override { return {}; }
-    bool maintainDirectory() override { return true; }
-    bool overwriteExisting() override { return false; }
-    bool preserveCreationDate() override { return false; }
-    bool preserveModificationDate() override { return false; }
-    void beginProgress(int64_t) override { }
-    void changeProgressStatus(int code, int64_t, const std::string&) override
-    {
-        codes.push_back(code);
-    }
-    void endProgress() override { }
-    bool isCancelled() override { return false; }
-    void clearCancel() override { }
-    void runCompleted(const RunReport&) override { }
-    std::vector<int> codes;
-};
 
 TEST(WorkerPool, ABatchWithCrashingAndCorruptFilesFinishes)
 {

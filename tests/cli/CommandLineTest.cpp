@@ -4,12 +4,24 @@
 #include "PreferenceFile.h"
 #include "TestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vips/vips8>
+
+extern char** environ;
 
 namespace {
 
@@ -299,6 +311,186 @@ TEST(CommandLine, NamingOptionsThatClash)
     EXPECT_EQ(options.rename.nameType, NameTypePrefixSuffix);
     EXPECT_EQ(options.rename.numberType, NumberTypeAfter);
     EXPECT_EQ(options.rename.startNumber, 1);
+}
+
+// A run of the program in the background, with signals: its output goes to files.
+class BackgroundRun {
+public:
+    BackgroundRun(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+        const std::vector<std::string>& environment)
+        : m_out(folder / "stdout.txt")
+        , m_err(folder / "stderr.txt")
+    {
+        std::vector<std::string> argv = { KESTRANE_CLI };
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args;
+        for (auto& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(
+            &actions, STDOUT_FILENO, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(
+            &actions, STDERR_FILENO, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(
+            ::posix_spawn(&m_pid, KESTRANE_CLI, &actions, nullptr, args.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BackgroundRun()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            wait();
+        }
+    }
+
+    void signal(int number) const { ::kill(m_pid, number); }
+    // The exit status, or -1 when the program did not exit normally.
+    int wait()
+    {
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output() const { return read(m_out); }
+    std::string errors() const { return read(m_err); }
+
+private:
+    static std::string read(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path m_out;
+    std::filesystem::path m_err;
+    pid_t m_pid = -1;
+};
+
+// Waits until `ready` holds; false when it never did within a bound far past any load.
+template <typename Condition> bool eventually(Condition ready)
+{
+    for (int i = 0; i < 12000; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The number of files in `folder` that hold at least `bytes`.
+int filesOfAtLeast(const std::filesystem::path& folder, uintmax_t bytes)
+{
+    int count = 0;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(folder, ec))
+        count += item.file_size(ec) >= bytes;
+    return count;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Source files that the test worker converts slowly: each waits, half written, for "release".
+std::vector<std::string> slowSources(const std::filesystem::path& in, int count)
+{
+    std::filesystem::create_directories(in);
+    std::vector<std::string> paths;
+    for (int i = 1; i <= count; ++i) {
+        const auto path = in / ("slow" + std::to_string(i) + ".jpg");
+        std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), path);
+        paths.push_back(path.string());
+    }
+    return paths;
+}
+
+const std::string kTestWorker = std::string("KESTRANE_WORKER=") + KESTRANE_CRASHING_WORKER_PROGRAM;
+constexpr const char* kFirstInterruptNotice = "Ctrl-C again to stop at once";
+
+TEST(CommandLine, ASecondCtrlCStopsAtOnceAndLeavesNoTemporaryFile)
+{
+    // Two Ctrl-C, or one termination signal.
+    for (const bool terminate : { false, true }) {
+        SCOPED_TRACE(terminate ? "SIGTERM" : "SIGINT twice");
+        ScratchFolder folder;
+        const auto out = folder / "out";
+        std::vector<std::string> arguments
+            = { "--width", "40", "--height", "40", "--jobs", "2", "--json", "-o", out.string() };
+        for (const auto& source : slowSources(folder / "in", 3))
+            arguments.push_back(source);
+        BackgroundRun run(arguments, folder.path(), { kTestWorker });
+        // Two files half written into their temporary files.
+        ASSERT_TRUE(eventually([&] { return filesOfAtLeast(out, 2u << 20) == 2; }));
+        if (terminate) {
+            run.signal(SIGTERM);
+        } else {
+            run.signal(SIGINT);
+            ASSERT_TRUE(eventually([&] {
+                return run.errors().find(kFirstInterruptNotice) != std::string::npos;
+            })) << run.errors();
+            run.signal(SIGINT);
+        }
+        EXPECT_EQ(run.wait(), 1) << run.errors();
+        EXPECT_TRUE(namesIn(out).empty()) << ::testing::PrintToString(namesIn(out));
+        // The summary still comes, whole.
+        const QJsonDocument summary
+            = QJsonDocument::fromJson(QByteArray::fromStdString(run.output()));
+        ASSERT_TRUE(summary.isObject()) << run.output();
+        EXPECT_TRUE(summary["cancelled"].toBool());
+        EXPECT_TRUE(summary["written"].toArray().isEmpty());
+        EXPECT_EQ(summary["failed"].toArray().size(), 2) << run.output();
+    }
+}
+
+TEST(CommandLine, AFirstCtrlCFinishesTheFilesInProgressAndBeginsNoOther)
+{
+    ScratchFolder folder;
+    const auto out = folder / "out";
+    std::vector<std::string> arguments
+        = { "--width", "40", "--height", "40", "--jobs", "2", "-o", out.string() };
+    for (const auto& source : slowSources(folder / "in", 5))
+        arguments.push_back(source);
+    BackgroundRun run(arguments, folder.path(), { kTestWorker });
+    ASSERT_TRUE(eventually([&] { return filesOfAtLeast(out, 2u << 20) == 2; }));
+    run.signal(SIGINT);
+    ASSERT_TRUE(eventually([&] {
+        return run.errors().find(kFirstInterruptNotice) != std::string::npos;
+    })) << run.errors();
+    std::ofstream(folder / "in" / "release") << "";
+    EXPECT_EQ(run.wait(), 1) << run.errors();
+    EXPECT_EQ(namesIn(out), (std::vector<std::string> { "slow1.jpg", "slow2.jpg" }));
+    EXPECT_NE(run.errors().find("cancelled; 2 written"), std::string::npos) << run.errors();
+}
+
+TEST(CommandLine, AFileThatHangsTheReaderIsReportedAsTakingTooLong)
+{
+    ScratchFolder folder;
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), folder / "hang.png");
+    BackgroundRun run(
+        { "--width", "40", "--height", "40", "-o", (folder / "out").string(),
+            (folder / "hang.png").string(), testData("formats/png/rgb.png").string() },
+        folder.path(), { kTestWorker, "KESTRANE_FILE_TIME_LIMIT=1" });
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_NE(
+        run.errors().find("hang.png: reading the file took too long (over 1 s)"), std::string::npos)
+        << run.errors();
+    EXPECT_EQ(run.errors().find("not an image"), std::string::npos) << run.errors();
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "rgb.png"));
 }
 
 } // namespace
