@@ -27,6 +27,8 @@ constexpr uint32_t kMaxPngChunkLength = 0x7fffffffu;
 constexpr size_t kMaxTextChunk = size_t(4) << 20;
 constexpr uint64_t kMaxPngChunks = 1000000;
 
+constexpr uint16_t kTagImageWidth = 256;
+constexpr uint16_t kTagImageLength = 257;
 constexpr uint16_t kTagOrientation = 274;
 constexpr uint16_t kTagXResolution = 282;
 constexpr uint16_t kTagYResolution = 283;
@@ -702,6 +704,78 @@ bool isChunkType(const uint8_t* p)
     return true;
 }
 
+// A byte range of a TIFF structure that an IFD or a value uses, with the entry that owns it.
+struct Range {
+    uint64_t begin;
+    uint64_t end;
+    uint64_t owner;
+};
+
+// The SHORT or LONG values of an entry; empty for another type or past a small count.
+std::vector<uint32_t> integers(TiffReader& reader, const RawEntry& e)
+{
+    std::vector<uint8_t> bytes;
+    if ((e.type != kShort && e.type != kLong) || e.count > 4096 || !reader.value(e, bytes))
+        return {};
+    std::vector<uint32_t> out;
+    const unsigned size = typeSize(e.type);
+    for (size_t i = 0; i + size <= bytes.size(); i += size)
+        out.push_back(size == 2 ? get16(&bytes[i], reader.bigEndian())
+                                : get32(&bytes[i], reader.bigEndian()));
+    return out;
+}
+
+// The bytes of the picture a thumbnail IFD points to: a JPEG stream or strips.
+void addPictureRanges(TiffReader& reader, const std::vector<RawEntry>& ifd,
+    std::vector<std::pair<uint64_t, uint64_t>>& out)
+{
+    const auto find = [&ifd](uint16_t tag) {
+        return std::find_if(
+            ifd.begin(), ifd.end(), [tag](const RawEntry& e) { return e.tag == tag; });
+    };
+    for (const auto& [offsetTag, lengthTag] :
+        { std::pair<uint16_t, uint16_t> { 513, 514 }, { 273, 279 } }) {
+        const auto offsets = find(offsetTag);
+        const auto lengths = find(lengthTag);
+        if (offsets == ifd.end() || lengths == ifd.end())
+            continue;
+        const std::vector<uint32_t> starts = integers(reader, *offsets);
+        const std::vector<uint32_t> sizes = integers(reader, *lengths);
+        for (size_t i = 0; i < std::min(starts.size(), sizes.size()); ++i)
+            out.emplace_back(starts[i], uint64_t(starts[i]) + sizes[i]);
+    }
+}
+
+// Clears the bytes of dead ranges that no live range shares, then cuts off the end of the
+// structure (which starts at base in work) when nothing but cleared bytes and a few bytes of
+// padding follow the last live range.
+void dropUnusedRanges(std::vector<uint8_t>& work, size_t base, const std::vector<Range>& live,
+    const std::vector<std::pair<uint64_t, uint64_t>>& dead)
+{
+    const uint64_t size = work.size() - base;
+    std::vector<uint8_t> cleared(size_t(size), 0);
+    for (const auto& [begin, end] : dead) {
+        const bool shared = std::any_of(live.begin(), live.end(),
+            [&](const Range& r) { return r.begin < end && begin < r.end; });
+        if (begin >= 8 && begin < end && end <= size && !shared) {
+            std::fill(work.begin() + std::ptrdiff_t(base + begin),
+                work.begin() + std::ptrdiff_t(base + end), 0);
+            std::fill(
+                cleared.begin() + std::ptrdiff_t(begin), cleared.begin() + std::ptrdiff_t(end), 1);
+        }
+    }
+    uint64_t liveEnd = 8;
+    for (const Range& r : live)
+        liveEnd = std::max(liveEnd, r.end);
+    if (liveEnd >= size)
+        return;
+    uint64_t other = 0;
+    for (uint64_t i = liveEnd; i < size; ++i)
+        if (!cleared[size_t(i)] && (work[size_t(base + i)] != 0 || ++other > 3))
+            return;
+    work.resize(size_t(base + liveEnd));
+}
+
 // A rational near value with a denominator of 1000 or less; nullopt outside what fits.
 std::optional<std::pair<uint32_t, uint32_t>> toRational(double value)
 {
@@ -836,11 +910,6 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
 
         // Every byte range the parsed IFDs use, with the entry that owns it, so that a value
         // shared with another entry is moved rather than overwritten for both.
-        struct Range {
-            uint64_t begin;
-            uint64_t end;
-            uint64_t owner;
-        };
         std::vector<Range> ranges { { 0, 8, ~uint64_t(0) } };
         const auto addRanges = [&ranges](uint64_t ifd, const std::vector<RawEntry>& entries) {
             ranges.push_back({ ifd, ifd + 6 + 12 * entries.size(), ~uint64_t(0) });
@@ -871,10 +940,17 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
                 }
             }
         }
+        // The thumbnail IFD and its picture show the source as it was stored, neither turned nor
+        // cropped nor resized: they are unlinked below, and their bytes cleared.
+        std::vector<std::pair<uint64_t, uint64_t>> thumbnail;
         std::vector<RawEntry> ifd1;
-        if (ifd1Offset != 0 && ifd1Offset != reader.firstIfd()
-            && reader.readIfd(ifd1Offset, ifd1, nullptr))
-            addRanges(ifd1Offset, ifd1);
+        if (ifd1Offset != 0 && reader.readIfd(ifd1Offset, ifd1, nullptr)) {
+            thumbnail.emplace_back(ifd1Offset, ifd1Offset + 6 + 12 * ifd1.size());
+            for (const RawEntry& e : ifd1)
+                if (e.byteSize > 4)
+                    thumbnail.emplace_back(e.valueOffset, e.valueOffset + e.byteSize);
+            addPictureRanges(reader, ifd1, thumbnail);
+        }
 
         // Positions below are relative to the TIFF header, which is at kExifPrefixSize.
         uint8_t* tiff = work.data() + kExifPrefixSize;
@@ -890,9 +966,14 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
                 put32(tiff + e.entryOffset + 8, value, bigEndian);
             }
         };
-        for (const RawEntry& e : ifd0)
+        for (const RawEntry& e : ifd0) {
             if (e.tag == kTagOrientation)
                 setInteger(e, 1);
+            if (e.tag == kTagImageWidth && width > 0)
+                setInteger(e, uint32_t(width));
+            if (e.tag == kTagImageLength && height > 0)
+                setInteger(e, uint32_t(height));
+        }
         for (const RawEntry& e : exif) {
             if (e.tag == kTagPixelXDimension && width > 0)
                 setInteger(e, uint32_t(width));
@@ -931,6 +1012,10 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
             for (const RawEntry& e : ifd0)
                 if (e.tag == kTagResolutionUnit && e.count == 1 && e.type == kShort)
                     setInteger(e, 2);
+        if (ifd1Offset != 0) {
+            put32(tiff + reader.firstIfd() + 2 + 12 * ifd0.size(), 0, bigEndian);
+            dropUnusedRanges(work, kExifPrefixSize, ranges, thumbnail);
+        }
         // New values go to the end of the block; the work buffer may move, so positions are
         // taken afresh.
         for (const Relocation& r : relocations) {
