@@ -37,6 +37,7 @@ constexpr uint16_t kTagExifIfd = 34665;
 constexpr uint16_t kTagGpsIfd = 34853;
 constexpr uint16_t kTagInteropIfd = 40965;
 constexpr uint16_t kTagSubIfds = 330;
+constexpr uint16_t kTagMakerNote = 37500;
 constexpr uint16_t kTagPixelXDimension = 40962;
 constexpr uint16_t kTagPixelYDimension = 40963;
 
@@ -206,6 +207,10 @@ struct TiffEntry {
     uint32_t count = 0;
     std::vector<uint8_t> value;
     std::optional<std::array<uint8_t, 4>> field;
+    // Where the value was in the structure it was read from, and that structure's byte order:
+    // a maker note whose offsets count from the TIFF header needs them to move along.
+    uint64_t sourceOffset = 0;
+    bool sourceBigEndian = false;
 };
 
 // A classic TIFF structure that starts at some offset of a byte source.
@@ -345,7 +350,8 @@ void copyEntries(TiffReader& reader, const std::vector<RawEntry>& raw, size_t& b
             continue;
         if (keep && !keep(e.tag))
             continue;
-        TiffEntry entry { e.tag, e.type, e.count, {}, std::nullopt };
+        TiffEntry entry { e.tag, e.type, e.count, {}, std::nullopt, e.valueOffset,
+            reader.bigEndian() };
         if (!reader.value(e, entry.value))
             continue;
         budget -= entry.value.size();
@@ -418,9 +424,47 @@ void convertTree(ExifTree& tree, bool bigEndian)
 
 TiffEntry linkEntry(uint16_t tag, uint32_t target, bool bigEndian)
 {
-    TiffEntry entry { tag, kLong, 1, std::vector<uint8_t>(4), std::nullopt };
+    TiffEntry entry { tag, kLong, 1, std::vector<uint8_t>(4), std::nullopt, 0, false };
     put32(entry.value.data(), target, bigEndian);
     return entry;
+}
+
+// Many maker notes (Canon's among them) are an IFD whose values are found at offsets from the
+// TIFF header of the EXIF block, not from the maker note: moved to another offset, they would
+// point at other bytes. When every out-of-line value of the IFD the note starts with lies inside
+// the note as it was stored at sourceOffset, those offsets are moved by the distance the note
+// moves to newOffset. Notes of another shape (with a header of their own, or offsets that count
+// from the note) are left as they are.
+void rebaseMakerNote(
+    std::vector<uint8_t>& note, uint64_t sourceOffset, uint64_t newOffset, bool bigEndian)
+{
+    if (note.size() < 2 + 12 || sourceOffset == newOffset)
+        return;
+    const size_t count = get16(note.data(), bigEndian);
+    if (count == 0 || count > 512 || 2 + 12 * count > note.size())
+        return;
+    std::vector<size_t> fields;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = note.data() + 2 + 12 * i;
+        const unsigned size = typeSize(get16(p + 2, bigEndian));
+        if (size == 0)
+            return;
+        const uint64_t byteSize = uint64_t(size) * get32(p + 4, bigEndian);
+        if (byteSize <= 4)
+            continue;
+        const uint64_t at = get32(p + 8, bigEndian);
+        if (at < sourceOffset || at + byteSize > sourceOffset + note.size())
+            return;
+        fields.push_back(2 + 12 * i + 8);
+    }
+    for (const size_t field : fields) {
+        const uint64_t moved = get32(&note[field], bigEndian) - sourceOffset + newOffset;
+        if (moved > kMaxOffset)
+            return;
+    }
+    for (const size_t field : fields)
+        put32(&note[field], uint32_t(get32(&note[field], bigEndian) - sourceOffset + newOffset),
+            bigEndian);
 }
 
 void padToWord(std::vector<uint8_t>& out, size_t base)
@@ -464,8 +508,14 @@ std::optional<uint32_t> appendIfd(std::vector<uint8_t>& out, size_t base, bool b
             std::copy(entry.value.begin(), entry.value.end(), out.begin() + std::ptrdiff_t(at + 8));
         } else {
             padToWord(out, base);
-            put32(&out[at + 8], uint32_t(out.size() - base), bigEndian);
+            const uint64_t offset = out.size() - base;
+            put32(&out[at + 8], uint32_t(offset), bigEndian);
             out.insert(out.end(), entry.value.begin(), entry.value.end());
+            if (entry.tag == kTagMakerNote && entry.sourceOffset != 0) {
+                std::vector<uint8_t> note(entry.value);
+                rebaseMakerNote(note, entry.sourceOffset, offset, entry.sourceBigEndian);
+                std::copy(note.begin(), note.end(), out.end() - std::ptrdiff_t(note.size()));
+            }
         }
     }
     return uint32_t(ifd - base);
@@ -1121,7 +1171,7 @@ bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& 
         for (const RawEntry& e : old) {
             if (e.tag == kTagExifIfd || e.tag == kTagGpsIfd)
                 continue;
-            TiffEntry entry { e.tag, e.type, e.count, {}, std::array<uint8_t, 4> {} };
+            TiffEntry entry { e.tag, e.type, e.count, {}, std::array<uint8_t, 4> {}, 0, false };
             std::copy_n(&tiff[e.entryOffset + 8], 4, entry.field->begin());
             ifd0.push_back(std::move(entry));
         }
