@@ -8,6 +8,7 @@
 #include "IcnsCodec.h"
 #include "ImageConversionContext.h"
 #include "ImageTypes.h"
+#include "PhotoshopResources.h"
 #include "PsdWriter.h"
 #include "VipsErrorText.h"
 #include "WebPDecode.h"
@@ -264,6 +265,14 @@ vips::VImage PrepareMetadata(const vips::VImage& image, const DestinationPropert
             vips_image_set_blob_copy(
                 out.get_image(), VIPS_META_EXIF_NAME, exif.data(), exif.size());
         out.set(VIPS_META_ORIENTATION, 1);
+    }
+    if (properties.copiedMetadata && out.get_typeof(VIPS_META_IPTC_NAME) != 0) {
+        size_t size = 0;
+        const auto* data = static_cast<const uint8_t*>(out.get_blob(VIPS_META_IPTC_NAME, &size));
+        std::vector<uint8_t> iptc(data, data + size);
+        if (UpdatePhotoshopResources(iptc, dpiX, dpiY))
+            vips_image_set_blob_copy(
+                out.get_image(), VIPS_META_IPTC_NAME, iptc.data(), iptc.size());
     }
     if (properties.copiedMetadata && out.get_typeof(VIPS_META_XMP_NAME) != 0) {
         size_t size = 0;

@@ -73,6 +73,19 @@ double number(const std::string& text)
     }
 }
 
+// The horizontal resolution that a Photoshop resolution resource (with an empty name) in the
+// file states, in pixels per inch; 0 when there is none.
+double photoshopResolution(const Bytes& file)
+{
+    const uint8_t tag[] = { '8', 'B', 'I', 'M', 0x03, 0xED, 0, 0 };
+    const auto at = std::search(file.begin(), file.end(), std::begin(tag), std::end(tag));
+    if (file.end() - at < 8 + 4 + 6)
+        return 0;
+    const uint8_t* p = &*at + 12;
+    EXPECT_EQ(p[5], 1); // per inch
+    return double((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (p[2] << 8) | p[3]) / 65536;
+}
+
 // Where the metadata holds the key: its value.
 void expectIfPresent(const Metadata& m, const std::string& key, const std::string& expected)
 {
@@ -175,7 +188,7 @@ TEST_F(OutputMetadata, SaysWhatThePixelsAre)
         { testData("metadata/webp-exif-icc-xmp.webp"), 0, 72, false },
         { testData("metadata/dpi/psd-300dpi.psd"), 0, 300, false },
         { testData("metadata/png-exif-gps.png"), 0, 180, false },
-        { testData("metadata/dpi/jpeg-200dpi-photoshop.jpg"), 0, 200, false },
+        { testData("metadata/dpi/jpeg-200dpi-photoshop.jpg"), 300, 300, false },
         // Without EXIF.
         { testData("formats/jpeg/rgb-baseline.jpg"), 0, 96, false },
         { testData("metadata/dpi/tiff-100dpi.tif"), 0, 100, false },
@@ -220,9 +233,12 @@ TEST_F(OutputMetadata, SaysWhatThePixelsAre)
                 EXPECT_TRUE(withPrefix(after.exif, "Exif.Thumbnail.").empty());
                 EXPECT_TRUE(after.thumbnail.empty());
                 EXPECT_TRUE(withPrefix(after.xmp, "Xmp.xmp.Thumbnails").empty());
+                const Bytes file = readBytes(output);
+                if (const double dpi = photoshopResolution(file)) {
+                    EXPECT_NEAR(dpi, source.dpi, 0.01);
+                }
                 if (before.thumbnail.size() > 600) {
                     // Not unlinked only: the old picture's bytes are gone from the file.
-                    const Bytes file = readBytes(output);
                     // Its last bytes: compressed data, unlike its tables, which any JPEG may share.
                     const auto middle = before.thumbnail.end() - 258;
                     EXPECT_EQ(
