@@ -432,9 +432,9 @@ TiffEntry linkEntry(uint16_t tag, uint32_t target, bool bigEndian)
 // Many maker notes (Canon's among them) are an IFD whose values are found at offsets from the
 // TIFF header of the EXIF block, not from the maker note: moved to another offset, they would
 // point at other bytes. When every out-of-line value of the IFD the note starts with lies inside
-// the note as it was stored at sourceOffset, those offsets are moved by the distance the note
-// moves to newOffset. Notes of another shape (with a header of their own, or offsets that count
-// from the note) are left as they are.
+// the note as it was stored at sourceOffset (and would not if counted from the note's start),
+// those offsets are moved by the distance the note moves to newOffset. Notes of another shape
+// (with a header of their own, or offsets that count from the note) are left as they are.
 void rebaseMakerNote(
     std::vector<uint8_t>& note, uint64_t sourceOffset, uint64_t newOffset, bool bigEndian)
 {
@@ -444,6 +444,8 @@ void rebaseMakerNote(
     if (count == 0 || count > 512 || 2 + 12 * count > note.size())
         return;
     std::vector<size_t> fields;
+    // Offsets that also fit the note when counted from its start leave its kind open: kept.
+    bool relative = true;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = note.data() + 2 + 12 * i;
         const unsigned size = typeSize(get16(p + 2, bigEndian));
@@ -455,8 +457,11 @@ void rebaseMakerNote(
         const uint64_t at = get32(p + 8, bigEndian);
         if (at < sourceOffset || at + byteSize > sourceOffset + note.size())
             return;
+        relative = relative && at + byteSize <= note.size();
         fields.push_back(2 + 12 * i + 8);
     }
+    if (relative)
+        return;
     for (const size_t field : fields) {
         const uint64_t moved = get32(&note[field], bigEndian) - sourceOffset + newOffset;
         if (moved > kMaxOffset)
