@@ -27,6 +27,8 @@ constexpr uint32_t kMaxPngChunkLength = 0x7fffffffu;
 constexpr size_t kMaxTextChunk = size_t(4) << 20;
 constexpr uint64_t kMaxPngChunks = 1000000;
 
+constexpr uint16_t kTagImageWidth = 256;
+constexpr uint16_t kTagImageLength = 257;
 constexpr uint16_t kTagOrientation = 274;
 constexpr uint16_t kTagXResolution = 282;
 constexpr uint16_t kTagYResolution = 283;
@@ -35,6 +37,7 @@ constexpr uint16_t kTagExifIfd = 34665;
 constexpr uint16_t kTagGpsIfd = 34853;
 constexpr uint16_t kTagInteropIfd = 40965;
 constexpr uint16_t kTagSubIfds = 330;
+constexpr uint16_t kTagMakerNote = 37500;
 constexpr uint16_t kTagPixelXDimension = 40962;
 constexpr uint16_t kTagPixelYDimension = 40963;
 
@@ -204,6 +207,10 @@ struct TiffEntry {
     uint32_t count = 0;
     std::vector<uint8_t> value;
     std::optional<std::array<uint8_t, 4>> field;
+    // Where the value was in the structure it was read from, and that structure's byte order:
+    // a maker note whose offsets count from the TIFF header needs them to move along.
+    uint64_t sourceOffset = 0;
+    bool sourceBigEndian = false;
 };
 
 // A classic TIFF structure that starts at some offset of a byte source.
@@ -343,7 +350,8 @@ void copyEntries(TiffReader& reader, const std::vector<RawEntry>& raw, size_t& b
             continue;
         if (keep && !keep(e.tag))
             continue;
-        TiffEntry entry { e.tag, e.type, e.count, {}, std::nullopt };
+        TiffEntry entry { e.tag, e.type, e.count, {}, std::nullopt, e.valueOffset,
+            reader.bigEndian() };
         if (!reader.value(e, entry.value))
             continue;
         budget -= entry.value.size();
@@ -416,9 +424,52 @@ void convertTree(ExifTree& tree, bool bigEndian)
 
 TiffEntry linkEntry(uint16_t tag, uint32_t target, bool bigEndian)
 {
-    TiffEntry entry { tag, kLong, 1, std::vector<uint8_t>(4), std::nullopt };
+    TiffEntry entry { tag, kLong, 1, std::vector<uint8_t>(4), std::nullopt, 0, false };
     put32(entry.value.data(), target, bigEndian);
     return entry;
+}
+
+// Many maker notes (Canon's among them) are an IFD whose values are found at offsets from the
+// TIFF header of the EXIF block, not from the maker note: moved to another offset, they would
+// point at other bytes. When every out-of-line value of the IFD the note starts with lies inside
+// the note as it was stored at sourceOffset (and would not if counted from the note's start),
+// those offsets are moved by the distance the note moves to newOffset. Notes of another shape
+// (with a header of their own, or offsets that count from the note) are left as they are.
+void rebaseMakerNote(
+    std::vector<uint8_t>& note, uint64_t sourceOffset, uint64_t newOffset, bool bigEndian)
+{
+    if (note.size() < 2 + 12 || sourceOffset == newOffset)
+        return;
+    const size_t count = get16(note.data(), bigEndian);
+    if (count == 0 || count > 512 || 2 + 12 * count > note.size())
+        return;
+    std::vector<size_t> fields;
+    // Offsets that also fit the note when counted from its start leave its kind open: kept.
+    bool relative = true;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = note.data() + 2 + 12 * i;
+        const unsigned size = typeSize(get16(p + 2, bigEndian));
+        if (size == 0)
+            return;
+        const uint64_t byteSize = uint64_t(size) * get32(p + 4, bigEndian);
+        if (byteSize <= 4)
+            continue;
+        const uint64_t at = get32(p + 8, bigEndian);
+        if (at < sourceOffset || at + byteSize > sourceOffset + note.size())
+            return;
+        relative = relative && at + byteSize <= note.size();
+        fields.push_back(2 + 12 * i + 8);
+    }
+    if (relative)
+        return;
+    for (const size_t field : fields) {
+        const uint64_t moved = get32(&note[field], bigEndian) - sourceOffset + newOffset;
+        if (moved > kMaxOffset)
+            return;
+    }
+    for (const size_t field : fields)
+        put32(&note[field], uint32_t(get32(&note[field], bigEndian) - sourceOffset + newOffset),
+            bigEndian);
 }
 
 void padToWord(std::vector<uint8_t>& out, size_t base)
@@ -462,8 +513,14 @@ std::optional<uint32_t> appendIfd(std::vector<uint8_t>& out, size_t base, bool b
             std::copy(entry.value.begin(), entry.value.end(), out.begin() + std::ptrdiff_t(at + 8));
         } else {
             padToWord(out, base);
-            put32(&out[at + 8], uint32_t(out.size() - base), bigEndian);
+            const uint64_t offset = out.size() - base;
+            put32(&out[at + 8], uint32_t(offset), bigEndian);
             out.insert(out.end(), entry.value.begin(), entry.value.end());
+            if (entry.tag == kTagMakerNote && entry.sourceOffset != 0) {
+                std::vector<uint8_t> note(entry.value);
+                rebaseMakerNote(note, entry.sourceOffset, offset, entry.sourceBigEndian);
+                std::copy(note.begin(), note.end(), out.end() - std::ptrdiff_t(note.size()));
+            }
         }
     }
     return uint32_t(ifd - base);
@@ -702,6 +759,78 @@ bool isChunkType(const uint8_t* p)
     return true;
 }
 
+// A byte range of a TIFF structure that an IFD or a value uses, with the entry that owns it.
+struct Range {
+    uint64_t begin;
+    uint64_t end;
+    uint64_t owner;
+};
+
+// The SHORT or LONG values of an entry; empty for another type or past a small count.
+std::vector<uint32_t> integers(TiffReader& reader, const RawEntry& e)
+{
+    std::vector<uint8_t> bytes;
+    if ((e.type != kShort && e.type != kLong) || e.count > 4096 || !reader.value(e, bytes))
+        return {};
+    std::vector<uint32_t> out;
+    const unsigned size = typeSize(e.type);
+    for (size_t i = 0; i + size <= bytes.size(); i += size)
+        out.push_back(size == 2 ? get16(&bytes[i], reader.bigEndian())
+                                : get32(&bytes[i], reader.bigEndian()));
+    return out;
+}
+
+// The bytes of the picture a thumbnail IFD points to: a JPEG stream or strips.
+void addPictureRanges(TiffReader& reader, const std::vector<RawEntry>& ifd,
+    std::vector<std::pair<uint64_t, uint64_t>>& out)
+{
+    const auto find = [&ifd](uint16_t tag) {
+        return std::find_if(
+            ifd.begin(), ifd.end(), [tag](const RawEntry& e) { return e.tag == tag; });
+    };
+    for (const auto& [offsetTag, lengthTag] :
+        { std::pair<uint16_t, uint16_t> { 513, 514 }, { 273, 279 } }) {
+        const auto offsets = find(offsetTag);
+        const auto lengths = find(lengthTag);
+        if (offsets == ifd.end() || lengths == ifd.end())
+            continue;
+        const std::vector<uint32_t> starts = integers(reader, *offsets);
+        const std::vector<uint32_t> sizes = integers(reader, *lengths);
+        for (size_t i = 0; i < std::min(starts.size(), sizes.size()); ++i)
+            out.emplace_back(starts[i], uint64_t(starts[i]) + sizes[i]);
+    }
+}
+
+// Clears the bytes of dead ranges that no live range shares, then cuts off the end of the
+// structure (which starts at base in work) when nothing but cleared bytes and a few bytes of
+// padding follow the last live range.
+void dropUnusedRanges(std::vector<uint8_t>& work, size_t base, const std::vector<Range>& live,
+    const std::vector<std::pair<uint64_t, uint64_t>>& dead)
+{
+    const uint64_t size = work.size() - base;
+    std::vector<uint8_t> cleared(size_t(size), 0);
+    for (const auto& [begin, end] : dead) {
+        const bool shared = std::any_of(live.begin(), live.end(),
+            [&](const Range& r) { return r.begin < end && begin < r.end; });
+        if (begin >= 8 && begin < end && end <= size && !shared) {
+            std::fill(work.begin() + std::ptrdiff_t(base + begin),
+                work.begin() + std::ptrdiff_t(base + end), 0);
+            std::fill(
+                cleared.begin() + std::ptrdiff_t(begin), cleared.begin() + std::ptrdiff_t(end), 1);
+        }
+    }
+    uint64_t liveEnd = 8;
+    for (const Range& r : live)
+        liveEnd = std::max(liveEnd, r.end);
+    if (liveEnd >= size)
+        return;
+    uint64_t other = 0;
+    for (uint64_t i = liveEnd; i < size; ++i)
+        if (!cleared[size_t(i)] && (work[size_t(base + i)] != 0 || ++other > 3))
+            return;
+    work.resize(size_t(base + liveEnd));
+}
+
 // A rational near value with a denominator of 1000 or less; nullopt outside what fits.
 std::optional<std::pair<uint32_t, uint32_t>> toRational(double value)
 {
@@ -836,11 +965,6 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
 
         // Every byte range the parsed IFDs use, with the entry that owns it, so that a value
         // shared with another entry is moved rather than overwritten for both.
-        struct Range {
-            uint64_t begin;
-            uint64_t end;
-            uint64_t owner;
-        };
         std::vector<Range> ranges { { 0, 8, ~uint64_t(0) } };
         const auto addRanges = [&ranges](uint64_t ifd, const std::vector<RawEntry>& entries) {
             ranges.push_back({ ifd, ifd + 6 + 12 * entries.size(), ~uint64_t(0) });
@@ -871,10 +995,17 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
                 }
             }
         }
+        // The thumbnail IFD and its picture show the source as it was stored, neither turned nor
+        // cropped nor resized: they are unlinked below, and their bytes cleared.
+        std::vector<std::pair<uint64_t, uint64_t>> thumbnail;
         std::vector<RawEntry> ifd1;
-        if (ifd1Offset != 0 && ifd1Offset != reader.firstIfd()
-            && reader.readIfd(ifd1Offset, ifd1, nullptr))
-            addRanges(ifd1Offset, ifd1);
+        if (ifd1Offset != 0 && reader.readIfd(ifd1Offset, ifd1, nullptr)) {
+            thumbnail.emplace_back(ifd1Offset, ifd1Offset + 6 + 12 * ifd1.size());
+            for (const RawEntry& e : ifd1)
+                if (e.byteSize > 4)
+                    thumbnail.emplace_back(e.valueOffset, e.valueOffset + e.byteSize);
+            addPictureRanges(reader, ifd1, thumbnail);
+        }
 
         // Positions below are relative to the TIFF header, which is at kExifPrefixSize.
         uint8_t* tiff = work.data() + kExifPrefixSize;
@@ -890,9 +1021,14 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
                 put32(tiff + e.entryOffset + 8, value, bigEndian);
             }
         };
-        for (const RawEntry& e : ifd0)
+        for (const RawEntry& e : ifd0) {
             if (e.tag == kTagOrientation)
                 setInteger(e, 1);
+            if (e.tag == kTagImageWidth && width > 0)
+                setInteger(e, uint32_t(width));
+            if (e.tag == kTagImageLength && height > 0)
+                setInteger(e, uint32_t(height));
+        }
         for (const RawEntry& e : exif) {
             if (e.tag == kTagPixelXDimension && width > 0)
                 setInteger(e, uint32_t(width));
@@ -931,6 +1067,10 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
             for (const RawEntry& e : ifd0)
                 if (e.tag == kTagResolutionUnit && e.count == 1 && e.type == kShort)
                     setInteger(e, 2);
+        if (ifd1Offset != 0) {
+            put32(tiff + reader.firstIfd() + 2 + 12 * ifd0.size(), 0, bigEndian);
+            dropUnusedRanges(work, kExifPrefixSize, ranges, thumbnail);
+        }
         // New values go to the end of the block; the work buffer may move, so positions are
         // taken afresh.
         for (const Relocation& r : relocations) {
@@ -1036,7 +1176,7 @@ bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& 
         for (const RawEntry& e : old) {
             if (e.tag == kTagExifIfd || e.tag == kTagGpsIfd)
                 continue;
-            TiffEntry entry { e.tag, e.type, e.count, {}, std::array<uint8_t, 4> {} };
+            TiffEntry entry { e.tag, e.type, e.count, {}, std::array<uint8_t, 4> {}, 0, false };
             std::copy_n(&tiff[e.entryOffset + 8], 4, entry.field->begin());
             ifd0.push_back(std::move(entry));
         }

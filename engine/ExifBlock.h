@@ -33,13 +33,15 @@ std::vector<uint8_t> ReadExifFromTiffFile(const std::filesystem::path& file);
 int ExifOrientation(const std::vector<uint8_t>& block);
 
 // Rewrites the block for an output of width × height pixels at dpiX × dpiY dots per inch, shown
-// upright: orientation 1, EXIF pixel dimensions, IFD0 resolution (as a rational with a
-// denominator of at most 1000) and resolution unit (inches) updated where the block has them;
-// nothing is added. Values are patched where they are stored, so every other byte (GPS, maker
-// note, thumbnail) stays as it was; a resolution value shared with another entry is moved to the
-// end of the block instead. A width or height ≤ 0 leaves the dimensions, a dpi that is not
-// positive and finite leaves the resolution. The result starts with "Exif\0\0". False (block
-// unchanged) when it cannot be parsed.
+// upright: orientation 1, EXIF pixel dimensions and IFD0 image width and length, IFD0
+// resolution (as a rational with a denominator of at most 1000) and resolution unit (inches)
+// updated where the block has them; nothing is added. The thumbnail IFD (IFD1), which shows the
+// source as it was stored, is unlinked, and its bytes and its picture's are cleared where no
+// other entry uses them and cut off when they end the block. Values are patched where they are
+// stored, so every other byte (GPS, maker note) stays where it was; a resolution value shared
+// with another entry is moved to the end of the block instead. A width or height ≤ 0 leaves
+// the dimensions, a dpi that is not positive and finite leaves the resolution. The result
+// starts with "Exif\0\0". False (block unchanged) when it cannot be parsed.
 bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double dpiX, double dpiY);
 
 // Adds the block as an eXIf chunk (without the "Exif\0\0" prefix) to an encoded PNG, before

@@ -8,9 +8,11 @@
 #include "IcnsCodec.h"
 #include "ImageConversionContext.h"
 #include "ImageTypes.h"
+#include "PhotoshopResources.h"
 #include "PsdWriter.h"
 #include "VipsErrorText.h"
 #include "WebPDecode.h"
+#include "XmpPacket.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +123,10 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
     switch (context.outputType) {
     case kImageTypeTIFF: {
         const bool isFloat = vips_band_format_isfloat(prepared.format());
-        vips::VOption* options = vips::VImage::option()->set("strip", false);
+        // Inches, as every other output (libvips writes centimetres unless told).
+        vips::VOption* options = vips::VImage::option()
+                                     ->set("strip", false)
+                                     ->set("resunit", VIPS_FOREIGN_TIFF_RESUNIT_INCH);
         if (properties.lzwCompression) {
             options->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_LZW)
                 ->set("predictor",
@@ -247,17 +252,39 @@ vips::VImage PrepareMetadata(const vips::VImage& image, const DestinationPropert
     }
     g_strfreev(fields);
 
+    // The pixels are upright now, and of a new size and resolution: the blocks say so, and lose
+    // the thumbnails that show the source as it was. A block that cannot be parsed stays as it
+    // is: it is the user's, and other programs may read it.
+    const double dpiX = out.xres() * kMillimetresPerInch;
+    const double dpiY = out.yres() * kMillimetresPerInch;
     if (properties.copiedMetadata && out.get_typeof(VIPS_META_EXIF_NAME) != 0) {
-        // The pixels are upright now, and of a new size and resolution.
         size_t size = 0;
         const auto* data = static_cast<const uint8_t*>(out.get_blob(VIPS_META_EXIF_NAME, &size));
         std::vector<uint8_t> exif(data, data + size);
-        const double dpiX = out.xres() * kMillimetresPerInch;
-        const double dpiY = out.yres() * kMillimetresPerInch;
         if (UpdateExifBlock(exif, out.width(), out.height(), dpiX, dpiY))
             vips_image_set_blob_copy(
                 out.get_image(), VIPS_META_EXIF_NAME, exif.data(), exif.size());
         out.set(VIPS_META_ORIENTATION, 1);
+    }
+    if (properties.copiedMetadata && out.get_typeof(VIPS_META_IPTC_NAME) != 0) {
+        size_t size = 0;
+        const auto* data = static_cast<const uint8_t*>(out.get_blob(VIPS_META_IPTC_NAME, &size));
+        std::vector<uint8_t> iptc(data, data + size);
+        if (UpdatePhotoshopResources(iptc, dpiX, dpiY))
+            vips_image_set_blob_copy(
+                out.get_image(), VIPS_META_IPTC_NAME, iptc.data(), iptc.size());
+    }
+    if (properties.copiedMetadata && out.get_typeof(VIPS_META_XMP_NAME) != 0) {
+        size_t size = 0;
+        const auto* data = static_cast<const char*>(out.get_blob(VIPS_META_XMP_NAME, &size));
+        std::string xmp(data, size);
+        if (UpdateXmpPacket(xmp, out.width(), out.height(), dpiX, dpiY, nullptr)) {
+            if (xmp.empty())
+                out.remove(VIPS_META_XMP_NAME);
+            else
+                vips_image_set_blob_copy(
+                    out.get_image(), VIPS_META_XMP_NAME, xmp.data(), xmp.size());
+        }
     }
     return out;
 }

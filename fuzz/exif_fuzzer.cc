@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzz target of the EXIF readers and writers: the input is read as a PNG and as a TIFF file;
-// any block found is updated and inserted into small encoded images, and must then read back.
+// Fuzz target of the metadata readers and writers: the input is read as a PNG and as a TIFF
+// file; any block found is updated and inserted into small encoded images, and must then read
+// back. The input is also updated as an EXIF block, an XMP packet and a Photoshop resource block.
 
 #include "ExifBlock.h"
 #include "ImageConversion.h"
+#include "PhotoshopResources.h"
 #include "QelUtil.h"
+#include "XmpPacket.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <vector>
 #include <vips/vips8>
 
@@ -71,5 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     exercise(readAs(data, size, ".tif"));
     // The input taken as an EXIF block itself.
     exercise(std::vector<uint8_t>(data, data + size));
+    std::string xmp(reinterpret_cast<const char*>(data), size);
+    std::string reason;
+    UpdateXmpPacket(xmp, 640, 480, 300.0, 300.0, &reason);
+    std::vector<uint8_t> resources(data, data + size);
+    UpdatePhotoshopResources(resources, 300.0, 300.0);
     return 0;
 }

@@ -553,7 +553,8 @@ TEST(UpdateExifBlock, JpegBlockWithGps)
     const Bytes before = block;
     ASSERT_TRUE(UpdateExifBlock(block, 1234, 567, 300, 150.5));
     ASSERT_TRUE(hasExifPrefix(block));
-    EXPECT_EQ(block.size(), before.size());
+    // The thumbnail ended the block, and is cut off.
+    EXPECT_LT(block.size(), before.size() - 5000);
 
     const Exif old = parseExif(before);
     const Exif now = parseExif(block);
@@ -565,11 +566,32 @@ TEST(UpdateExifBlock, JpegBlockWithGps)
     EXPECT_EQ(integerOf(now, EXIF_IFD_0, EXIF_TAG_RESOLUTION_UNIT), 2u);
     EXPECT_NE(entry(now, EXIF_IFD_GPS, ExifTag(EXIF_TAG_GPS_LATITUDE)), nullptr);
     EXPECT_EQ(describe(now, EXIF_IFD_GPS), describe(old, EXIF_IFD_GPS));
-    // The thumbnail's own directory is not the output's.
-    EXPECT_EQ(describe(now, EXIF_IFD_1), describe(old, EXIF_IFD_1));
-    EXPECT_EQ(now->size, old->size);
+    // The thumbnail shows the source as stored: it goes, with its directory.
+    ASSERT_GT(old->size, 0u);
+    EXPECT_EQ(now->size, 0u);
     for (int ifd = 0; ifd < EXIF_IFD_COUNT; ++ifd)
-        EXPECT_EQ(now->ifd[ifd]->count, old->ifd[ifd]->count) << ifd;
+        EXPECT_EQ(now->ifd[ifd]->count, ifd == EXIF_IFD_1 ? 0 : old->ifd[ifd]->count) << ifd;
+}
+
+// A thumbnail directory that shares bytes with what stays is unlinked without clearing them.
+TEST(UpdateExifBlock, ThumbnailSharingBytesIsOnlyUnlinked)
+{
+    TiffWriter w(false);
+    const uint32_t value = 8 + 42;
+    const uint32_t ifd1 = value + 8;
+    // IFD1's picture "is" the resolution value of IFD0; a second IFD1 entry points past the end.
+    w.setFirstIfd(w.ifd({ { 274, 3, 1, 6 }, { 282, 5, 1, value }, { 283, 5, 1, value } }, ifd1));
+    w.u32(72);
+    w.u32(1);
+    w.ifd({ { 259, 3, 1, 6 }, { 513, 4, 1, value }, { 514, 4, 1, 8 }, { 282, 5, 1, 4000 } });
+    Bytes block = w.block();
+    ASSERT_GT(parseExif(block)->ifd[EXIF_IFD_1]->count, 0u);
+    ASSERT_TRUE(UpdateExifBlock(block, 10, 10, 0, 0));
+    const Exif now = parseExif(block);
+    EXPECT_EQ(now->ifd[EXIF_IFD_1]->count, 0u);
+    EXPECT_EQ(now->size, 0u);
+    EXPECT_EQ(rationalOf(now, EXIF_IFD_0, EXIF_TAG_X_RESOLUTION), std::make_pair(72u, 1u));
+    EXPECT_EQ(rationalOf(now, EXIF_IFD_0, EXIF_TAG_Y_RESOLUTION), std::make_pair(72u, 1u));
 }
 
 TEST(UpdateExifBlock, CameraBlockKeepsMakerNoteAndWidensDimensions)
@@ -624,7 +646,7 @@ TEST(UpdateExifBlock, SharedResolutionValueIsSplit)
     EXPECT_EQ(rationalOf(now, EXIF_IFD_0, EXIF_TAG_X_RESOLUTION), std::make_pair(100u, 1u));
     EXPECT_EQ(rationalOf(now, EXIF_IFD_0, EXIF_TAG_Y_RESOLUTION), std::make_pair(200u, 1u));
     EXPECT_EQ(integerOf(now, EXIF_IFD_0, EXIF_TAG_RESOLUTION_UNIT), 2u);
-    EXPECT_EQ(rationalOf(now, EXIF_IFD_1, EXIF_TAG_X_RESOLUTION), std::make_pair(72u, 1u));
+    EXPECT_EQ(now->ifd[EXIF_IFD_1]->count, 0u);
 }
 
 TEST(UpdateExifBlock, RefusesWhatItCannotParse)

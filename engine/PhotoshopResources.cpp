@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PhotoshopResources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr char kHeader[] = "Photoshop 3.0"; // followed by its NUL
+constexpr size_t kHeaderSize = sizeof kHeader;
+constexpr uint16_t kResolutionInfo = 1005;
+constexpr uint16_t kThumbnailOld = 1033;
+constexpr uint16_t kThumbnail = 1036;
+
+uint32_t get32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+void put32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+bool isSignature(const uint8_t* p)
+{
+    for (const char* s : { "8BIM", "MeSa", "PHUT", "AgHg", "DCSR" })
+        if (std::memcmp(p, s, 4) == 0)
+            return true;
+    return false;
+}
+
+// A resolution as Photoshop stores it: 16.16 fixed point; 0 when it cannot be.
+uint32_t fixedPoint(double dpi)
+{
+    if (!std::isfinite(dpi) || dpi <= 0 || dpi >= 32768)
+        return 0;
+    return static_cast<uint32_t>(std::lround(dpi * 65536.0));
+}
+
+} // namespace
+
+bool UpdatePhotoshopResources(std::vector<uint8_t>& block, double dpiX, double dpiY)
+{
+    if (block.size() < kHeaderSize || std::memcmp(block.data(), kHeader, kHeaderSize) != 0)
+        return true;
+    std::vector<uint8_t> out(block.begin(), block.begin() + kHeaderSize);
+    size_t at = kHeaderSize;
+    while (at < block.size()) {
+        // Signature, identifier, name (a Pascal string padded to an even size), data size, data
+        // (padded to an even size).
+        if (block.size() - at < 4 + 2 + 2 + 4 || !isSignature(&block[at]))
+            return false;
+        const uint16_t id = uint16_t((block[at + 4] << 8) | block[at + 5]);
+        size_t name = 1 + size_t(block[at + 6]);
+        name += name % 2;
+        if (block.size() - at - 6 < name + 4)
+            return false;
+        const size_t sizeAt = at + 6 + name;
+        const uint64_t size = get32(&block[sizeAt]);
+        const uint64_t padded = size + size % 2;
+        // The last resource may lack its padding byte.
+        if (block.size() - sizeAt - 4 < size)
+            return false;
+        const size_t end = size_t(std::min<uint64_t>(sizeAt + 4 + padded, block.size()));
+        if (id != kThumbnail && id != kThumbnailOld) {
+            const size_t start = out.size();
+            out.insert(
+                out.end(), block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end));
+            uint8_t* data = &out[start + (sizeAt + 4 - at)];
+            if (id == kResolutionInfo && size >= 16) {
+                // Horizontal fixed-point resolution and its unit (1: per inch), its width unit,
+                // then the same vertically.
+                if (const uint32_t x = fixedPoint(dpiX)) {
+                    put32(data, x);
+                    data[4] = 0;
+                    data[5] = 1;
+                }
+                if (const uint32_t y = fixedPoint(dpiY)) {
+                    put32(data + 8, y);
+                    data[12] = 0;
+                    data[13] = 1;
+                }
+            }
+        }
+        at = end;
+    }
+    block.swap(out);
+    return true;
+}

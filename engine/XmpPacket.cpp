@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "XmpPacket.h"
+
+#include <cctype>
+#include <cmath>
+#include <exiv2/exiv2.hpp>
+#include <mutex>
+#include <numeric>
+#include <string_view>
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+
+void lockToolkit(void* data, bool lock)
+{
+    auto* mutex = static_cast<std::mutex*>(data);
+    if (lock)
+        mutex->lock();
+    else
+        mutex->unlock();
+}
+
+// exiv2 sets its XMP toolkit up on first use, which is not safe from two threads at once; given
+// a lock here, it takes it around every later use of the toolkit as well.
+bool initializeToolkit()
+{
+    static std::mutex mutex;
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] {
+        // Failures reach the caller as a reason, never on standard error.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        ok = Exiv2::XmpParser::initialize(lockToolkit, &mutex);
+    });
+    return ok;
+}
+
+// The deepest nesting of elements in an XML text; kMaxDepth + 1 as soon as it goes past
+// kMaxDepth. Comments, CDATA sections, declarations and quoted attribute values are skipped.
+int nestingDepth(std::string_view xml)
+{
+    int depth = 0;
+    int deepest = 0;
+    size_t i = 0;
+    const auto skipPast = [&xml, &i](std::string_view end) {
+        const size_t at = xml.find(end, i);
+        i = at == std::string_view::npos ? xml.size() : at + end.size();
+    };
+    while ((i = xml.find('<', i)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(i);
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            skipPast("?>");
+        } else if (rest.starts_with("<!")) {
+            skipPast(">");
+        } else if (rest.starts_with("</")) {
+            --depth;
+            skipPast(">");
+        } else {
+            char quote = 0;
+            char last = 0;
+            for (++i; i < xml.size(); ++i) {
+                const char c = xml[i];
+                if (quote != 0) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+                if (!std::isspace(static_cast<unsigned char>(c)))
+                    last = c;
+            }
+            ++i;
+            if (last != '/' && ++depth > deepest) {
+                deepest = depth;
+                if (deepest > kMaxDepth)
+                    return deepest;
+            }
+        }
+    }
+    return deepest;
+}
+
+// A rational near value with a denominator of 1000 or less, as XMP writes it; empty for a value
+// that is not positive and finite or does not fit.
+std::string rationalText(double value)
+{
+    if (!std::isfinite(value) || value <= 0 || value * 1000 > 4294967295.0)
+        return {};
+    const auto numerator = static_cast<uint32_t>(std::llround(value * 1000));
+    if (numerator == 0)
+        return {};
+    const uint32_t divisor = std::gcd(numerator, 1000u);
+    return std::to_string(numerator / divisor) + "/" + std::to_string(1000u / divisor);
+}
+
+// Sets a property the data has; true when its value changed.
+bool setExisting(Exiv2::XmpData& data, const char* key, const std::string& value)
+{
+    if (value.empty())
+        return false;
+    const auto it = data.findKey(Exiv2::XmpKey(key));
+    if (it == data.end() || it->toString() == value)
+        return false;
+    it->setValue(value);
+    return true;
+}
+
+} // namespace
+
+bool UpdateXmpPacket(
+    std::string& packet, int width, int height, double dpiX, double dpiY, std::string* reason)
+{
+    const auto fail = [reason](const std::string& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    // libvips keeps what the file held, which may end in NULs.
+    std::string_view text(packet);
+    while (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    if (nestingDepth(text) > kMaxDepth)
+        return fail("the XMP packet nests too deeply");
+    try {
+        if (!initializeToolkit())
+            return fail("the XMP toolkit could not be set up");
+        Exiv2::XmpData data;
+        if (Exiv2::XmpParser::decode(data, std::string(text)) != 0)
+            return fail("the XMP packet cannot be parsed");
+
+        bool changed = setExisting(data, "Xmp.tiff.Orientation", "1");
+        const std::string w = width > 0 ? std::to_string(width) : std::string();
+        const std::string h = height > 0 ? std::to_string(height) : std::string();
+        changed |= setExisting(data, "Xmp.exif.PixelXDimension", w);
+        changed |= setExisting(data, "Xmp.exif.PixelYDimension", h);
+        changed |= setExisting(data, "Xmp.tiff.ImageWidth", w);
+        changed |= setExisting(data, "Xmp.tiff.ImageLength", h);
+        const std::string x = rationalText(dpiX);
+        const std::string y = rationalText(dpiY);
+        changed |= setExisting(data, "Xmp.tiff.XResolution", x);
+        changed |= setExisting(data, "Xmp.tiff.YResolution", y);
+        if (!x.empty() || !y.empty())
+            changed |= setExisting(data, "Xmp.tiff.ResolutionUnit", "2");
+        for (auto it = data.begin(); it != data.end();) {
+            if (it->key().starts_with("Xmp.xmp.Thumbnails")) {
+                it = data.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (!changed)
+            return true;
+        std::string out;
+        if (!data.empty() && Exiv2::XmpParser::encode(out, data) != 0)
+            return fail("the XMP packet cannot be written");
+        packet.swap(out);
+        return true;
+    } catch (const std::exception& error) {
+        return fail(std::string("XMP: ") + error.what());
+    }
+}
