@@ -1,0 +1,521 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MagickLoader.h"
+
+#include "ColourModel.h"
+#include "ExifBlock.h"
+
+#include <Magick++.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <glib-object.h>
+#include <mutex>
+#include <tiffio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Resource limits of ImageMagick for one decode. The system's policy (on Debian: 256 MiB of
+// memory, 512 MiB of map, 1 GiB of disk, 16,000 pixels a side, 128 megapixels in memory) is a
+// maximum that these cannot raise; where it is missing, these hold.
+constexpr MagickCore::MagickSizeType kMemoryLimit = 1024ull << 20;
+constexpr MagickCore::MagickSizeType kMapLimit = 2048ull << 20;
+constexpr MagickCore::MagickSizeType kDiskLimit = 4096ull << 20;
+constexpr MagickCore::MagickSizeType kSideLimit
+    = 300000; // the largest side a PSB document can declare
+constexpr MagickCore::MagickSizeType kAreaLimit = 256'000'000;
+// Seconds; the batch gives up on a worker after five minutes.
+constexpr MagickCore::MagickSizeType kTimeLimit = 240;
+// An indexed document is read into memory to be mended (one byte a pixel); beyond this it is
+// not a real one.
+constexpr uintmax_t kMaxIndexedFileBytes = 1u << 30;
+
+// Photoshop colour modes.
+enum PsdMode : uint16_t {
+    kPsdBitmap = 0,
+    kPsdGray = 1,
+    kPsdIndexed = 2,
+    kPsdRGB = 3,
+    kPsdCMYK = 4,
+};
+
+struct PsdHeader {
+    uint16_t version = 0; // 1 PSD, 2 PSB
+    uint16_t channels = 0;
+    uint32_t rows = 0;
+    uint32_t columns = 0;
+    uint16_t depth = 0; // 1, 8, 16 or 32
+    uint16_t mode = 0;
+};
+
+constexpr size_t kPsdHeaderBytes = 26;
+constexpr size_t kPsdModeOffset = 24;
+
+void setReason(std::string* reason, const std::string& text)
+{
+    if (reason)
+        *reason = text;
+}
+
+uint16_t bigEndian16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool readPsdHeader(const std::filesystem::path& file, PsdHeader& header)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::array<uint8_t, kPsdHeaderBytes> b {};
+    in.read(reinterpret_cast<char*>(b.data()), b.size());
+    if (in.gcount() != static_cast<std::streamsize>(b.size()) || std::memcmp(b.data(), "8BPS", 4))
+        return false;
+    header.version = bigEndian16(&b[4]);
+    header.channels = bigEndian16(&b[12]);
+    header.rows = bigEndian32(&b[14]);
+    header.columns = bigEndian32(&b[18]);
+    header.depth = bigEndian16(&b[22]);
+    header.mode = bigEndian16(&b[kPsdModeOffset]);
+    return header.version == 1 || header.version == 2;
+}
+
+bool isTiffMagic(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    uint8_t b[4] = {};
+    in.read(reinterpret_cast<char*>(b), sizeof b);
+    if (in.gcount() != 4)
+        return false;
+    return (b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0)
+        || (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43));
+}
+
+// TIFF files whose first directory holds 16-bit floating-point samples.
+bool isHalfFloatTiff(const std::filesystem::path& file)
+{
+    if (!isTiffMagic(file))
+        return false;
+    // libvips has installed libtiff's message handlers: errors land in its error buffer.
+    TIFF* tiff = TIFFOpen(file.c_str(), "r");
+    if (!tiff) {
+        vips_error_clear();
+        return false;
+    }
+    uint16_t bits = 0;
+    uint16_t sampleFormat = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFClose(tiff);
+    vips_error_clear();
+    return bits == 16 && sampleFormat == SAMPLEFORMAT_IEEEFP;
+}
+
+// Starts ImageMagick once for the process. libvips' own ImageMagick loader shares the library
+// (and these limits).
+void startMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Magick::InitializeMagick(nullptr);
+        Magick::ResourceLimits::thread(1);
+        Magick::ResourceLimits::memory(kMemoryLimit);
+        Magick::ResourceLimits::map(kMapLimit);
+        Magick::ResourceLimits::disk(kDiskLimit);
+        Magick::ResourceLimits::width(kSideLimit);
+        Magick::ResourceLimits::height(kSideLimit);
+        Magick::ResourceLimits::area(kAreaLimit);
+        MagickCore::SetMagickResourceLimit(MagickCore::TimeResource, kTimeLimit);
+    });
+}
+
+// An ImageMagick message without the file name and source location it names: "improper image
+// header `/proc/self/fd/9' @ error/psd.c/ReadPSDImage/2246" gives "improper image header".
+std::string magickText(const std::exception& error)
+{
+    std::string text = error.what();
+    const size_t program = text.find(": ");
+    if (program != std::string::npos && text.find(' ') > program)
+        text.erase(0, program + 2);
+    for (const char* cut : { " `", " @ " }) {
+        const size_t at = text.find(cut);
+        if (at != std::string::npos)
+            text.resize(at);
+    }
+    return text.empty() ? std::string("the file cannot be decoded") : text;
+}
+
+// The file, opened once and named by its descriptor, so that no character of its name is
+// taken by ImageMagick as an option ("[0]", "%d", "format:") and the coder is the one we name.
+class OpenFile {
+public:
+    explicit OpenFile(const std::filesystem::path& file)
+        : m_fd(open(file.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~OpenFile()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    bool isOpen() const { return m_fd >= 0; }
+    // The first image only: a Photoshop document's composite, without its layers.
+    std::string spec(const char* coder) const
+    {
+        return std::string(coder) + ":/proc/self/fd/" + std::to_string(m_fd) + "[0]";
+    }
+
+private:
+    int m_fd;
+};
+
+// The indexed document with its header saying gray: ImageMagick then reads the index channel
+// and applies the palette of the colour mode data, which it reads for every mode.
+bool indexedAsGrayBlob(const std::filesystem::path& file, Magick::Blob& blob, std::string* reason)
+{
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kMaxIndexedFileBytes) {
+        setReason(reason, ec ? "cannot read the file" : "the file is too large");
+        return false;
+    }
+    std::vector<char> bytes(static_cast<size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()) || size < kPsdHeaderBytes) {
+        setReason(reason, "cannot read the file");
+        return false;
+    }
+    bytes[kPsdModeOffset] = 0;
+    bytes[kPsdModeOffset + 1] = kPsdGray;
+    blob.update(bytes.data(), bytes.size());
+    return true;
+}
+
+struct Reading {
+    MagickSource kind = MagickSource::None;
+    PsdHeader psd;
+    bool indexed = false;
+};
+
+// Reads (or pings) the first image into `image`. Warnings that say the data is damaged fail the
+// read; others (unknown TIFF tags, say) do not, since the image is whole.
+bool readImage(const std::filesystem::path& file, const Reading& reading, bool ping,
+    Magick::Image& image, std::string* reason)
+{
+    startMagick();
+    const char* coder = reading.kind == MagickSource::Photoshop ? "PSD" : "TIFF";
+    try {
+        if (reading.indexed) {
+            Magick::Blob blob;
+            if (!indexedAsGrayBlob(file, blob, reason))
+                return false;
+            image.magick(coder);
+            image.subImage(0);
+            image.subRange(1);
+            if (ping)
+                image.ping(blob);
+            else
+                image.read(blob);
+        } else {
+            const OpenFile opened(file);
+            if (!opened.isOpen()) {
+                setReason(reason, "cannot open the file");
+                return false;
+            }
+            if (ping)
+                image.ping(opened.spec(coder));
+            else
+                image.read(opened.spec(coder));
+        }
+    } catch (const Magick::WarningCorruptImage& warning) {
+        setReason(reason, "the file is damaged: " + magickText(warning));
+        return false;
+    } catch (const Magick::Warning&) {
+        // The image was read; the warning concerns something beside it.
+    } catch (const Magick::ErrorResourceLimit& error) {
+        setReason(reason, "the image is too large to decode: " + magickText(error));
+        return false;
+    } catch (const Magick::ErrorCorruptImage& error) {
+        setReason(reason, "the file is damaged: " + magickText(error));
+        return false;
+    } catch (const std::exception& error) {
+        setReason(reason, magickText(error));
+        return false;
+    }
+    if (image.columns() == 0 || image.rows() == 0) {
+        setReason(reason, "the image has no pixels");
+        return false;
+    }
+    return true;
+}
+
+bool prepare(
+    const std::filesystem::path& file, MagickSource kind, Reading& reading, std::string* reason)
+{
+    reading.kind = kind;
+    if (kind == MagickSource::Photoshop) {
+        if (!readPsdHeader(file, reading.psd)) {
+            setReason(reason, "the Photoshop header cannot be read");
+            return false;
+        }
+        reading.indexed = reading.psd.mode == kPsdIndexed;
+    } else if (kind != MagickSource::FloatTiff) {
+        setReason(reason, "not a file for ImageMagick");
+        return false;
+    }
+    return true;
+}
+
+// Dots per inch of the image; 72 when it records none.
+void readDensity(const Magick::Image& image, double& dpiX, double& dpiY)
+{
+    const MagickCore::Image* core = image.constImage();
+    double x = core->x_resolution;
+    double y = core->y_resolution;
+    if (core->units == MagickCore::PixelsPerCentimeterResolution) {
+        x *= 2.54;
+        y *= 2.54;
+    }
+    if (x > 0.0 && y > 0.0 && std::isfinite(x) && std::isfinite(y)) {
+        dpiX = x;
+        dpiY = y;
+    } else {
+        dpiX = dpiY = 72.0;
+    }
+}
+
+// ImageMagick's own limits (ours, or the system policy's where lower), checked on the header so
+// that the reason is plain and nothing is allocated.
+bool magickAllows(const Magick::Image& image, std::string* reason)
+{
+    const MagickCore::MagickSizeType width
+        = MagickCore::GetMagickResourceLimit(MagickCore::WidthResource);
+    const MagickCore::MagickSizeType height
+        = MagickCore::GetMagickResourceLimit(MagickCore::HeightResource);
+    if (image.columns() > width || image.rows() > height) {
+        setReason(reason,
+            "the image is too large to decode (" + std::to_string(image.columns()) + " × "
+                + std::to_string(image.rows()) + " pixels; ImageMagick reads at most "
+                + std::to_string(width) + " × " + std::to_string(height) + ")");
+        return false;
+    }
+    return true;
+}
+
+bool withinLimit(const Magick::Image& image, uint64_t maxPixels, std::string* reason)
+{
+    const uint64_t width = image.columns();
+    const uint64_t height = image.rows();
+    if (width * height > maxPixels || width > VIPS_MAX_COORD || height > VIPS_MAX_COORD) {
+        setReason(reason,
+            "the image is too large (" + std::to_string(width) + " × " + std::to_string(height)
+                + " pixels; the limit is " + std::to_string(maxPixels / 1'000'000)
+                + " megapixels)");
+        return false;
+    }
+    return true;
+}
+
+void freePixels(VipsImage*, void* data)
+{
+    g_free(data);
+}
+
+// The layout the pixels are exported in.
+struct Layout {
+    std::string map; // ImageMagick's channel letters
+    VipsBandFormat format = VIPS_FORMAT_UCHAR;
+    VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB;
+};
+
+Layout layoutFor(Magick::Image& image, const Reading& reading)
+{
+    Layout layout;
+    int depth = 8;
+    if (reading.kind == MagickSource::FloatTiff)
+        depth = 32;
+    else
+        depth = reading.psd.depth <= 8 ? 8 : reading.psd.depth <= 16 ? 16 : 32;
+    layout.format = depth == 8 ? VIPS_FORMAT_UCHAR
+        : depth == 16          ? VIPS_FORMAT_USHORT
+                               : VIPS_FORMAT_FLOAT;
+
+    const MagickCore::ColorspaceType space = image.colorSpace();
+    if (reading.indexed) {
+        layout.map = "RGB";
+    } else if (space == MagickCore::CMYKColorspace) {
+        layout.map = "CMYK";
+        // libvips has no floating-point CMYK.
+        if (layout.format == VIPS_FORMAT_FLOAT)
+            layout.format = VIPS_FORMAT_USHORT;
+    } else if (space == MagickCore::GRAYColorspace && layout.format != VIPS_FORMAT_FLOAT) {
+        layout.map = "R"; // gray is stored in every colour channel; R is exact where I rounds
+    } else {
+        if (space != MagickCore::sRGBColorspace && space != MagickCore::RGBColorspace
+            && space != MagickCore::GRAYColorspace && space != MagickCore::TransparentColorspace)
+            image.colorSpace(MagickCore::sRGBColorspace); // Lab, multichannel...
+        layout.map = "RGB";
+    }
+    if (image.matte())
+        layout.map += "A";
+
+    const bool gray = layout.map[0] == 'R' && (layout.map.size() == 1 || layout.map[1] == 'A');
+    if (layout.map.rfind("CMYK", 0) == 0)
+        layout.interpretation = VIPS_INTERPRETATION_CMYK;
+    else if (gray)
+        layout.interpretation = layout.format == VIPS_FORMAT_USHORT ? VIPS_INTERPRETATION_GREY16
+                                                                    : VIPS_INTERPRETATION_B_W;
+    else if (layout.format == VIPS_FORMAT_FLOAT)
+        layout.interpretation = VIPS_INTERPRETATION_scRGB; // 32-bit documents are linear
+    else
+        layout.interpretation = layout.format == VIPS_FORMAT_USHORT ? VIPS_INTERPRETATION_RGB16
+                                                                    : VIPS_INTERPRETATION_sRGB;
+    return layout;
+}
+
+std::vector<uint8_t> profileBytes(Magick::Image& image, const char* name)
+{
+    const Magick::Blob blob = image.profile(name);
+    const auto* data = static_cast<const uint8_t*>(blob.data());
+    return data ? std::vector<uint8_t>(data, data + blob.length()) : std::vector<uint8_t>();
+}
+
+void setBlob(vips::VImage& image, const char* name, const std::vector<uint8_t>& bytes)
+{
+    if (!bytes.empty())
+        vips_image_set_blob_copy(image.get_image(), name, bytes.data(), bytes.size());
+}
+
+// The metadata blocks in the form libvips' savers write them.
+void attachMetadata(const std::filesystem::path& file, const Reading& reading, Magick::Image& image,
+    vips::VImage& out)
+{
+    setBlob(out, VIPS_META_ICC_NAME, profileBytes(image, "icc"));
+    setBlob(out, VIPS_META_XMP_NAME, profileBytes(image, "xmp"));
+    setBlob(out, VIPS_META_IPTC_NAME, profileBytes(image, "iptc"));
+
+    std::vector<uint8_t> exif;
+    if (reading.kind == MagickSource::FloatTiff)
+        exif = ReadExifFromTiffFile(file);
+    else
+        exif = profileBytes(image, "exif");
+    static constexpr uint8_t kPrefix[] = { 'E', 'x', 'i', 'f', 0, 0 };
+    if (!exif.empty()
+        && (exif.size() < sizeof kPrefix || std::memcmp(exif.data(), kPrefix, sizeof kPrefix)))
+        exif.insert(exif.begin(), std::begin(kPrefix), std::end(kPrefix));
+    setBlob(out, VIPS_META_EXIF_NAME, exif);
+    const int orientation = exif.empty() ? 0 : ExifOrientation(exif);
+    if (orientation != 0)
+        out.set(VIPS_META_ORIENTATION, orientation);
+}
+
+} // namespace
+
+MagickSource MagickSourceKind(const std::filesystem::path& file)
+{
+    PsdHeader header;
+    if (readPsdHeader(file, header))
+        return MagickSource::Photoshop;
+    if (isHalfFloatTiff(file))
+        return MagickSource::FloatTiff;
+    return MagickSource::None;
+}
+
+bool PingMagickSource(
+    const std::filesystem::path& file, MagickSource kind, MagickHeader& out, std::string* reason)
+{
+    out = MagickHeader {};
+    Reading reading;
+    if (!prepare(file, kind, reading, reason))
+        return false;
+    Magick::Image image;
+    if (!readImage(file, reading, true, image, reason) || !magickAllows(image, reason))
+        return false;
+    out.width = static_cast<int>(std::min<size_t>(image.columns(), INT32_MAX));
+    out.height = static_cast<int>(std::min<size_t>(image.rows(), INT32_MAX));
+    readDensity(image, out.dpiX, out.dpiY);
+    return true;
+}
+
+bool ReadMagickSource(const std::filesystem::path& file, MagickSource kind, uint64_t maxPixels,
+    vips::VImage& out, std::string* reason)
+{
+    Reading reading;
+    if (!prepare(file, kind, reading, reason))
+        return false;
+    {
+        Magick::Image header;
+        if (!readImage(file, reading, true, header, reason)
+            || !withinLimit(header, maxPixels, reason) || !magickAllows(header, reason))
+            return false;
+    }
+    Magick::Image image;
+    if (!readImage(file, reading, false, image, reason) || !withinLimit(image, maxPixels, reason))
+        return false;
+
+    try {
+        const Layout layout = layoutFor(image, reading);
+        const size_t width = image.columns();
+        const size_t height = image.rows();
+        const size_t bands = layout.map.size();
+        const size_t sampleBytes = vips_format_sizeof(layout.format);
+        const size_t bytes = width * height * bands * sampleBytes;
+        void* pixels = g_try_malloc(bytes);
+        if (!pixels) {
+            setReason(reason, "out of memory");
+            return false;
+        }
+        const MagickCore::StorageType storage = layout.format == VIPS_FORMAT_UCHAR
+            ? MagickCore::CharPixel
+            : layout.format == VIPS_FORMAT_USHORT ? MagickCore::ShortPixel
+                                                  : MagickCore::FloatPixel;
+        try {
+            image.write(0, 0, width, height, layout.map, storage, pixels);
+        } catch (const Magick::Warning&) {
+            // The pixels were exported.
+        } catch (...) {
+            g_free(pixels);
+            throw;
+        }
+
+        VipsImage* memory = vips_image_new_from_memory(pixels, bytes, static_cast<int>(width),
+            static_cast<int>(height), static_cast<int>(bands), layout.format);
+        if (!memory) {
+            g_free(pixels);
+            setReason(reason, "out of memory");
+            vips_error_clear();
+            return false;
+        }
+        g_signal_connect(memory, "postclose", G_CALLBACK(freePixels), pixels);
+        double dpiX = 72.0;
+        double dpiY = 72.0;
+        readDensity(image, dpiX, dpiY);
+        out = vips::VImage(memory).copy(vips::VImage::option()
+                                            ->set("interpretation", layout.interpretation)
+                                            ->set("xres", dpiX / kMillimetresPerInch)
+                                            ->set("yres", dpiY / kMillimetresPerInch));
+        attachMetadata(file, reading, image, out);
+    } catch (const vips::VError& error) {
+        setReason(reason, error.what());
+        vips_error_clear();
+        return false;
+    } catch (const std::bad_alloc&) {
+        setReason(reason, "out of memory");
+        return false;
+    } catch (const std::exception& error) {
+        setReason(reason, magickText(error));
+        return false;
+    }
+    return true;
+}
