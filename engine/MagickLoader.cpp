@@ -250,7 +250,11 @@ bool readImage(const std::filesystem::path& file, const Reading& reading, bool p
         setReason(reason, "the file is damaged: " + magickText(error));
         return false;
     } catch (const std::exception& error) {
-        setReason(reason, magickText(error));
+        // ImageMagick reports a side beyond its limits as an image error.
+        const std::string text = magickText(error);
+        const bool limit = text.find("exceeds limit") != std::string::npos
+            || text.find("resources exhausted") != std::string::npos;
+        setReason(reason, limit ? "the image is too large to decode: " + text : text);
         return false;
     }
     if (image.columns() == 0 || image.rows() == 0) {

@@ -6,6 +6,7 @@
 #include "IcnsCodec.h"
 #include "ImageConversion.h"
 #include "ImageSource.h"
+#include "ImageTypes.h"
 #include "SourceLoader.h"
 #include "TestSupport.h"
 #include "WebPDecode.h"
@@ -143,7 +144,7 @@ bool runConvert(const std::string& arguments)
     return std::system(("convert " + arguments + " 2>/dev/null").c_str()) == 0;
 }
 
-std::string quoted(const std::filesystem::path& file)
+std::string shellQuoted(const std::filesystem::path& file)
 {
     return "'" + file.string() + "'";
 }
@@ -155,6 +156,11 @@ vips::VImage readThroughEngine(const std::filesystem::path& file)
     std::string reason;
     EXPECT_TRUE(OpenSource(file, 1u << 30, opened, &reason)) << file << ": " << reason;
     return opened.image;
+}
+
+bool isCMYKImage(const vips::VImage& image)
+{
+    return image.interpretation() == VIPS_INTERPRETATION_CMYK;
 }
 
 // The mean of each band on the 0 to 1 scale, colour weighted by alpha (the last band when
@@ -181,13 +187,10 @@ std::vector<double> weightedMeans(const vips::VImage& image, bool alpha)
 TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
 {
     ScratchFolder folder;
-    // An 8-bit RGBA document (which libvips takes for 16-bit), and an indexed one with the same
-    // picture as a PNG beside it, since ImageMagick cannot read indexed documents back.
-    ASSERT_TRUE(runConvert("-size 40x30 gradient:red-blue ( -size 40x30 gradient:white-black ) "
+    // An 8-bit RGBA document, which libvips takes for 16-bit.
+    ASSERT_TRUE(runConvert("-size 40x30 gradient:red-blue \\( -size 40x30 gradient:white-black \\) "
                            "-alpha off -compose CopyOpacity -composite -depth 8 "
-        + quoted(folder / "rgba8.psd")));
-    ASSERT_TRUE(runConvert("-size 16x16 gradient:red-blue -colors 12 -type Palette -write "
-        + quoted(folder / "palette.png") + " " + quoted(folder / "palette.psd")));
+        + shellQuoted(folder / "rgba8.psd")));
 
     struct Case {
         std::filesystem::path source;
@@ -196,9 +199,9 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
         VipsBandFormat format;
         VipsInterpretation interpretation;
         bool alpha;
-        // How the pixels are checked: ImageMagick's decoding of the source, a PNG made with
-        // it, or (when the model changes on the way) not at all.
-        enum { Magick, Png, None } reference;
+        // How the pixels are checked: against ImageMagick's decoding of the source, or (when
+        // the model changes on the way, or ImageMagick cannot read the source) elsewhere.
+        enum { Magick, None } reference;
     };
     const auto data = [](const char* name) { return testData(name); };
     const Case cases[] = {
@@ -217,8 +220,6 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
             VIPS_INTERPRETATION_CMYK, false, Case::Magick },
         { data("formats/psd/indexed.psd"), "f.psd", 4, 4, 3, VIPS_FORMAT_UCHAR,
             VIPS_INTERPRETATION_sRGB, false, Case::None },
-        { folder / "palette.psd", "g.psd", 16, 16, 3, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB,
-            false, Case::Png },
         { data("color/gray/psd-gray-alpha.psd"), "h.psd", 32, 32, 2, VIPS_FORMAT_UCHAR,
             VIPS_INTERPRETATION_B_W, true, Case::Magick },
         // 32-bit documents are linear light: float TIFF keeps them, PSD (at most 16 bits)
@@ -239,7 +240,10 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source.filename().string() + " to " + c.output);
         std::string reason;
-        ASSERT_TRUE(convert(fitRequest(32, 32), c.source, folder / c.output, &reason)) << reason;
+        // The output's format is the one its name says.
+        ImageConversion request = fitRequest(32, 32);
+        request.options.outputType = ImageTypeForSourceURL(c.output);
+        ASSERT_TRUE(convert(request, c.source, folder / c.output, &reason)) << reason;
         const vips::VImage out = readThroughEngine(folder / c.output);
         ASSERT_EQ(out.width(), c.width);
         ASSERT_EQ(out.height(), c.height);
@@ -253,14 +257,17 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
         }
         if (c.reference == Case::None)
             continue;
-        vips::VImage reference;
-        if (c.reference == Case::Png) {
-            reference = vips::VImage::new_from_file((folder / "palette.png").c_str());
-        } else {
-            const auto file = folder / (std::string("reference-") + c.output + ".tif");
-            ASSERT_TRUE(
-                runConvert(quoted(c.source.string() + "[0]") + " -depth 16 " + quoted(file)));
-            reference = vips::VImage::new_from_file(file.c_str());
+        const auto file = folder / (std::string("reference-") + c.output + ".tif");
+        ASSERT_TRUE(
+            runConvert(shellQuoted(c.source.string() + "[0]") + " -depth 16 " + shellQuoted(file)));
+        vips::VImage reference = vips::VImage::new_from_file(file.c_str());
+        // ImageMagick writes RGB that is all gray as gray.
+        if (reference.bands() + 2 == out.bands() && !isCMYKImage(out)) {
+            const vips::VImage rest = reference.extract_band(
+                1, vips::VImage::option()->set("n", reference.bands() - 1));
+            reference = reference[0].bandjoin(reference[0]).bandjoin(reference[0]);
+            if (rest.bands() > 0)
+                reference = reference.bandjoin(rest);
         }
         ASSERT_EQ(reference.bands(), out.bands());
         const std::vector<double> expected = weightedMeans(reference, c.alpha);
@@ -269,6 +276,32 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
             SCOPED_TRACE(b);
             EXPECT_NEAR(actual[b], expected[b], 0.02);
         }
+    }
+}
+
+// ImageMagick refuses indexed documents; the engine reads them with their palette applied.
+TEST(Conversion, IndexedPhotoshopDocumentBecomesRGB)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(convert(fitRequest(32, 32), testData("formats/psd/indexed.psd"), folder / "a.png"));
+    const vips::VImage out = vips::VImage::new_from_file((folder / "a.png").c_str());
+    ASSERT_EQ(out.width(), 4);
+    ASSERT_EQ(out.bands(), 3);
+    // The palette's entries of the stored indices, worked out by hand from the file.
+    struct Pixel {
+        int x, y;
+        std::vector<double> rgb;
+    };
+    const Pixel pixels[] = {
+        { 0, 0, { 10, 0, 178 } },
+        { 3, 0, { 255, 126, 0 } },
+        { 2, 1, { 132, 0, 89 } },
+        { 2, 2, { 9, 0, 178 } },
+        { 1, 3, { 255, 0, 0 } },
+    };
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(out.getpoint(p.x, p.y), p.rgb);
     }
 }
 
