@@ -428,6 +428,8 @@ TEST(Conversion, MetadataKeptOrDropped)
         { "metadata/webp-exif-icc-xmp.webp", "d.webp", true, true, false, true },
         { "metadata/heic-exif-xmp.heic", "e.jpg", true, true, false, true },
         { "orientation/jpeg/landscape-6.jpg", "f.jpg", true, false, false, false },
+        { "metadata/dpi/psd-300dpi.psd", "g.psd", true, true, true, true },
+        { "color/float/tiff-rgb-float16.tif", "h.tif", true, true, true, true },
     };
     ScratchFolder folder;
     for (const auto& c : cases) {
