@@ -29,8 +29,6 @@ constexpr MagickCore::MagickSizeType kDiskLimit = 4096ull << 20;
 constexpr MagickCore::MagickSizeType kSideLimit
     = 300000; // the largest side a PSB document can declare
 constexpr MagickCore::MagickSizeType kAreaLimit = 256'000'000;
-// Seconds; the batch gives up on a worker after five minutes.
-constexpr MagickCore::MagickSizeType kTimeLimit = 240;
 // An indexed document is read into memory to be mended (one byte a pixel); beyond this it is
 // not a real one.
 constexpr uintmax_t kMaxIndexedFileBytes = 1u << 30;
@@ -133,7 +131,9 @@ void startMagick()
         Magick::ResourceLimits::width(kSideLimit);
         Magick::ResourceLimits::height(kSideLimit);
         Magick::ResourceLimits::area(kAreaLimit);
-        MagickCore::SetMagickResourceLimit(MagickCore::TimeResource, kTimeLimit);
+        // No time limit: ImageMagick 6 counts it from the first decode in the process and then
+        // ends the whole process, which would take down a worker that has converted files for
+        // a while. The batch's own time-out bounds each decode (the worker is ended).
     });
 }
 

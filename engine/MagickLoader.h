@@ -15,8 +15,9 @@
 //   above 1 are clipped.
 //
 // ImageMagick is started once for the process, with its resource limits set (memory, map,
-// disk, width, height, area, time; one thread, so that its threads do not multiply with the
-// batch's jobs); the system's ImageMagick policy stays in force above them. The files are read
+// disk, width, height, area; one thread, so that its threads do not multiply with the batch's
+// jobs); the system's ImageMagick policy stays in force above them. Its time limit is left
+// unset (see startMagick): the worker's time-out bounds a decode. The files are read
 // with the coder named explicitly, never by what their content claims to be. Any thread; no
 // function throws.
 

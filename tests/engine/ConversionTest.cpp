@@ -191,6 +191,13 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
     ASSERT_TRUE(runConvert("-size 40x30 gradient:red-blue \\( -size 40x30 gradient:white-black \\) "
                            "-alpha off -compose CopyOpacity -composite -depth 8 "
         + shellQuoted(folder / "rgba8.psd")));
+    // 16-bit gray with alpha, and 16-bit CMYK.
+    ASSERT_TRUE(runConvert("-size 40x30 gradient:white-black \\( -size 40x30 gradient:black-white "
+                           "\\) -alpha off -compose CopyOpacity -composite -colorspace Gray "
+                           "-depth 16 "
+        + shellQuoted(folder / "gray16a.psd")));
+    ASSERT_TRUE(runConvert("-size 40x30 gradient:cyan-yellow -colorspace CMYK -depth 16 "
+        + shellQuoted(folder / "cmyk16.psd")));
 
     struct Case {
         std::filesystem::path source;
@@ -220,6 +227,10 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
             VIPS_INTERPRETATION_CMYK, false, Case::Magick },
         { data("formats/psd/indexed.psd"), "f.psd", 4, 4, 3, VIPS_FORMAT_UCHAR,
             VIPS_INTERPRETATION_sRGB, false, Case::None },
+        { folder / "gray16a.psd", "l.psd", 32, 24, 2, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_GREY16, true, Case::Magick },
+        { folder / "cmyk16.psd", "m.psd", 32, 24, 4, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_CMYK,
+            false, Case::Magick },
         { data("color/gray/psd-gray-alpha.psd"), "h.psd", 32, 32, 2, VIPS_FORMAT_UCHAR,
             VIPS_INTERPRETATION_B_W, true, Case::Magick },
         // 32-bit documents are linear light: float TIFF keeps them, PSD (at most 16 bits)
