@@ -424,6 +424,37 @@ void attachMetadata(const std::filesystem::path& file, const Reading& reading, M
         out.set(VIPS_META_ORIENTATION, orientation);
 }
 
+// A Photoshop composite with transparency is stored blended with white by its alpha.
+// ImageMagick takes the white back out of RGB composites only; this does it for the others:
+// gray, where white is the top value, and CMYK, where it is no ink. Fully transparent pixels
+// keep what is stored. Other writers (ImageMagick's among them) store the colour straight: such
+// a composite is known by a fully transparent pixel that is not white, and is left as it is.
+vips::VImage unblendFromWhite(const vips::VImage& image, bool cmyk)
+{
+    const double top = image.format() == VIPS_FORMAT_UCHAR ? 255.0
+        : image.format() == VIPS_FORMAT_USHORT             ? 65535.0
+                                                           : 1.0;
+    const int colourBands = image.bands() - 1;
+    const vips::VImage colour = image.extract_band(0, vips::VImage::option()->set("n", colourBands))
+                                    .cast(VIPS_FORMAT_DOUBLE);
+    const vips::VImage alpha = image[colourBands].cast(VIPS_FORMAT_DOUBLE);
+    const vips::VImage distanceFromWhite = cmyk ? colour.abs() : (colour - top).abs();
+    const vips::VImage transparent = alpha == 0.0;
+    if (transparent.max() > 0.0
+        && transparent.ifthenelse(distanceFromWhite, 0.0).bandmean().max() > 0.0)
+        return image;
+    const vips::VImage safeAlpha = (alpha == 0.0).ifthenelse(1.0, alpha);
+    const vips::VImage straight
+        = cmyk ? colour * top / safeAlpha : (colour - top + alpha) * top / safeAlpha;
+    const vips::VImage kept = (alpha == 0.0).ifthenelse(colour, straight);
+    const vips::VImage clipped = vips_band_format_isfloat(image.format())
+        ? kept
+        : (kept < 0.0).ifthenelse(0.0, (kept > top).ifthenelse(top, kept));
+    return clipped.cast(image.format())
+        .bandjoin(image[colourBands])
+        .copy(vips::VImage::option()->set("interpretation", image.interpretation()));
+}
+
 } // namespace
 
 MagickSource MagickSourceKind(const std::filesystem::path& file)
@@ -469,6 +500,7 @@ bool ReadMagickSource(const std::filesystem::path& file, MagickSource kind, uint
         return false;
 
     try {
+        const bool unblended = image.colorSpace() == MagickCore::sRGBColorspace;
         const Layout layout = layoutFor(image, reading);
         const size_t width = image.columns();
         const size_t height = image.rows();
@@ -509,6 +541,8 @@ bool ReadMagickSource(const std::filesystem::path& file, MagickSource kind, uint
                                             ->set("interpretation", layout.interpretation)
                                             ->set("xres", dpiX / kMillimetresPerInch)
                                             ->set("yres", dpiY / kMillimetresPerInch));
+        if (reading.kind == MagickSource::Photoshop && image.matte() && !unblended)
+            out = unblendFromWhite(out, layout.interpretation == VIPS_INTERPRETATION_CMYK);
         attachMetadata(file, reading, image, out);
     } catch (const vips::VError& error) {
         setReason(reason, error.what());

@@ -191,8 +191,9 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
     ASSERT_TRUE(runConvert("-size 40x30 gradient:red-blue \\( -size 40x30 gradient:white-black \\) "
                            "-alpha off -compose CopyOpacity -composite -depth 8 "
         + shellQuoted(folder / "rgba8.psd")));
-    // 16-bit gray with alpha, and 16-bit CMYK.
-    ASSERT_TRUE(runConvert("-size 40x30 gradient:white-black \\( -size 40x30 gradient:black-white "
+    // 16-bit gray with alpha (written straight, as ImageMagick does: its transparent pixels
+    // are black), and 16-bit CMYK.
+    ASSERT_TRUE(runConvert("-size 40x30 gradient:black-white \\( -size 40x30 gradient:black-white "
                            "\\) -alpha off -compose CopyOpacity -composite -colorspace Gray "
                            "-depth 16 "
         + shellQuoted(folder / "gray16a.psd")));
@@ -227,6 +228,8 @@ TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
             VIPS_INTERPRETATION_CMYK, false, Case::Magick },
         { data("formats/psd/indexed.psd"), "f.psd", 4, 4, 3, VIPS_FORMAT_UCHAR,
             VIPS_INTERPRETATION_sRGB, false, Case::None },
+        { folder / "gray16a.psd", "l.tif", 32, 24, 2, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_GREY16, true, Case::Magick },
         { folder / "gray16a.psd", "l.psd", 32, 24, 2, VIPS_FORMAT_USHORT,
             VIPS_INTERPRETATION_GREY16, true, Case::Magick },
         { folder / "cmyk16.psd", "m.psd", 32, 24, 4, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_CMYK,
