@@ -86,6 +86,62 @@ bool readPsdHeader(const std::filesystem::path& file, PsdHeader& header)
     return header.version == 1 || header.version == 2;
 }
 
+// Whether the file holds all of its composite image data, which follows the colour mode data,
+// the image resources and the layer section, each with its length ahead of it. ImageMagick
+// fills in what a truncated composite lacks without a word.
+bool psdCompositeComplete(const std::filesystem::path& file, const PsdHeader& header)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!in || ec)
+        return false;
+    uint64_t at = kPsdHeaderBytes;
+    const auto readLength = [&](int bytes, uint64_t& value) {
+        uint8_t b[8] = {};
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(reinterpret_cast<char*>(b), bytes);
+        if (in.gcount() != bytes)
+            return false;
+        value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | b[i];
+        at += static_cast<uint64_t>(bytes);
+        return true;
+    };
+    uint64_t length = 0;
+    // Colour mode data, image resources, then the layer section (8-byte length in PSB).
+    for (const int bytes : { 4, 4, header.version == 2 ? 8 : 4 }) {
+        if (!readLength(bytes, length) || length > size - std::min<uint64_t>(size, at))
+            return false;
+        at += length;
+    }
+    uint64_t compression = 0;
+    if (!readLength(2, compression))
+        return false;
+    const uint64_t rows = uint64_t(header.rows) * header.channels;
+    if (compression == 0) {
+        const uint64_t rowBytes = (uint64_t(header.columns) * header.depth + 7) / 8;
+        return size >= at && size - at >= rows * rowBytes;
+    }
+    if (compression != 1)
+        return true; // zip: ImageMagick's inflate reports a short stream itself
+    // Run-length: a table of each row's byte count, then the rows.
+    const int countBytes = header.version == 2 ? 4 : 2;
+    if (size < at || (size - at) / countBytes < rows)
+        return false;
+    std::vector<uint8_t> table(static_cast<size_t>(rows * countBytes));
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(reinterpret_cast<char*>(table.data()), static_cast<std::streamsize>(table.size()));
+    if (in.gcount() != static_cast<std::streamsize>(table.size()))
+        return false;
+    uint64_t data = 0;
+    for (size_t i = 0; i < table.size(); i += countBytes)
+        data += countBytes == 2 ? bigEndian16(&table[i]) : bigEndian32(&table[i]);
+    at += table.size();
+    return size - at >= data;
+}
+
 bool isTiffMagic(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -494,6 +550,10 @@ bool ReadMagickSource(const std::filesystem::path& file, MagickSource kind, uint
         if (!readImage(file, reading, true, header, reason)
             || !withinLimit(header, maxPixels, reason) || !magickAllows(header, reason))
             return false;
+    }
+    if (kind == MagickSource::Photoshop && !psdCompositeComplete(file, reading.psd)) {
+        setReason(reason, "the file is truncated");
+        return false;
     }
     Magick::Image image;
     if (!readImage(file, reading, false, image, reason) || !withinLimit(image, maxPixels, reason))

@@ -371,6 +371,19 @@ TEST(Conversion, ProbeOfSourcesReadThroughImageMagick)
         EXPECT_FALSE(OpenImageSourceInfo(info, folder / name) && info.pixelsWide > 20000);
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "out.jpg"));
+
+    // Documents cut short anywhere in their composite (raw or run-length coded) are refused:
+    // ImageMagick would fill in the missing rows.
+    for (const char* source : { "color/gray/psd-gray-alpha.psd", "color/16bit/psd-rgb16.psd",
+             "color/cmyk/psd-cmyk-alpha.psd" }) {
+        SCOPED_TRACE(source);
+        std::ifstream in(testData(source), std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(folder / "cut.psd", std::ios::binary) << whole.substr(0, whole.size() - 7);
+        std::string reason;
+        EXPECT_FALSE(convert(fitRequest(64, 64), folder / "cut.psd", folder / "cut.jpg", &reason));
+        EXPECT_NE(reason.find("truncated"), std::string::npos) << reason;
+    }
 }
 
 TEST(Conversion, LosslessWebPStaysLosslessAndLossyTakesTheQuality)
