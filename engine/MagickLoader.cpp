@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <glib-object.h>
+#include <memory>
 #include <mutex>
 #include <tiffio.h>
 #include <unistd.h>
@@ -245,16 +246,17 @@ bool indexedAsGrayBlob(const std::filesystem::path& file, Magick::Blob& blob, st
         setReason(reason, ec ? "cannot read the file" : "the file is too large");
         return false;
     }
-    std::vector<char> bytes(static_cast<size_t>(size));
+    // Handed to the blob without a copy; it frees the bytes with delete[].
+    std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(size)]);
     std::ifstream in(file, std::ios::binary);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()) || size < kPsdHeaderBytes) {
+    in.read(bytes.get(), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size) || size < kPsdHeaderBytes) {
         setReason(reason, "cannot read the file");
         return false;
     }
     bytes[kPsdModeOffset] = 0;
     bytes[kPsdModeOffset + 1] = kPsdGray;
-    blob.update(bytes.data(), bytes.size());
+    blob.updateNoCopy(bytes.release(), static_cast<size_t>(size), Magick::Blob::NewAllocator);
     return true;
 }
 
