@@ -22,6 +22,7 @@ enum class SourceDecoder {
     None,
     Vips, // libvips' own loaders (and its ImageMagick loader)
     Icns, // our ICNS codec
+    Decoded, // decoded when opened: Magick++ (MagickLoader.h) or our Targa codec
     CameraRaw, // LibRaw
 };
 

@@ -111,7 +111,8 @@ bool OpenImageSourceInfo(
         return false;
     }
     OpenedSource opened;
-    if (!OpenSource(file, maxPixels ? maxPixels : kDefaultMaxSourcePixels, opened, &record.error))
+    if (!OpenSource(
+            file, maxPixels ? maxPixels : kDefaultMaxSourcePixels, opened, &record.error, true))
         return false;
     record.hasImage = true;
     record.pixelsWide = opened.storedWidth;

@@ -4,10 +4,14 @@
 #include "ColourModel.h"
 #include "ExifBlock.h"
 #include "IcnsCodec.h"
+#include "MagickLoader.h"
 #include "QelUtil.h"
 #include "RawDecoder.h"
+#include "TgaGrayAlpha.h"
 #include "VipsErrorText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +22,8 @@ namespace {
 
 // ICNS files hold a handful of icons; anything larger than this is not a real icon file.
 constexpr uintmax_t kMaxIcnsFileBytes = 64u << 20;
+// A gray Targa image with alpha takes two bytes a pixel, and a header.
+constexpr uintmax_t kMaxTgaFileBytes = 2u << 30;
 
 void setReason(std::string* reason, const std::string& text)
 {
@@ -91,6 +97,61 @@ bool openIcns(
         return false;
     out.hasImage = true;
     out.decoder = SourceDecoder::Icns;
+    return true;
+}
+
+// Targa files have no signature: the name says what they are, the header what they hold.
+bool isGrayAlphaTgaFile(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".tga" && extension != ".icb" && extension != ".vda" && extension != ".vst")
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    uint8_t header[kTgaHeaderBytes] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    return in.gcount() == static_cast<std::streamsize>(sizeof header)
+        && IsGrayAlphaTga(header, sizeof header);
+}
+
+bool openGrayAlphaTga(
+    const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file, kMaxTgaFileBytes, bytes) || bytes.empty()) {
+        setReason(reason, "cannot read the Targa file");
+        return false;
+    }
+    if (!DecodeGrayAlphaTga(bytes.data(), bytes.size(), maxPixels, out.image, reason))
+        return false;
+    out.hasImage = true;
+    out.decoder = SourceDecoder::Decoded;
+    return true;
+}
+
+// Photoshop documents and floating-point TIFF files, through ImageMagick's own interface (see
+// MagickLoader.h). For the header only, the pixels are left undecoded.
+bool openWithMagick(const std::filesystem::path& file, MagickSource kind, uint64_t maxPixels,
+    bool headerOnly, OpenedSource& out, std::string* reason)
+{
+    if (headerOnly) {
+        MagickHeader header;
+        if (!PingMagickSource(file, kind, header, reason))
+            return false;
+        if (tooLarge(static_cast<uint64_t>(header.width), static_cast<uint64_t>(header.height),
+                maxPixels, reason))
+            return false;
+        out.storedWidth = header.width;
+        out.storedHeight = header.height;
+        out.dpiX = header.dpiX;
+        out.dpiY = header.dpiY;
+    } else {
+        if (!ReadMagickSource(file, kind, maxPixels, out.image, reason))
+            return false;
+        out.hasImage = true;
+    }
+    out.decoder = SourceDecoder::Decoded;
     return true;
 }
 
@@ -209,8 +270,8 @@ bool OrientationSwapsAxes(int orientation)
     return orientation >= 5 && orientation <= 8;
 }
 
-bool OpenSource(
-    const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason)
+bool OpenSource(const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out,
+    std::string* reason, bool headerOnly)
 {
     out = OpenedSource {};
     std::error_code ec;
@@ -221,10 +282,15 @@ bool OpenSource(
     }
 
     bool opened = false;
+    MagickSource magick = MagickSource::None;
     if (startsWithIcnsMagic(file))
         opened = openIcns(file, maxPixels, out, reason);
     else if (IsCameraRawPath(file))
         opened = openCameraRaw(file, maxPixels, out, reason);
+    else if ((magick = MagickSourceKind(file)) != MagickSource::None)
+        opened = openWithMagick(file, magick, maxPixels, headerOnly, out, reason);
+    else if (isGrayAlphaTgaFile(file))
+        opened = openGrayAlphaTga(file, maxPixels, out, reason);
     else
         opened = openWithVips(file, out, reason);
     if (!opened)
@@ -262,6 +328,9 @@ bool DecodeSourcePixels(
     try {
         switch (context.decoder) {
         case SourceDecoder::Icns:
+        case SourceDecoder::Decoded:
+            if (!context.sourceImage)
+                break;
             out = *context.sourceImage;
             return true;
         case SourceDecoder::CameraRaw:

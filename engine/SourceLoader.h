@@ -2,7 +2,8 @@
 #pragma once
 
 // Opening a source file with the right decoder: libvips' loaders (and through them
-// ImageMagick's), our ICNS codec, or LibRaw. Any thread; no shared state.
+// ImageMagick's), ImageMagick's own interface where libvips' bridge to it fails, our ICNS and
+// Targa codecs, or LibRaw. Any thread; no shared state.
 
 #include "ImageConversionContext.h"
 
@@ -26,8 +27,11 @@ struct OpenedSource {
 };
 
 // Opens the file and reads its header. Sources with more than `maxPixels` pixels fail.
-bool OpenSource(
-    const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason);
+// Photoshop documents, floating-point TIFF files and gray Targa images with alpha are decoded
+// here at once (libvips reads them wrongly; see MagickLoader.h and TgaGrayAlpha.h), unless
+// `headerOnly` asks for the size alone, as the image list's probe does: then `hasImage` is false.
+bool OpenSource(const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out,
+    std::string* reason, bool headerOnly = false);
 
 // True when the orientation transposes the axes (5 to 8).
 bool OrientationSwapsAxes(int orientation);

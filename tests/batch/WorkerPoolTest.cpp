@@ -445,7 +445,7 @@ TEST(WorkerPool, ABatchWithCrashingAndCorruptFilesFinishes)
         { "formats/png/rgb.png", "a-good.png" },
         { "formats/jpeg/rgb-baseline.jpg", "crash-one.jpg" },
         { "formats/jpeg/rgb-baseline.jpg", "b-good.jpg" },
-        { "color/cmyk/psd-cmyk-alpha.psd", "c-cmyk-alpha.psd" },
+        { "corrupt/psd-bomb.psd", "c-bomb.psd" },
         { "corrupt/jpeg-truncated.jpg", "d-truncated.jpg" },
         { "corrupt/png-broken.png", "e-broken.png" },
         { "corrupt/jpeg-huge-dimensions.jpg", "f-huge.jpg" },
@@ -475,8 +475,7 @@ TEST(WorkerPool, ABatchWithCrashingAndCorruptFilesFinishes)
         failed[failure.source.filename().string()] = failure.reason;
     for (const char* name : { "crash-one.jpg", "crash-two.jpg" })
         EXPECT_NE(failed[name].find("crashed"), std::string::npos) << name << ": " << failed[name];
-    for (const char* name :
-        { "c-cmyk-alpha.psd", "d-truncated.jpg", "e-broken.png", "f-huge.jpg" }) {
+    for (const char* name : { "c-bomb.psd", "d-truncated.jpg", "e-broken.png", "f-huge.jpg" }) {
         EXPECT_TRUE(failed.contains(name)) << name;
         EXPECT_FALSE(failed[name].empty()) << name;
     }

@@ -5,10 +5,14 @@
 #include "FitRequest.h"
 #include "IcnsCodec.h"
 #include "ImageConversion.h"
+#include "ImageSource.h"
+#include "ImageTypes.h"
+#include "SourceLoader.h"
 #include "TestSupport.h"
 #include "WebPDecode.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -133,6 +137,255 @@ TEST(Conversion, EachFormatKeepsItsFormatModelDepthAndAlpha)
     }
 }
 
+// Runs ImageMagick's command line; it makes fixtures and decodes references independently of
+// the engine's reading code.
+bool runConvert(const std::string& arguments)
+{
+    return std::system(("convert " + arguments + " 2>/dev/null").c_str()) == 0;
+}
+
+std::string shellQuoted(const std::filesystem::path& file)
+{
+    return "'" + file.string() + "'";
+}
+
+// The file as the engine reads it, decoded.
+vips::VImage readThroughEngine(const std::filesystem::path& file)
+{
+    OpenedSource opened;
+    std::string reason;
+    EXPECT_TRUE(OpenSource(file, 1u << 30, opened, &reason)) << file << ": " << reason;
+    return opened.image;
+}
+
+bool isCMYKImage(const vips::VImage& image)
+{
+    return image.interpretation() == VIPS_INTERPRETATION_CMYK;
+}
+
+// The mean of each band on the 0 to 1 scale, colour weighted by alpha (the last band when
+// `alpha`), so that what transparent pixels hold does not count.
+std::vector<double> weightedMeans(const vips::VImage& image, bool alpha)
+{
+    const double scale = image.format() == VIPS_FORMAT_UCHAR ? 255.0
+        : image.format() == VIPS_FORMAT_USHORT               ? 65535.0
+                                                             : 1.0;
+    const vips::VImage n = image.cast(VIPS_FORMAT_DOUBLE) / scale;
+    std::vector<double> means;
+    const int colour = alpha ? n.bands() - 1 : n.bands();
+    for (int b = 0; b < colour; ++b)
+        means.push_back(alpha ? (n[b] * n[colour]).avg() : n[b].avg());
+    if (alpha)
+        means.push_back(n[colour].avg());
+    return means;
+}
+
+// Files that libvips 8.14 reads wrongly or not at all: Photoshop documents of every depth and
+// colour model, a gray Targa image with alpha, a half-float TIFF. Each converts, keeps its
+// depth, model and alpha as far as the output format has them, and its pixels match
+// ImageMagick's own decoding of the source.
+TEST(Conversion, SourcesThatLibvipsReadsWrongKeepDepthModelAndAlpha)
+{
+    ScratchFolder folder;
+    // An 8-bit RGBA document, which libvips takes for 16-bit.
+    ASSERT_TRUE(runConvert("-size 40x30 gradient:red-blue \\( -size 40x30 gradient:white-black \\) "
+                           "-alpha off -compose CopyOpacity -composite -depth 8 "
+        + shellQuoted(folder / "rgba8.psd")));
+    // 16-bit gray with alpha (written straight, as ImageMagick does: its transparent pixels
+    // are black), and 16-bit CMYK.
+    ASSERT_TRUE(runConvert("-size 40x30 gradient:black-white \\( -size 40x30 gradient:black-white "
+                           "\\) -alpha off -compose CopyOpacity -composite -colorspace Gray "
+                           "-depth 16 "
+        + shellQuoted(folder / "gray16a.psd")));
+    ASSERT_TRUE(runConvert("-size 40x30 gradient:cyan-yellow -colorspace CMYK -depth 16 "
+        + shellQuoted(folder / "cmyk16.psd")));
+
+    struct Case {
+        std::filesystem::path source;
+        const char* output;
+        int width, height, bands;
+        VipsBandFormat format;
+        VipsInterpretation interpretation;
+        bool alpha;
+        // How the pixels are checked: against ImageMagick's decoding of the source, or (when
+        // the model changes on the way, or ImageMagick cannot read the source) elsewhere.
+        enum { Magick, None } reference;
+    };
+    const auto data = [](const char* name) { return testData(name); };
+    const Case cases[] = {
+        { data("alpha/psd-transparent.psd"), "a.psd", 32, 32, 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB, true, Case::Magick },
+        { folder / "rgba8.psd", "b.psd", 32, 24, 4, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB,
+            true, Case::Magick },
+        { data("color/16bit/psd-rgb16.psd"), "c.psd", 5, 5, 3, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_RGB16, false, Case::Magick },
+        // CMYK with alpha stays CMYK in TIFF and becomes RGB elsewhere.
+        { data("color/cmyk/psd-cmyk-alpha.psd"), "d.psd", 32, 32, 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB, true, Case::None },
+        { data("color/cmyk/psd-cmyk-alpha.psd"), "d.tif", 32, 32, 5, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_CMYK, true, Case::Magick },
+        { data("color/cmyk/psd-cmyk.psd"), "e.psd", 4, 4, 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_CMYK, false, Case::Magick },
+        { data("formats/psd/indexed.psd"), "f.psd", 4, 4, 3, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB, false, Case::None },
+        { folder / "gray16a.psd", "l.tif", 32, 24, 2, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_GREY16, true, Case::Magick },
+        { folder / "gray16a.psd", "l.psd", 32, 24, 2, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_GREY16, true, Case::Magick },
+        { folder / "cmyk16.psd", "m.psd", 32, 24, 4, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_CMYK,
+            false, Case::Magick },
+        { data("color/gray/psd-gray-alpha.psd"), "h.psd", 32, 32, 2, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_B_W, true, Case::Magick },
+        // 32-bit documents are linear light: float TIFF keeps them, PSD (at most 16 bits)
+        // takes them to sRGB.
+        { data("color/float/psd-rgb32.psd"), "i.tif", 5, 5, 3, VIPS_FORMAT_FLOAT,
+            VIPS_INTERPRETATION_scRGB, false, Case::Magick },
+        { data("color/float/psd-rgb32.psd"), "i.psd", 5, 5, 3, VIPS_FORMAT_USHORT,
+            VIPS_INTERPRETATION_RGB16, false, Case::None },
+        // ImageMagick decodes this one wrongly (5-bit RGB, no alpha), so no reference; our
+        // Targa writer's ImageMagick writes gray with alpha as RGBA.
+        { data("color/gray/tga-gray-alpha-rle.tga"), "j.png", 32, 5, 2, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_B_W, true, Case::None },
+        { data("color/gray/tga-gray-alpha-rle.tga"), "j.tga", 32, 5, 4, VIPS_FORMAT_UCHAR,
+            VIPS_INTERPRETATION_sRGB, true, Case::None },
+        { data("color/float/tiff-rgb-float16.tif"), "k.tif", 32, 32, 3, VIPS_FORMAT_FLOAT,
+            VIPS_INTERPRETATION_scRGB, false, Case::Magick },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.filename().string() + " to " + c.output);
+        std::string reason;
+        // The output's format is the one its name says.
+        ImageConversion request = fitRequest(32, 32);
+        request.options.outputType = ImageTypeForSourceURL(c.output);
+        ASSERT_TRUE(convert(request, c.source, folder / c.output, &reason)) << reason;
+        const vips::VImage out = readThroughEngine(folder / c.output);
+        ASSERT_EQ(out.width(), c.width);
+        ASSERT_EQ(out.height(), c.height);
+        ASSERT_EQ(out.bands(), c.bands);
+        EXPECT_EQ(out.format(), c.format);
+        EXPECT_EQ(out.interpretation(), c.interpretation);
+        if (c.alpha) {
+            // Transparency survives: some pixels are not opaque.
+            const double opaque = out.format() == VIPS_FORMAT_UCHAR ? 255.0 : 65535.0;
+            EXPECT_LT(out[out.bands() - 1].min(), opaque);
+        }
+        if (c.reference == Case::None)
+            continue;
+        const auto file = folder / (std::string("reference-") + c.output + ".tif");
+        ASSERT_TRUE(
+            runConvert(shellQuoted(c.source.string() + "[0]") + " -depth 16 " + shellQuoted(file)));
+        vips::VImage reference = vips::VImage::new_from_file(file.c_str());
+        // ImageMagick writes RGB that is all gray as gray.
+        if (reference.bands() + 2 == out.bands() && !isCMYKImage(out)) {
+            const vips::VImage rest = reference.extract_band(
+                1, vips::VImage::option()->set("n", reference.bands() - 1));
+            reference = reference[0].bandjoin(reference[0]).bandjoin(reference[0]);
+            if (rest.bands() > 0)
+                reference = reference.bandjoin(rest);
+        }
+        ASSERT_EQ(reference.bands(), out.bands());
+        const std::vector<double> expected = weightedMeans(reference, c.alpha);
+        const std::vector<double> actual = weightedMeans(out, c.alpha);
+        for (size_t b = 0; b < expected.size(); ++b) {
+            SCOPED_TRACE(b);
+            EXPECT_NEAR(actual[b], expected[b], 0.02);
+        }
+    }
+}
+
+// ImageMagick refuses indexed documents; the engine reads them with their palette applied.
+TEST(Conversion, IndexedPhotoshopDocumentBecomesRGB)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(convert(fitRequest(32, 32), testData("formats/psd/indexed.psd"), folder / "a.png"));
+    const vips::VImage out = vips::VImage::new_from_file((folder / "a.png").c_str());
+    ASSERT_EQ(out.width(), 4);
+    ASSERT_EQ(out.bands(), 3);
+    // The palette's entries of the stored indices, worked out by hand from the file.
+    struct Pixel {
+        int x, y;
+        std::vector<double> rgb;
+    };
+    const Pixel pixels[] = {
+        { 0, 0, { 10, 0, 178 } },
+        { 3, 0, { 255, 126, 0 } },
+        { 2, 1, { 132, 0, 89 } },
+        { 2, 2, { 9, 0, 178 } },
+        { 1, 3, { 255, 0, 0 } },
+    };
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(out.getpoint(p.x, p.y), p.rgb);
+    }
+}
+
+// The image list's probe reads these files' sizes without decoding them, and a document that
+// declares a size beyond the limits fails with that reason instead of being allocated.
+TEST(Conversion, ProbeOfSourcesReadThroughImageMagick)
+{
+    struct Case {
+        const char* file;
+        int width, height;
+    };
+    const Case cases[] = {
+        { "alpha/psd-transparent.psd", 40, 40 },
+        { "color/cmyk/psd-cmyk-alpha.psd", 300, 300 },
+        { "formats/psd/indexed.psd", 4, 4 },
+        { "color/float/psd-rgb32.psd", 5, 5 },
+        { "color/float/tiff-rgb-float16.tif", 151, 151 },
+        { "color/gray/tga-gray-alpha-rle.tga", 200, 32 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ImageSourceInfo info;
+        ASSERT_TRUE(OpenImageSourceInfo(info, testData(c.file))) << info.error;
+        EXPECT_EQ(info.pixelsWide, c.width);
+        EXPECT_EQ(info.pixelsHigh, c.height);
+    }
+    ImageSourceInfo dense;
+    ASSERT_TRUE(OpenImageSourceInfo(dense, testData("color/cmyk/psd-cmyk-alpha.psd")));
+    EXPECT_NEAR(ResolutionX(dense), 119.0, 0.5);
+
+    // Headers of an RGB document (version 1, PSD) and a large-document one (version 2, PSB)
+    // claiming 30000 × 30000 and 250000 × 250000 pixels, with nothing after them.
+    ScratchFolder folder;
+    const auto header = [](uint8_t version, uint32_t side) {
+        std::string bytes = "8BPS";
+        bytes += std::string { 0, static_cast<char>(version), 0, 0, 0, 0, 0, 0, 0, 3 };
+        for (int i = 0; i < 2; ++i) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                bytes += static_cast<char>(side >> shift & 0xff);
+        }
+        bytes += std::string { 0, 8, 0, 3 };
+        bytes += std::string(16, '\0');
+        return bytes;
+    };
+    std::ofstream(folder / "bomb.psd", std::ios::binary) << header(1, 30000);
+    std::ofstream(folder / "bomb.psb", std::ios::binary) << header(2, 250000);
+    for (const char* name : { "bomb.psd", "bomb.psb" }) {
+        SCOPED_TRACE(name);
+        std::string reason;
+        EXPECT_FALSE(convert(fitRequest(64, 64), folder / name, folder / "out.jpg", &reason));
+        EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
+        ImageSourceInfo info;
+        EXPECT_FALSE(OpenImageSourceInfo(info, folder / name) && info.pixelsWide > 20000);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.jpg"));
+
+    // Documents cut short anywhere in their composite (raw or run-length coded) are refused:
+    // ImageMagick would fill in the missing rows.
+    for (const char* source : { "color/gray/psd-gray-alpha.psd", "color/16bit/psd-rgb16.psd",
+             "color/cmyk/psd-cmyk-alpha.psd" }) {
+        SCOPED_TRACE(source);
+        std::ifstream in(testData(source), std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(folder / "cut.psd", std::ios::binary) << whole.substr(0, whole.size() - 7);
+        std::string reason;
+        EXPECT_FALSE(convert(fitRequest(64, 64), folder / "cut.psd", folder / "cut.jpg", &reason));
+        EXPECT_NE(reason.find("truncated"), std::string::npos) << reason;
+    }
+}
+
 TEST(Conversion, LosslessWebPStaysLosslessAndLossyTakesTheQuality)
 {
     ScratchFolder folder;
@@ -202,6 +455,8 @@ TEST(Conversion, MetadataKeptOrDropped)
         { "metadata/webp-exif-icc-xmp.webp", "d.webp", true, true, false, true },
         { "metadata/heic-exif-xmp.heic", "e.jpg", true, true, false, true },
         { "orientation/jpeg/landscape-6.jpg", "f.jpg", true, false, false, false },
+        { "metadata/dpi/psd-300dpi.psd", "g.psd", true, true, true, true },
+        { "color/float/tiff-rgb-float16.tif", "h.tif", true, true, true, true },
     };
     ScratchFolder folder;
     for (const auto& c : cases) {

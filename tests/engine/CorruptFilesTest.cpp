@@ -88,11 +88,16 @@ TEST(CorruptFiles, EveryDamagedFileFailsCleanlyOrConvertsWhole)
 
 TEST(CorruptFiles, CrashingDecoderInputsAreRefusedBeforeDecoding)
 {
-    // libvips' ImageMagick bridge aborts the process on five-channel images.
+    // libvips' ImageMagick bridge aborts the process on five-channel images. Photoshop
+    // documents are read another way; other formats it reads are refused before decoding.
     ScratchFolder folder;
+    ASSERT_EQ(std::system(("convert -size 4x4 xc:cyan -colorspace CMYK -alpha on '"
+                  + (folder / "cmyka.miff").string() + "'")
+                              .c_str()),
+        0);
     ImageConversion request = fitRequest(64, 64);
-    request.sourceURL = testData("color/cmyk/psd-cmyk-alpha.psd");
-    request.destinationURL = folder / "x.psd";
+    request.sourceURL = folder / "cmyka.miff";
+    request.destinationURL = folder / "x.jpg";
     std::string reason;
     EXPECT_FALSE(PerformImageConversion(&request, &reason));
     EXPECT_NE(reason.find("channels"), std::string::npos);
