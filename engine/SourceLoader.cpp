@@ -4,6 +4,7 @@
 #include "ColourModel.h"
 #include "ExifBlock.h"
 #include "IcnsCodec.h"
+#include "Jpeg2000Boxes.h"
 #include "QelUtil.h"
 #include "RawDecoder.h"
 #include "VipsErrorText.h"
@@ -234,6 +235,13 @@ bool OpenSource(
         out.storedWidth = out.image.width();
         out.storedHeight = out.image.height();
         readDensity(out.image, out.dpiX, out.dpiY);
+        // libvips' JPEG 2000 loader does not read the JP2 resolution box.
+        double dpiX = 0.0;
+        double dpiY = 0.0;
+        if (out.vipsLoader.rfind("jp2kload", 0) == 0 && ReadJp2Resolution(file, dpiX, dpiY)) {
+            out.dpiX = dpiX;
+            out.dpiY = dpiY;
+        }
         out.orientation = readOrientation(out.image);
         if (tooLarge(static_cast<uint64_t>(out.storedWidth),
                 static_cast<uint64_t>(out.storedHeight), maxPixels, reason))
