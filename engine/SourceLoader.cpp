@@ -3,6 +3,7 @@
 
 #include "ColourModel.h"
 #include "ExifBlock.h"
+#include "ExrReader.h"
 #include "IcnsCodec.h"
 #include "Jpeg2000Boxes.h"
 #include "QelUtil.h"
@@ -105,6 +106,20 @@ bool openCameraRaw(
     if (tooLarge(static_cast<uint64_t>(width), static_cast<uint64_t>(height), maxPixels, reason))
         return false;
     out.decoder = SourceDecoder::CameraRaw;
+    out.storedWidth = width;
+    out.storedHeight = height;
+    return true;
+}
+
+// OpenEXR files with colour or luminance channels are read by our reader, which keeps their
+// channels and float precision; it decodes when rendering. Others go to libvips' loader.
+bool openOpenExr(const ExrLayout& layout, int width, int height, uint64_t maxPixels,
+    OpenedSource& out, std::string* reason)
+{
+    if (tooLarge(static_cast<uint64_t>(width), static_cast<uint64_t>(height), maxPixels, reason))
+        return false;
+    out.decoder = SourceDecoder::OpenExr;
+    out.exrLayout = layout;
     out.storedWidth = width;
     out.storedHeight = height;
     return true;
@@ -222,10 +237,16 @@ bool OpenSource(
     }
 
     bool opened = false;
+    ExrLayout exrLayout;
+    int exrWidth = 0;
+    int exrHeight = 0;
     if (startsWithIcnsMagic(file))
         opened = openIcns(file, maxPixels, out, reason);
     else if (IsCameraRawPath(file))
         opened = openCameraRaw(file, maxPixels, out, reason);
+    else if (IsOpenEXRFile(file)
+        && ReadOpenEXRLayout(file, exrLayout, exrWidth, exrHeight, nullptr))
+        opened = openOpenExr(exrLayout, exrWidth, exrHeight, maxPixels, out, reason);
     else
         opened = openWithVips(file, out, reason);
     if (!opened)
@@ -272,6 +293,8 @@ bool DecodeSourcePixels(
         case SourceDecoder::Icns:
             out = *context.sourceImage;
             return true;
+        case SourceDecoder::OpenExr:
+            return DecodeOpenEXR(context.sourceURL, context.maxSourcePixels, out, &context.error);
         case SourceDecoder::CameraRaw:
             return DecodeCameraRaw(
                 context.sourceURL, shrink >= 2, context.maxSourcePixels, out, &context.error);

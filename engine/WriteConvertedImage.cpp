@@ -210,7 +210,8 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
         return EncodePhotoshop(in, bytes, &reason);
     }
     case kImageTypeOpenEXR:
-        return EncodeOpenEXR(prepared, bytes, &reason);
+        return EncodeOpenEXR(prepared, bytes, &reason,
+            context.decoder == SourceDecoder::OpenExr ? &context.exrLayout : nullptr);
     case kImageTypeICNS:
         return EncodeIcns(prepared, bytes, &reason);
     case kImageTypeWebP: {

@@ -9,6 +9,13 @@
 #include "TestSupport.h"
 #include "WebPDecode.h"
 
+#include <Imath/ImathBox.h>
+#include <Imath/half.h>
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfOutputFile.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -569,6 +576,145 @@ TEST(Conversion, Jpeg2000OutputMatchesItsExtension)
         Jpeg2000Kind::Codestream);
     EXPECT_EQ(Jpeg2000KindForOutput("x", testData("formats/jpeg2000/rgb-lossless.jp2")),
         Jpeg2000Kind::Jp2);
+}
+
+// An OpenEXR file as the OpenEXR library reads it: channels in the file's (alphabetical) order,
+// their pixel types, and every channel's samples over the data window as floats.
+struct ExrContents {
+    std::vector<std::string> channels;
+    std::vector<Imf::PixelType> types;
+    std::vector<std::vector<float>> samples;
+    int width = 0, height = 0;
+};
+
+ExrContents readExr(const std::filesystem::path& path)
+{
+    Imf::InputFile file(path.c_str());
+    const Imath::Box2i window = file.header().dataWindow();
+    ExrContents contents;
+    contents.width = window.max.x - window.min.x + 1;
+    contents.height = window.max.y - window.min.y + 1;
+    const size_t count = size_t(contents.width) * size_t(contents.height);
+    for (auto c = file.header().channels().begin(); c != file.header().channels().end(); ++c) {
+        contents.channels.push_back(c.name());
+        contents.types.push_back(c.channel().type);
+    }
+    contents.samples.assign(contents.channels.size(), std::vector<float>(count));
+    Imf::FrameBuffer frameBuffer;
+    for (size_t c = 0; c < contents.channels.size(); ++c)
+        frameBuffer.insert(contents.channels[c],
+            Imf::Slice::Make(Imf::FLOAT, contents.samples[c].data(), window.min, contents.width,
+                contents.height, sizeof(float), sizeof(float) * contents.width));
+    file.setFrameBuffer(frameBuffer);
+    file.readPixels(window.min.y, window.max.y);
+    return contents;
+}
+
+// Writes an OpenEXR file with the OpenEXR library: the channels with their types, sample values
+// that half floats cannot hold exactly (whole numbers for UINT), alpha in (0, 1].
+void writeExr(const std::filesystem::path& path, const std::vector<std::string>& channels,
+    const std::vector<Imf::PixelType>& types, int width, int height)
+{
+    Imf::Header header(width, height);
+    for (size_t c = 0; c < channels.size(); ++c)
+        header.channels().insert(channels[c], Imf::Channel(types[c]));
+    std::vector<std::vector<float>> floats(channels.size());
+    std::vector<std::vector<uint32_t>> uints(channels.size());
+    std::vector<std::vector<Imath::half>> halves(channels.size());
+    Imf::FrameBuffer frameBuffer;
+    for (size_t c = 0; c < channels.size(); ++c) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const double v = channels[c] == "A" ? ((x + y) % 10 + 1) / 10.0 - 1.0 / 3000.0
+                                                    : (x + 7 * y + 13 * double(c)) / 37.0 + 1 / 3.0;
+                floats[c].push_back(static_cast<float>(v));
+                uints[c].push_back(static_cast<uint32_t>(v * 100000.0));
+                halves[c].push_back(Imath::half(static_cast<float>(v)));
+            }
+        }
+        // The library writes each channel from a buffer of its own type.
+        char* base = types[c] == Imf::UINT ? reinterpret_cast<char*>(uints[c].data())
+            : types[c] == Imf::HALF        ? reinterpret_cast<char*>(halves[c].data())
+                                           : reinterpret_cast<char*>(floats[c].data());
+        const size_t size = types[c] == Imf::HALF ? 2 : 4;
+        frameBuffer.insert(channels[c], Imf::Slice(types[c], base, size, size * size_t(width)));
+    }
+    Imf::OutputFile file(path.c_str(), header);
+    file.setFrameBuffer(frameBuffer);
+    file.writePixels(height);
+}
+
+// OpenEXR keeps the source's channels and pixel type: a float file stays float to the last bit,
+// a gray one gains no colour channels, an RGB one no alpha.
+TEST(Conversion, OpenExrKeepsChannelsAndPixelType)
+{
+    using Channels = std::vector<std::string>;
+    using Types = std::vector<Imf::PixelType>;
+    const Imf::PixelType H = Imf::HALF, F = Imf::FLOAT, U = Imf::UINT;
+    struct Case {
+        const char* name;
+        Channels channels; // as written to the source; the output must have the same
+        Types types;
+    };
+    const Case generated[] = {
+        { "Y half", { "Y" }, { H } },
+        { "Y float", { "Y" }, { F } },
+        { "YA half", { "A", "Y" }, { H, H } },
+        { "YA float", { "A", "Y" }, { F, F } },
+        { "RGB half", { "B", "G", "R" }, { H, H, H } },
+        { "RGB float", { "B", "G", "R" }, { F, F, F } },
+        { "RGBA half", { "A", "B", "G", "R" }, { H, H, H, H } },
+        { "RGBA float", { "A", "B", "G", "R" }, { F, F, F, F } },
+        { "RGB uint", { "B", "G", "R" }, { U, U, U } },
+        { "RGBA half with float alpha", { "A", "B", "G", "R" }, { F, H, H, H } },
+    };
+    ScratchFolder folder;
+    int index = 0;
+    for (const auto& c : generated) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path source = folder / ("source-" + std::to_string(index) + ".exr");
+        const std::filesystem::path output = folder / ("out-" + std::to_string(index++) + ".exr");
+        writeExr(source, c.channels, c.types, 11, 6);
+        // The same size: the samples pass untouched.
+        std::string reason;
+        ASSERT_TRUE(convert(fitRequest(11, 6), source, output, &reason)) << reason;
+        const ExrContents in = readExr(source);
+        const ExrContents out = readExr(output);
+        ASSERT_EQ(out.channels, c.channels);
+        EXPECT_EQ(out.types, c.types);
+        ASSERT_EQ(out.width, 11);
+        ASSERT_EQ(out.height, 6);
+        for (size_t ch = 0; ch < out.channels.size(); ++ch) {
+            SCOPED_TRACE(out.channels[ch]);
+            for (size_t i = 0; i < in.samples[ch].size(); ++i)
+                ASSERT_NEAR(out.samples[ch][i], in.samples[ch][i], 1e-6 * (in.samples[ch][i] + 1));
+        }
+    }
+
+    // Real files, resized.
+    struct Real {
+        const char* source;
+        Channels channels;
+        Types types;
+    };
+    const Real real[] = {
+        { "formats/openexr/gray-y.exr", { "Y" }, { H } },
+        { "formats/openexr/half-rgba-small.exr", { "A", "B", "G", "R" }, { F, F, F, F } },
+        { "formats/openexr/datawindow-cropped.exr", { "A", "B", "G", "R" }, { F, F, F, F } },
+        { "alpha/exr-rgba.exr", { "A", "B", "G", "R" }, { H, H, H, H } },
+        // Luminance with subsampled chroma is written as RGB.
+        { "formats/openexr/sample.exr", { "B", "G", "R" }, { H, H, H } },
+    };
+    for (const auto& c : real) {
+        SCOPED_TRACE(c.source);
+        const std::filesystem::path output = folder / ("real-" + std::to_string(index++) + ".exr");
+        std::string reason;
+        ASSERT_TRUE(convert(fitRequest(16, 16), testData(c.source), output, &reason)) << reason;
+        const ExrContents out = readExr(output);
+        EXPECT_EQ(out.channels, c.channels);
+        EXPECT_EQ(out.types, c.types);
+        EXPECT_EQ(std::max(out.width, out.height), 16);
+    }
 }
 
 // A synthetic source whose band 0 holds the row and band 1 the column (modulo 256), so that the
