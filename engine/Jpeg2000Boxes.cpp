@@ -56,6 +56,7 @@ struct Box {
     uint64_t start = 0; // of the box
     uint64_t contents = 0;
     uint64_t end = 0;
+    bool toEnd = false; // its length was given as 0: it runs to the end of what holds it
 };
 
 // Reads the box header at `at` in a region that ends at `end`. `header` holds the first 16 bytes
@@ -77,6 +78,7 @@ bool parseBoxHeader(const uint8_t* header, uint64_t at, uint64_t end, Box& box)
         headerSize = 16;
     } else if (length == 0) {
         size = available;
+        box.toEnd = true;
     }
     if (size < headerSize || size > available)
         return false;
@@ -269,9 +271,16 @@ bool SetJp2Resolution(std::vector<uint8_t>& jp2, double dpiX, double dpiY)
     if (!header)
         return false;
 
-    // The header's own boxes, without an earlier resolution box, then the new one.
+    // The header's own boxes, without an earlier resolution box, then the new one. Boxes that
+    // do not fill the header exactly, or one that runs to its end, leave no sure place for it.
+    const std::vector<Box> inside = boxesIn(jp2.data(), header->contents, header->end);
+    const bool tiled
+        = inside.empty() ? header->contents == header->end : inside.back().end == header->end;
+    if (!tiled
+        || std::any_of(inside.begin(), inside.end(), [](const Box& box) { return box.toEnd; }))
+        return false;
     std::vector<uint8_t> contents;
-    for (const Box& box : boxesIn(jp2.data(), header->contents, header->end)) {
+    for (const Box& box : inside) {
         if (box.type != kResolutionBox)
             contents.insert(contents.end(), jp2.begin() + static_cast<std::ptrdiff_t>(box.start),
                 jp2.begin() + static_cast<std::ptrdiff_t>(box.end));
