@@ -2,6 +2,7 @@
 // End-to-end conversions of real files: what comes out is read back and checked.
 
 #include "ExifBlock.h"
+#include "ExrWriter.h"
 #include "FitRequest.h"
 #include "IcnsCodec.h"
 #include "ImageConversion.h"
@@ -773,14 +774,26 @@ TEST(Conversion, TransparentEdgesHaveNoDarkFringe)
 TEST(Conversion, SharpeningRaisesEdgeContrastInEveryColourModel)
 {
     ScratchFolder folder;
-    for (const char* source :
-        { "formats/png/rgb.png", "color/gray/jpeg-gray.jpg", "color/cmyk/tiff-cmyk.tif" }) {
-        SCOPED_TRACE(source);
-        const std::string extension = std::filesystem::path(source).extension().string();
-        ImageConversion request = fitRequest(100, 100);
-        ASSERT_TRUE(convert(request, testData(source), folder / ("plain" + extension)));
+    // Linear float gray, as an OpenEXR luminance file holds it: a dark and a bright half.
+    {
+        const vips::VImage xy = vips::VImage::xyz(64, 64);
+        const vips::VImage step
+            = ((xy[0] > 31).cast(VIPS_FORMAT_FLOAT) / 255.0 * 0.8 + 0.1)
+                  .cast(VIPS_FORMAT_FLOAT)
+                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(EncodeOpenEXR(step, bytes, nullptr));
+        writeBytes(folder / "step.exr", bytes);
+    }
+    for (const std::filesystem::path& source :
+        { testData("formats/png/rgb.png"), testData("color/gray/jpeg-gray.jpg"),
+            testData("color/cmyk/tiff-cmyk.tif"), folder / "step.exr" }) {
+        SCOPED_TRACE(source.string());
+        const std::string extension = source.extension().string();
+        ImageConversion request = fitRequest(48, 48);
+        ASSERT_TRUE(convert(request, source, folder / ("plain" + extension)));
         request.resize.sharpen = true;
-        ASSERT_TRUE(convert(request, testData(source), folder / ("sharp" + extension)));
+        ASSERT_TRUE(convert(request, source, folder / ("sharp" + extension)));
         const vips::VImage plain
             = vips::VImage::new_from_file((folder / ("plain" + extension)).c_str());
         const vips::VImage sharp
@@ -792,6 +805,10 @@ TEST(Conversion, SharpeningRaisesEdgeContrastInEveryColourModel)
         const double edgesSharp = sharp.cast(VIPS_FORMAT_FLOAT).conv(laplacian).abs().avg();
         EXPECT_GT(edgesSharp, edgesPlain * 1.05);
         EXPECT_LT((sharp.cast(VIPS_FORMAT_FLOAT) - plain).abs().avg(), 8.0); // mild
+        // Linear float light keeps its level: it is not taken for gamma-encoded 0..255 values.
+        if (plain.format() == VIPS_FORMAT_FLOAT) {
+            EXPECT_LT((sharp - plain).abs().avg(), 0.05 * plain.avg());
+        }
     }
 }
 
