@@ -523,14 +523,16 @@ TEST(Conversion, GifKeepsItsLoopCount)
 TEST(Conversion, Jpeg2000OutputMatchesItsExtension)
 {
     ScratchFolder folder;
-    // A JP2 file named as a codestream, and a codestream named as a JP2 file.
+    // A JP2 file named as a codestream, and its codestream named as such and as a JP2 file.
+    // (The codestream of the test data crashes libvips' decoder now and then: a worker process
+    // survives that, a test does not.)
     std::filesystem::copy_file(
         testData("formats/jpeg2000/rgb-lossless.jp2"), folder / "container.j2k");
-    writeBytes(folder / "bare.jp2", fileBytes(folder / "container.j2k"));
     {
         std::vector<uint8_t> codestream;
-        ASSERT_TRUE(ExtractJpeg2000Codestream(fileBytes(folder / "bare.jp2"), codestream));
+        ASSERT_TRUE(ExtractJpeg2000Codestream(fileBytes(folder / "container.j2k"), codestream));
         writeBytes(folder / "bare.jp2", codestream);
+        writeBytes(folder / "bare.j2k", codestream);
     }
     struct Case {
         std::filesystem::path source;
@@ -538,12 +540,12 @@ TEST(Conversion, Jpeg2000OutputMatchesItsExtension)
         bool codestream;
     };
     const Case cases[] = {
-        { testData("formats/jpeg2000/codestream.j2k"), "a.j2k", true },
+        { folder / "bare.j2k", "a.j2k", true },
         { testData("formats/jpeg2000/rgb-lossless.jp2"), "b.jp2", false },
         { testData("formats/jpeg2000/rgb-lossless.jp2"), "c.j2c", true },
         { testData("formats/jpeg2000/rgb-lossless.jp2"), "d.JPC", true },
         { testData("alpha/jp2-rgba.jp2"), "e.jpx", false },
-        { testData("formats/jpeg2000/codestream.j2k"), "f.jpf", false },
+        { folder / "bare.j2k", "f.jpf", false },
         { folder / "container.j2k", "g.j2k", true },
         { folder / "bare.jp2", "h.jp2", false },
     };
