@@ -102,6 +102,7 @@ Imath::half toHalf(float value)
 struct PreparedImage {
     vips::VImage pixels;
     std::vector<const char*> channelNames;
+    VipsBandFormat sourceFormat = VIPS_FORMAT_FLOAT;
 };
 
 PreparedImage prepare(vips::VImage image)
@@ -126,6 +127,7 @@ PreparedImage prepare(vips::VImage image)
     vips::VImage colour;
     vips::VImage alpha;
     PreparedImage prepared;
+    prepared.sourceFormat = format;
     if (bands <= 2) {
         colour = image[0];
         prepared.channelNames = { "Y" };
@@ -163,9 +165,81 @@ PreparedImage prepare(vips::VImage image)
     return prepared;
 }
 
-void encode(const vips::VImage& image, std::vector<uint8_t>& bytes)
+// The pixel type of each channel: the source file's where it had these channels, else half
+// floats for 8-bit images and floats for every deeper one.
+std::vector<Imf::PixelType> pixelTypes(const PreparedImage& prepared, const ExrLayout* layout)
+{
+    const size_t channels = prepared.channelNames.size();
+    if (layout && layout->channels.size() == channels && layout->pixelTypes.size() == channels
+        && std::equal(
+            layout->channels.begin(), layout->channels.end(), prepared.channelNames.begin())) {
+        std::vector<Imf::PixelType> types;
+        for (const int type : layout->pixelTypes)
+            types.push_back(type == Imf::UINT ? Imf::UINT
+                    : type == Imf::FLOAT      ? Imf::FLOAT
+                                              : Imf::HALF);
+        return types;
+    }
+    const bool eightBit
+        = prepared.sourceFormat == VIPS_FORMAT_UCHAR || prepared.sourceFormat == VIPS_FORMAT_CHAR;
+    return std::vector<Imf::PixelType>(channels, eightBit ? Imf::HALF : Imf::FLOAT);
+}
+
+uint32_t toUint(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 4294967295.0f)
+        return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(std::lround(static_cast<double>(value)));
+}
+
+// One channel of a strip, planar, in the channel's own pixel type.
+struct ChannelStrip {
+    Imf::PixelType type = Imf::HALF;
+    std::vector<Imath::half> halves;
+    std::vector<float> floats;
+    std::vector<uint32_t> uints;
+
+    // Takes channel `c` of `channels` interleaved samples.
+    Imf::Slice fill(const float* source, size_t c, size_t channels, size_t samples, int width,
+        int top, int rows)
+    {
+        const size_t count = samples / channels;
+        char* base = nullptr;
+        size_t size = 0;
+        switch (type) {
+        case Imf::HALF:
+            halves.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                halves[i] = toHalf(source[i * channels + c]);
+            base = reinterpret_cast<char*>(halves.data());
+            size = sizeof(Imath::half);
+            break;
+        case Imf::FLOAT:
+            floats.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                floats[i] = source[i * channels + c];
+            base = reinterpret_cast<char*>(floats.data());
+            size = sizeof(float);
+            break;
+        default:
+            uints.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                uints[i] = toUint(source[i * channels + c]);
+            base = reinterpret_cast<char*>(uints.data());
+            size = sizeof(uint32_t);
+            break;
+        }
+        return Imf::Slice::Make(
+            type, base, Imath::V2i(0, top), width, rows, size, size * static_cast<size_t>(width));
+    }
+};
+
+void encode(const vips::VImage& image, std::vector<uint8_t>& bytes, const ExrLayout* layout)
 {
     const PreparedImage prepared = prepare(image);
+    const std::vector<Imf::PixelType> types = pixelTypes(prepared, layout);
     const vips::VImage& pixels = prepared.pixels;
     const int width = pixels.width();
     const int height = pixels.height();
@@ -175,8 +249,8 @@ void encode(const vips::VImage& image, std::vector<uint8_t>& bytes)
 
     Imf::Header header(width, height);
     header.compression() = Imf::PIZ_COMPRESSION;
-    for (const char* name : prepared.channelNames)
-        header.channels().insert(name, Imf::Channel(Imf::HALF));
+    for (size_t c = 0; c < channels; ++c)
+        header.channels().insert(prepared.channelNames[c], Imf::Channel(types[c]));
 
     VectorOStream stream(bytes);
     Imf::OutputFile file(stream, header);
@@ -186,7 +260,9 @@ void encode(const vips::VImage& image, std::vector<uint8_t>& bytes)
     const size_t rowSamples = static_cast<size_t>(width) * channels;
     const int stripRows = static_cast<int>(std::min(
         std::max<size_t>((size_t { 4 } << 20) / rowSamples, 32), static_cast<size_t>(height)));
-    std::vector<Imath::half> halves(rowSamples * static_cast<size_t>(stripRows));
+    std::vector<ChannelStrip> strips(channels);
+    for (size_t c = 0; c < channels; ++c)
+        strips[c].type = types[c];
 
     for (int top = 0; top < height; top += stripRows) {
         const int rows = std::min(stripRows, height - top);
@@ -197,14 +273,11 @@ void encode(const vips::VImage& image, std::vector<uint8_t>& bytes)
         if (!memory || size != samples * sizeof(float))
             throw std::runtime_error("unexpected pixel buffer size while encoding OpenEXR");
         const auto* source = static_cast<const float*>(memory.get());
-        std::transform(source, source + samples, halves.begin(), toHalf);
 
         Imf::FrameBuffer frameBuffer;
-        const size_t xStride = channels * sizeof(Imath::half);
         for (size_t c = 0; c < channels; ++c)
             frameBuffer.insert(prepared.channelNames[c],
-                Imf::Slice::Make(Imf::HALF, halves.data() + c, Imath::V2i(0, top), width, rows,
-                    xStride, xStride * static_cast<size_t>(width)));
+                strips[c].fill(source, c, channels, samples, width, top, rows));
         file.setFrameBuffer(frameBuffer);
         file.writePixels(rows);
     }
@@ -213,8 +286,11 @@ void encode(const vips::VImage& image, std::vector<uint8_t>& bytes)
 
 } // namespace
 
-bool EncodeOpenEXR(const vips::VImage& image, std::vector<uint8_t>& out, std::string* reason)
+bool EncodeOpenEXR(const vips::VImage& image, std::vector<uint8_t>& out, std::string* reason,
+    const ExrLayout* layout)
 {
     // OpenEXR's exceptions derive from std::exception.
-    return RunEncoder("OpenEXR", image, out, reason, encode);
+    return RunEncoder("OpenEXR", image, out, reason,
+        [layout](
+            const vips::VImage& in, std::vector<uint8_t>& bytes) { encode(in, bytes, layout); });
 }

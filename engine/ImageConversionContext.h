@@ -3,6 +3,7 @@
 
 // The engine's working record for one conversion. Engine-internal.
 
+#include "ExrReader.h"
 #include "ImageConversion.h"
 
 #include <cstdint>
@@ -24,6 +25,7 @@ enum class SourceDecoder {
     Icns, // our ICNS codec
     Decoded, // decoded when opened: Magick++ (MagickLoader.h) or our Targa codec
     CameraRaw, // LibRaw
+    OpenExr, // our OpenEXR reader (files with R, G, B or Y channels)
 };
 
 // What the source's first representation reports, for the displayed (upright) grid.
@@ -61,6 +63,7 @@ struct ImageConversionContext {
     int orientation = 1; // EXIF orientation of the stored pixels, 1 to 8; applied when rendering
     SourceDecoder decoder = SourceDecoder::None;
     std::string vipsLoader; // e.g. "jpegload", when decoder is Vips
+    ExrLayout exrLayout; // the source's channels, when decoder is OpenExr
     uint64_t maxSourcePixels = kDefaultMaxSourcePixels;
     std::string error; // why the conversion failed
 };

@@ -19,6 +19,7 @@ void fillFromOpened(ImageConversionContext& context, OpenedSource& opened)
 {
     context.decoder = opened.decoder;
     context.vipsLoader = opened.vipsLoader;
+    context.exrLayout = opened.exrLayout;
     context.orientation = opened.orientation;
     if (opened.hasImage)
         context.sourceImage = std::make_unique<vips::VImage>(opened.image);

@@ -107,6 +107,20 @@ vips::VImage SharpenLuminance(const vips::VImage& image)
         // with the same unsharp mask instead, which keeps their balance.
         const vips::VImage blurred = colour.gaussblur(kSharpenSigma * 2.0);
         sharpened = (colour + (colour - blurred) * kSharpenEdgeSlope * 0.5).cast(colour.format());
+    } else if (colourBands == 1 && vips_band_format_isfloat(colour.format())) {
+        // Float gray (an OpenEXR luminance file) is linear light, which libvips' gray
+        // conversions would read as 0..255 gamma-encoded values: sharpen it as neutral scRGB.
+        const vips::VImage rgb
+            = vips::VImage::bandjoin({ colour, colour, colour })
+                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_scRGB));
+        const vips::VImage sharp = rgb.sharpen(vips::VImage::option()
+                                                   ->set("sigma", kSharpenSigma)
+                                                   ->set("m1", kSharpenFlatSlope)
+                                                   ->set("m2", kSharpenEdgeSlope));
+        sharpened
+            = ((sharp[0] + sharp[1] + sharp[2]) / 3.0)
+                  .cast(colour.format())
+                  .copy(vips::VImage::option()->set("interpretation", colour.interpretation()));
     } else {
         sharpened = colour.sharpen(vips::VImage::option()
                                        ->set("sigma", kSharpenSigma)

@@ -3,7 +3,9 @@
 
 #include "ColourModel.h"
 #include "ExifBlock.h"
+#include "ExrReader.h"
 #include "IcnsCodec.h"
+#include "Jpeg2000Boxes.h"
 #include "MagickLoader.h"
 #include "QelUtil.h"
 #include "RawDecoder.h"
@@ -170,6 +172,20 @@ bool openCameraRaw(
     return true;
 }
 
+// OpenEXR files with colour or luminance channels are read by our reader, which keeps their
+// channels and float precision; it decodes when rendering. Others go to libvips' loader.
+bool openOpenExr(const ExrLayout& layout, int width, int height, uint64_t maxPixels,
+    OpenedSource& out, std::string* reason)
+{
+    if (tooLarge(static_cast<uint64_t>(width), static_cast<uint64_t>(height), maxPixels, reason))
+        return false;
+    out.decoder = SourceDecoder::OpenExr;
+    out.exrLayout = layout;
+    out.storedWidth = width;
+    out.storedHeight = height;
+    return true;
+}
+
 // Metadata that libvips' loaders leave aside or under another name, taken into the fields its
 // savers write: the EXIF of PNG and TIFF files, and the XMP item of HEIF files.
 void adoptLoaderMetadata(OpenedSource& out)
@@ -283,6 +299,9 @@ bool OpenSource(const std::filesystem::path& file, uint64_t maxPixels, OpenedSou
 
     bool opened = false;
     MagickSource magick = MagickSource::None;
+    ExrLayout exrLayout;
+    int exrWidth = 0;
+    int exrHeight = 0;
     if (startsWithIcnsMagic(file))
         opened = openIcns(file, maxPixels, out, reason);
     else if (IsCameraRawPath(file))
@@ -291,6 +310,9 @@ bool OpenSource(const std::filesystem::path& file, uint64_t maxPixels, OpenedSou
         opened = openWithMagick(file, magick, maxPixels, headerOnly, out, reason);
     else if (isGrayAlphaTgaFile(file))
         opened = openGrayAlphaTga(file, maxPixels, out, reason);
+    else if (IsOpenEXRFile(file)
+        && ReadOpenEXRLayout(file, exrLayout, exrWidth, exrHeight, nullptr))
+        opened = openOpenExr(exrLayout, exrWidth, exrHeight, maxPixels, out, reason);
     else
         opened = openWithVips(file, out, reason);
     if (!opened)
@@ -300,6 +322,13 @@ bool OpenSource(const std::filesystem::path& file, uint64_t maxPixels, OpenedSou
         out.storedWidth = out.image.width();
         out.storedHeight = out.image.height();
         readDensity(out.image, out.dpiX, out.dpiY);
+        // libvips' JPEG 2000 loader does not read the JP2 resolution box.
+        double dpiX = 0.0;
+        double dpiY = 0.0;
+        if (out.vipsLoader.rfind("jp2kload", 0) == 0 && ReadJp2Resolution(file, dpiX, dpiY)) {
+            out.dpiX = dpiX;
+            out.dpiY = dpiY;
+        }
         out.orientation = readOrientation(out.image);
         if (tooLarge(static_cast<uint64_t>(out.storedWidth),
                 static_cast<uint64_t>(out.storedHeight), maxPixels, reason))
@@ -333,6 +362,8 @@ bool DecodeSourcePixels(
                 break;
             out = *context.sourceImage;
             return true;
+        case SourceDecoder::OpenExr:
+            return DecodeOpenEXR(context.sourceURL, context.maxSourcePixels, out, &context.error);
         case SourceDecoder::CameraRaw:
             return DecodeCameraRaw(
                 context.sourceURL, shrink >= 2, context.maxSourcePixels, out, &context.error);

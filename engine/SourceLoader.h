@@ -19,6 +19,7 @@ struct OpenedSource {
     bool hasImage = false;
     SourceDecoder decoder = SourceDecoder::None;
     std::string vipsLoader;
+    ExrLayout exrLayout; // when decoder is OpenExr
     int storedWidth = 0;
     int storedHeight = 0;
     double dpiX = 72.0; // stored grid, 72 when the file records no density

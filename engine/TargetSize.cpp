@@ -181,7 +181,8 @@ bool ComputeTargetSize(ImageConversionContext& context, ImageResizeOptions resiz
 bool ComputeCanvasGeometry(
     ImageConversionContext& context, const ImageResizeOptions& resize, double tw, double th)
 {
-    if ((!context.sourceImage && context.decoder != SourceDecoder::CameraRaw)
+    if ((!context.sourceImage && context.decoder != SourceDecoder::CameraRaw
+            && context.decoder != SourceDecoder::OpenExr)
         || !context.sourceRepresentation) {
         context.error = "the source has no drawable image";
         return false;

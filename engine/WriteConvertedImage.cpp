@@ -2,12 +2,14 @@
 #include "WriteConvertedImage.h"
 
 #include "AtomicFile.h"
+#include "BmpHeader.h"
 #include "ColourModel.h"
 #include "ExifBlock.h"
 #include "ExrWriter.h"
 #include "IcnsCodec.h"
 #include "ImageConversionContext.h"
 #include "ImageTypes.h"
+#include "Jpeg2000Boxes.h"
 #include "PhotoshopResources.h"
 #include "PsdWriter.h"
 #include "VipsErrorText.h"
@@ -117,6 +119,43 @@ void saveWithMagick(const vips::VImage& image, const char* format, std::vector<u
     vips_area_unref(VIPS_AREA(blob));
 }
 
+// libvips' GIF writer takes the repetition from the "loop" field, in its loader's terms: 0 plays
+// for ever, 1 plays once (no loop block is written), n plays n times (a loop block counting n − 1
+// repeats). The field does not survive PrepareMetadata, so it is read from the source as opened;
+// a source that says nothing plays once, as a still GIF does.
+int gifLoop(const ImageConversionContext& context)
+{
+    const vips::VImage* source = context.sourceImage.get();
+    if (source && source->get_image() && source->get_typeof("loop") == G_TYPE_INT) {
+        const int loop = source->get_int("loop");
+        if (loop >= 0)
+            return loop;
+    }
+    return 1;
+}
+
+// libvips writes JP2 files without a resolution box, and JP2 files only: the codestream is taken
+// out for the codestream extensions, which have no place for a resolution.
+bool finishJpeg2000(const ImageConversionContext& context, const DestinationProperties& properties,
+    std::vector<uint8_t>& bytes, std::string& reason)
+{
+    if (Jpeg2000KindForOutput(context.destinationURL, context.requestSourceURL)
+        == Jpeg2000Kind::Codestream) {
+        std::vector<uint8_t> codestream;
+        if (!ExtractJpeg2000Codestream(bytes, codestream)) {
+            reason = "the JPEG 2000 writer produced no codestream";
+            return false;
+        }
+        bytes = std::move(codestream);
+        return true;
+    }
+    if (properties.hasResolution && !SetJp2Resolution(bytes, properties.dpiX, properties.dpiY)) {
+        reason = "the JPEG 2000 writer produced no JP2 header for the resolution";
+        return false;
+    }
+    return true;
+}
+
 bool encodeByType(const ImageConversionContext& context, const DestinationProperties& properties,
     const vips::VImage& prepared, std::vector<uint8_t>& bytes, std::string& reason)
 {
@@ -140,9 +179,12 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
         saveWithVips(toIntegerRGBOrGray(prepared), ".png",
             vips::VImage::option()->set("strip", false), bytes);
         return true;
-    case kImageTypeGIF:
-        saveWithVips(toEightBit(prepared), ".gif", vips::VImage::option(), bytes);
+    case kImageTypeGIF: {
+        vips::VImage in = toEightBit(prepared).copy();
+        in.set("loop", gifLoop(context));
+        saveWithVips(in, ".gif", vips::VImage::option(), bytes);
         return true;
+    }
     case kImageTypeJPEG2000: {
         vips::VOption* options = vips::VImage::option();
         if (properties.hasQuality) {
@@ -150,10 +192,16 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
             options->set("lossless", properties.quality >= 1.0);
         }
         saveWithVips(toIntegerRGBOrGray(prepared), ".jp2", options, bytes);
-        return true;
+        return finishJpeg2000(context, properties, bytes, reason);
     }
     case kImageTypeBMP:
         saveWithMagick(toEightBit(prepared), "bmp", bytes);
+        // ImageMagick is not told the resolution by libvips; it goes into the header here.
+        if (properties.hasResolution
+            && !SetBmpResolution(bytes, properties.dpiX, properties.dpiY)) {
+            reason = "the BMP writer left no room for the resolution";
+            return false;
+        }
         return true;
     case kImageTypeTarga:
         saveWithMagick(toEightBit(prepared), "tga", bytes);
@@ -167,7 +215,8 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
         return EncodePhotoshop(in, bytes, &reason);
     }
     case kImageTypeOpenEXR:
-        return EncodeOpenEXR(prepared, bytes, &reason);
+        return EncodeOpenEXR(prepared, bytes, &reason,
+            context.decoder == SourceDecoder::OpenExr ? &context.exrLayout : nullptr);
     case kImageTypeICNS:
         return EncodeIcns(prepared, bytes, &reason);
     case kImageTypeWebP: {

@@ -2,17 +2,28 @@
 // End-to-end conversions of real files: what comes out is read back and checked.
 
 #include "ExifBlock.h"
+#include "ExrWriter.h"
 #include "FitRequest.h"
 #include "IcnsCodec.h"
 #include "ImageConversion.h"
 #include "ImageSource.h"
 #include "ImageTypes.h"
+#include "Jpeg2000Boxes.h"
 #include "SourceLoader.h"
 #include "TestSupport.h"
 #include "WebPDecode.h"
 
+#include <Imath/ImathBox.h>
+#include <Imath/half.h>
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfInputFile.h>
+#include <OpenEXR/ImfOutputFile.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -570,6 +581,400 @@ TEST(Conversion, ResolutionOfTheSourceOrTheRequest)
     EXPECT_NEAR(same.xres() * 25.4, 400.0, 0.5);
 }
 
+std::vector<uint8_t> fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// Where the four-character type `name` first occurs in the bytes, or npos.
+size_t findTag(const std::vector<uint8_t>& bytes, const char* name, size_t from = 0)
+{
+    const auto at = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+        name, name + std::strlen(name));
+    return at == bytes.end() ? std::string::npos : static_cast<size_t>(at - bytes.begin());
+}
+
+// The horizontal and vertical dots per inch of a JP2 resolution box ("resc" or "resd"), read
+// from its ten bytes: VR_N VR_D HR_N HR_D (16 bits each), VR_E HR_E (signed 8 bits), pixels per
+// metre = N / D × 10^E. {0, 0} when the box is absent.
+std::pair<double, double> jp2BoxDpi(const std::vector<uint8_t>& bytes, const char* type)
+{
+    const size_t at = findTag(bytes, type);
+    if (at == std::string::npos || at + 14 > bytes.size())
+        return { 0.0, 0.0 };
+    const uint8_t* p = bytes.data() + at + 4;
+    const auto u16 = [p](int i) { return double(p[i] << 8 | p[i + 1]); };
+    const auto axis
+        = [](double n, double d, int8_t e) { return n / d * std::pow(10.0, e) * 0.0254; };
+    return { axis(u16(4), u16(6), int8_t(p[9])), axis(u16(0), u16(2), int8_t(p[8])) };
+}
+
+// A copy of a BMP file with its pixels per metre set, as another program would have written it.
+void writeBmpWithDensity(
+    const std::filesystem::path& from, const std::filesystem::path& to, uint32_t perMetre)
+{
+    std::vector<uint8_t> bytes = fileBytes(from);
+    for (size_t i = 0; i < 4; ++i)
+        bytes.at(38 + i) = bytes.at(42 + i) = static_cast<uint8_t>(perMetre >> (8 * i));
+    writeBytes(to, bytes);
+}
+
+// BMP and JPEG 2000 carry the resolution asked for, or the source's, as every other format does.
+TEST(Conversion, BmpAndJp2CarryTheResolution)
+{
+    ScratchFolder folder;
+    writeBmpWithDensity(testData("formats/bmp/rgb24.bmp"), folder / "150dpi.bmp", 5906);
+    // A JP2 with a resolution box, as written by others: the capture box only.
+    {
+        std::vector<uint8_t> jp2 = fileBytes(testData("formats/jpeg2000/rgb-lossless.jp2"));
+        ASSERT_TRUE(SetJp2Resolution(jp2, 200.0, 200.0));
+        const size_t display = findTag(jp2, "resd");
+        ASSERT_NE(display, std::string::npos);
+        jp2.erase(jp2.begin() + static_cast<std::ptrdiff_t>(display - 4),
+            jp2.begin() + static_cast<std::ptrdiff_t>(display + 14));
+        // The enclosing "res " and "jp2h" boxes are 18 bytes shorter.
+        for (const char* box : { "res ", "jp2h" }) {
+            const size_t at = findTag(jp2, box) - 4;
+            const uint32_t length = uint32_t(jp2[at]) << 24 | uint32_t(jp2[at + 1]) << 16
+                | uint32_t(jp2[at + 2]) << 8 | jp2[at + 3];
+            for (size_t i = 0; i < 4; ++i)
+                jp2[at + i] = static_cast<uint8_t>((length - 18) >> (24 - 8 * i));
+        }
+        writeBytes(folder / "200dpi.jp2", jp2);
+        ASSERT_EQ(vips::VImage::new_from_file((folder / "200dpi.jp2").c_str()).width(), 640);
+    }
+
+    struct Case {
+        const char* name;
+        std::filesystem::path source;
+        const char* output;
+        int64_t dpi; // requested; 0 = the source's
+        bool resample;
+        double expected;
+    };
+    const Case cases[] = {
+        { "bmp requested", testData("formats/bmp/rgb24.bmp"), "a.bmp", 300, true, 300.0 },
+        { "bmp from source", folder / "150dpi.bmp", "b.bmp", 0, true, 150.0 },
+        { "bmp at 72 from source", testData("formats/bmp/rgb24.bmp"), "c.bmp", 0, true, 72.0 },
+        // 127 pixels shown 2 inches wide.
+        { "bmp without resampling", testData("formats/bmp/rgb24.bmp"), "d.bmp", 0, false, 63.5 },
+        { "jp2 requested", testData("formats/jpeg2000/rgb-lossless.jp2"), "a.jp2", 300, true,
+            300.0 },
+        { "jp2 from source", folder / "200dpi.jp2", "b.jp2", 0, true, 200.0 },
+        // This file's capture box says 2834 pixels per metre.
+        { "jp2 from a real source", testData("formats/jpeg2000/rgb-lossless.jp2"), "c.jp2", 0, true,
+            2834 * 0.0254 },
+        { "jp2 none in source", testData("alpha/jp2-rgba.jp2"), "f.jp2", 0, true, 72.0 },
+        // 640 pixels shown 2 inches wide.
+        { "jp2 without resampling", testData("formats/jpeg2000/rgb-lossless.jp2"), "d.jp2", 0,
+            false, 320.0 },
+        { "jp2 odd resolution", testData("formats/jpeg2000/rgb-lossless.jp2"), "e.jp2", 2999, true,
+            2999.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageConversion request = fitRequest(64, 64);
+        request.resize.resolution = c.dpi;
+        if (!c.resample) {
+            request = fitRequest(2, 0);
+            request.resize.scaleOption = kScaleFitWidth;
+            request.resize.sizeFormatType = kUnitInches;
+            request.resize.resample = false;
+        }
+        std::string reason;
+        ASSERT_TRUE(convert(request, c.source, folder / c.output, &reason)) << reason;
+        const std::vector<uint8_t> bytes = fileBytes(folder / c.output);
+        if (std::filesystem::path(c.output).extension() == ".bmp") {
+            // Pixels per metre in the header, and what ImageMagick reads from it.
+            uint32_t x = 0, y = 0;
+            for (size_t i = 0; i < 4; ++i) {
+                x |= uint32_t(bytes.at(38 + i)) << (8 * i);
+                y |= uint32_t(bytes.at(42 + i)) << (8 * i);
+            }
+            EXPECT_NEAR(x * 0.0254, c.expected, 0.02);
+            EXPECT_NEAR(y * 0.0254, c.expected, 0.02);
+            const vips::VImage out = vips::VImage::new_from_file((folder / c.output).c_str());
+            EXPECT_NEAR(out.xres() * 25.4, c.expected, 0.05);
+            EXPECT_NEAR(out.yres() * 25.4, c.expected, 0.05);
+        } else {
+            for (const char* box : { "resc", "resd" }) {
+                SCOPED_TRACE(box);
+                const auto [x, y] = jp2BoxDpi(bytes, box);
+                EXPECT_NEAR(x, c.expected, 1e-4 * c.expected);
+                EXPECT_NEAR(y, c.expected, 1e-4 * c.expected);
+            }
+            // Still a JP2 file that decodes.
+            EXPECT_GE(vips::VImage::new_from_file((folder / c.output).c_str()).bands(), 3);
+        }
+    }
+}
+
+// The number of repeats in a GIF's NETSCAPE2.0 loop block, or −1 when it has none.
+int gifRepeats(const std::vector<uint8_t>& bytes)
+{
+    const size_t at = findTag(bytes, "NETSCAPE2.0");
+    if (at == std::string::npos || at + 16 > bytes.size())
+        return -1;
+    EXPECT_EQ(bytes[at + 11], 3);
+    EXPECT_EQ(bytes[at + 12], 1);
+    return bytes[at + 13] | bytes[at + 14] << 8;
+}
+
+// A GIF plays as many times as its source says: a count stays that count, for ever stays for
+// ever, and a still picture gets no loop block.
+TEST(Conversion, GifKeepsItsLoopCount)
+{
+    ScratchFolder folder;
+    // Loop blocks of every kind, written by libvips' own writer onto a real GIF's first frame;
+    // libvips counts plays (0 = for ever), the block counts repeats.
+    const vips::VImage frame
+        = vips::VImage::new_from_file(testData("animated/gif-loop3.gif").c_str());
+    for (const int loop : { 2, 0, 65536 }) {
+        vips::VImage copy = frame.copy();
+        copy.set("loop", loop);
+        copy.gifsave((folder / ("plays-" + std::to_string(loop) + ".gif")).c_str());
+    }
+    struct Case {
+        std::filesystem::path source;
+        int repeats; // −1: no loop block
+    };
+    const Case cases[] = {
+        { testData("animated/gif-loop3.gif"), 2 },
+        { testData("animated/gif-dispose-background.gif"), 10 },
+        { testData("animated/gif-many-frames.gif"), 0 },
+        { testData("formats/gif/static.gif"), -1 },
+        { testData("alpha/gif-transparent.gif"), -1 },
+        { folder / "plays-2.gif", 1 },
+        { folder / "plays-0.gif", 0 },
+        { folder / "plays-65536.gif", 65535 },
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.string());
+        ASSERT_EQ(gifRepeats(fileBytes(c.source)), c.repeats);
+        const std::filesystem::path out = folder / ("out-" + std::to_string(index++) + ".gif");
+        std::string reason;
+        ASSERT_TRUE(convert(fitRequest(50, 50), c.source, out, &reason)) << reason;
+        EXPECT_EQ(gifRepeats(fileBytes(out)), c.repeats);
+    }
+
+    // Another format written as GIF plays once.
+    ImageConversion request = fitRequest(50, 50);
+    request.options.outputType = kImageTypeGIF;
+    ASSERT_TRUE(convert(request, testData("formats/png/rgb.png"), folder / "png.gif"));
+    EXPECT_EQ(gifRepeats(fileBytes(folder / "png.gif")), -1);
+}
+
+// A codestream extension gets a bare codestream and a JP2 extension a JP2 file, whatever the
+// source was; both decode to the picture.
+TEST(Conversion, Jpeg2000OutputMatchesItsExtension)
+{
+    ScratchFolder folder;
+    // A JP2 file named as a codestream, and its codestream named as such and as a JP2 file.
+    // (The codestream of the test data crashes libvips' decoder now and then: a worker process
+    // survives that, a test does not.)
+    std::filesystem::copy_file(
+        testData("formats/jpeg2000/rgb-lossless.jp2"), folder / "container.j2k");
+    {
+        std::vector<uint8_t> codestream;
+        ASSERT_TRUE(ExtractJpeg2000Codestream(fileBytes(folder / "container.j2k"), codestream));
+        writeBytes(folder / "bare.jp2", codestream);
+        writeBytes(folder / "bare.j2k", codestream);
+    }
+    struct Case {
+        std::filesystem::path source;
+        const char* output;
+        bool codestream;
+    };
+    const Case cases[] = {
+        { folder / "bare.j2k", "a.j2k", true },
+        { testData("formats/jpeg2000/rgb-lossless.jp2"), "b.jp2", false },
+        { testData("formats/jpeg2000/rgb-lossless.jp2"), "c.j2c", true },
+        { testData("formats/jpeg2000/rgb-lossless.jp2"), "d.JPC", true },
+        { testData("alpha/jp2-rgba.jp2"), "e.jpx", false },
+        { folder / "bare.j2k", "f.jpf", false },
+        { folder / "container.j2k", "g.j2k", true },
+        { folder / "bare.jp2", "h.jp2", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        ImageConversion request = fitRequest(64, 64);
+        request.options.outputType = kImageTypeJPEG2000;
+        request.resize.resolution = 300;
+        std::string reason;
+        ASSERT_TRUE(convert(request, c.source, folder / c.output, &reason)) << reason;
+        const std::vector<uint8_t> bytes = fileBytes(folder / c.output);
+        ASSERT_GE(bytes.size(), 12u);
+        static constexpr uint8_t kCodestream[] = { 0xff, 0x4f, 0xff, 0x51 };
+        static constexpr uint8_t kSignature[]
+            = { 0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0d, 0x0a, 0x87, 0x0a };
+        if (c.codestream) {
+            EXPECT_TRUE(std::equal(std::begin(kCodestream), std::end(kCodestream), bytes.begin()));
+            // The codestream ends with its EOC marker.
+            EXPECT_EQ(bytes[bytes.size() - 2], 0xff);
+            EXPECT_EQ(bytes[bytes.size() - 1], 0xd9);
+        } else {
+            EXPECT_TRUE(std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()));
+            EXPECT_NEAR(jp2BoxDpi(bytes, "resd").first, 300.0, 0.01);
+        }
+        const vips::VImage out = vips::VImage::new_from_file((folder / c.output).c_str());
+        EXPECT_EQ(std::max(out.width(), out.height()), 64);
+    }
+
+    // Another extension follows the source's kind.
+    EXPECT_EQ(Jpeg2000KindForOutput("x.jpeg2000", testData("formats/jpeg2000/codestream.j2k")),
+        Jpeg2000Kind::Codestream);
+    EXPECT_EQ(Jpeg2000KindForOutput("x", testData("formats/jpeg2000/rgb-lossless.jp2")),
+        Jpeg2000Kind::Jp2);
+}
+
+// An OpenEXR file as the OpenEXR library reads it: channels in the file's (alphabetical) order,
+// their pixel types, and every channel's samples over the data window as floats.
+struct ExrContents {
+    std::vector<std::string> channels;
+    std::vector<Imf::PixelType> types;
+    std::vector<std::vector<float>> samples;
+    int width = 0, height = 0;
+};
+
+ExrContents readExr(const std::filesystem::path& path)
+{
+    Imf::InputFile file(path.c_str());
+    const Imath::Box2i window = file.header().dataWindow();
+    ExrContents contents;
+    contents.width = window.max.x - window.min.x + 1;
+    contents.height = window.max.y - window.min.y + 1;
+    const size_t count = size_t(contents.width) * size_t(contents.height);
+    for (auto c = file.header().channels().begin(); c != file.header().channels().end(); ++c) {
+        contents.channels.push_back(c.name());
+        contents.types.push_back(c.channel().type);
+    }
+    contents.samples.assign(contents.channels.size(), std::vector<float>(count));
+    Imf::FrameBuffer frameBuffer;
+    for (size_t c = 0; c < contents.channels.size(); ++c)
+        frameBuffer.insert(contents.channels[c],
+            Imf::Slice::Make(Imf::FLOAT, contents.samples[c].data(), window.min, contents.width,
+                contents.height, sizeof(float), sizeof(float) * contents.width));
+    file.setFrameBuffer(frameBuffer);
+    file.readPixels(window.min.y, window.max.y);
+    return contents;
+}
+
+// Writes an OpenEXR file with the OpenEXR library: the channels with their types, sample values
+// that half floats cannot hold exactly (whole numbers for UINT), alpha in (0, 1].
+void writeExr(const std::filesystem::path& path, const std::vector<std::string>& channels,
+    const std::vector<Imf::PixelType>& types, int width, int height)
+{
+    Imf::Header header(width, height);
+    for (size_t c = 0; c < channels.size(); ++c)
+        header.channels().insert(channels[c], Imf::Channel(types[c]));
+    std::vector<std::vector<float>> floats(channels.size());
+    std::vector<std::vector<uint32_t>> uints(channels.size());
+    std::vector<std::vector<Imath::half>> halves(channels.size());
+    Imf::FrameBuffer frameBuffer;
+    for (size_t c = 0; c < channels.size(); ++c) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const double v = channels[c] == "A" ? ((x + y) % 10 + 1) / 10.0 - 1.0 / 3000.0
+                                                    : (x + 7 * y + 13 * double(c)) / 37.0 + 1 / 3.0;
+                floats[c].push_back(static_cast<float>(v));
+                uints[c].push_back(static_cast<uint32_t>(v * 100000.0));
+                halves[c].push_back(Imath::half(static_cast<float>(v)));
+            }
+        }
+        // The library writes each channel from a buffer of its own type.
+        char* base = types[c] == Imf::UINT ? reinterpret_cast<char*>(uints[c].data())
+            : types[c] == Imf::HALF        ? reinterpret_cast<char*>(halves[c].data())
+                                           : reinterpret_cast<char*>(floats[c].data());
+        const size_t size = types[c] == Imf::HALF ? 2 : 4;
+        frameBuffer.insert(channels[c], Imf::Slice(types[c], base, size, size * size_t(width)));
+    }
+    Imf::OutputFile file(path.c_str(), header);
+    file.setFrameBuffer(frameBuffer);
+    file.writePixels(height);
+}
+
+// OpenEXR keeps the source's channels and pixel type: a float file stays float to the last bit,
+// a gray one gains no colour channels, an RGB one no alpha.
+TEST(Conversion, OpenExrKeepsChannelsAndPixelType)
+{
+    using Channels = std::vector<std::string>;
+    using Types = std::vector<Imf::PixelType>;
+    const Imf::PixelType H = Imf::HALF, F = Imf::FLOAT, U = Imf::UINT;
+    struct Case {
+        const char* name;
+        Channels channels; // as written to the source; the output must have the same
+        Types types;
+    };
+    const Case generated[] = {
+        { "Y half", { "Y" }, { H } },
+        { "Y float", { "Y" }, { F } },
+        { "YA half", { "A", "Y" }, { H, H } },
+        { "YA float", { "A", "Y" }, { F, F } },
+        { "RGB half", { "B", "G", "R" }, { H, H, H } },
+        { "RGB float", { "B", "G", "R" }, { F, F, F } },
+        { "RGBA half", { "A", "B", "G", "R" }, { H, H, H, H } },
+        { "RGBA float", { "A", "B", "G", "R" }, { F, F, F, F } },
+        { "RGB uint", { "B", "G", "R" }, { U, U, U } },
+        { "RGBA half with float alpha", { "A", "B", "G", "R" }, { F, H, H, H } },
+    };
+    ScratchFolder folder;
+    int index = 0;
+    for (const auto& c : generated) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path source = folder / ("source-" + std::to_string(index) + ".exr");
+        const std::filesystem::path output = folder / ("out-" + std::to_string(index++) + ".exr");
+        writeExr(source, c.channels, c.types, 11, 6);
+        // The same size: the samples pass untouched.
+        std::string reason;
+        ASSERT_TRUE(convert(fitRequest(11, 6), source, output, &reason)) << reason;
+        const ExrContents in = readExr(source);
+        const ExrContents out = readExr(output);
+        ASSERT_EQ(out.channels, c.channels);
+        EXPECT_EQ(out.types, c.types);
+        ASSERT_EQ(out.width, 11);
+        ASSERT_EQ(out.height, 6);
+        for (size_t ch = 0; ch < out.channels.size(); ++ch) {
+            SCOPED_TRACE(out.channels[ch]);
+            for (size_t i = 0; i < in.samples[ch].size(); ++i)
+                ASSERT_NEAR(out.samples[ch][i], in.samples[ch][i], 1e-6 * (in.samples[ch][i] + 1));
+        }
+    }
+
+    // Real files, resized.
+    struct Real {
+        const char* source;
+        Channels channels;
+        Types types;
+    };
+    const Real real[] = {
+        { "formats/openexr/gray-y.exr", { "Y" }, { H } },
+        { "formats/openexr/half-rgba-small.exr", { "A", "B", "G", "R" }, { F, F, F, F } },
+        { "formats/openexr/datawindow-cropped.exr", { "A", "B", "G", "R" }, { F, F, F, F } },
+        { "alpha/exr-rgba.exr", { "A", "B", "G", "R" }, { H, H, H, H } },
+        // Luminance with subsampled chroma is written as RGB.
+        { "formats/openexr/sample.exr", { "B", "G", "R" }, { H, H, H } },
+    };
+    for (const auto& c : real) {
+        SCOPED_TRACE(c.source);
+        const std::filesystem::path output = folder / ("real-" + std::to_string(index++) + ".exr");
+        std::string reason;
+        ASSERT_TRUE(convert(fitRequest(16, 16), testData(c.source), output, &reason)) << reason;
+        const ExrContents out = readExr(output);
+        EXPECT_EQ(out.channels, c.channels);
+        EXPECT_EQ(out.types, c.types);
+        EXPECT_EQ(std::max(out.width, out.height), 16);
+    }
+}
+
 // A synthetic source whose band 0 holds the row and band 1 the column (modulo 256), so that the
 // placement of each crop can be read off the output's first pixel.
 vips::VImage coordinateImage(int width, int height)
@@ -626,14 +1031,26 @@ TEST(Conversion, TransparentEdgesHaveNoDarkFringe)
 TEST(Conversion, SharpeningRaisesEdgeContrastInEveryColourModel)
 {
     ScratchFolder folder;
-    for (const char* source :
-        { "formats/png/rgb.png", "color/gray/jpeg-gray.jpg", "color/cmyk/tiff-cmyk.tif" }) {
-        SCOPED_TRACE(source);
-        const std::string extension = std::filesystem::path(source).extension().string();
-        ImageConversion request = fitRequest(100, 100);
-        ASSERT_TRUE(convert(request, testData(source), folder / ("plain" + extension)));
+    // Linear float gray, as an OpenEXR luminance file holds it: a dark and a bright half.
+    {
+        const vips::VImage xy = vips::VImage::xyz(64, 64);
+        const vips::VImage step
+            = ((xy[0] > 31).cast(VIPS_FORMAT_FLOAT) / 255.0 * 0.8 + 0.1)
+                  .cast(VIPS_FORMAT_FLOAT)
+                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(EncodeOpenEXR(step, bytes, nullptr));
+        writeBytes(folder / "step.exr", bytes);
+    }
+    for (const std::filesystem::path& source :
+        { testData("formats/png/rgb.png"), testData("color/gray/jpeg-gray.jpg"),
+            testData("color/cmyk/tiff-cmyk.tif"), folder / "step.exr" }) {
+        SCOPED_TRACE(source.string());
+        const std::string extension = source.extension().string();
+        ImageConversion request = fitRequest(48, 48);
+        ASSERT_TRUE(convert(request, source, folder / ("plain" + extension)));
         request.resize.sharpen = true;
-        ASSERT_TRUE(convert(request, testData(source), folder / ("sharp" + extension)));
+        ASSERT_TRUE(convert(request, source, folder / ("sharp" + extension)));
         const vips::VImage plain
             = vips::VImage::new_from_file((folder / ("plain" + extension)).c_str());
         const vips::VImage sharp
@@ -645,6 +1062,10 @@ TEST(Conversion, SharpeningRaisesEdgeContrastInEveryColourModel)
         const double edgesSharp = sharp.cast(VIPS_FORMAT_FLOAT).conv(laplacian).abs().avg();
         EXPECT_GT(edgesSharp, edgesPlain * 1.05);
         EXPECT_LT((sharp.cast(VIPS_FORMAT_FLOAT) - plain).abs().avg(), 8.0); // mild
+        // Linear float light keeps its level: it is not taken for gamma-encoded 0..255 values.
+        if (plain.format() == VIPS_FORMAT_FLOAT) {
+            EXPECT_LT((sharp - plain).abs().avg(), 0.05 * plain.avg());
+        }
     }
 }
 

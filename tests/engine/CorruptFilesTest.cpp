@@ -153,7 +153,10 @@ TEST(ImageSourceProbe, DisplayedSizeFollowsTheOrientation)
     ImageSourceInfo info;
     ASSERT_TRUE(OpenImageSourceInfo(info, testData("metadata/dpi/jpeg-300dpi.jpg")));
     EXPECT_NEAR(ResolutionX(info), 300.0, 0.01);
+    // The JP2 resolution box, which libvips does not read: 2834 pixels per metre here.
     ASSERT_TRUE(OpenImageSourceInfo(info, testData("formats/jpeg2000/rgb-lossless.jp2")));
+    EXPECT_NEAR(ResolutionX(info), 2834 * 0.0254, 1e-6);
+    ASSERT_TRUE(OpenImageSourceInfo(info, testData("alpha/jp2-rgba.jp2")));
     EXPECT_EQ(ResolutionX(info), 72.0);
     EXPECT_FALSE(OpenImageSourceInfo(info, testData("corrupt/not-really-webp.webp")));
     EXPECT_FALSE(info.error.empty());

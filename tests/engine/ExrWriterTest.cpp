@@ -218,19 +218,23 @@ TEST(ExrWriter, ChannelLayoutFollowsBandsAndAlpha)
         VipsBandFormat format;
         VipsInterpretation interpretation;
         std::vector<std::string> channels;
+        int pixelType; // of every channel: 1 half for 8-bit images, 2 float for deeper ones
     };
     const Case cases[] = {
-        { "gray 8-bit", 1, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W, { "Y" } },
-        { "gray 16-bit", 1, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_GREY16, { "Y" } },
-        { "gray + alpha", 2, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W, { "A", "Y" } },
-        { "RGB float", 3, VIPS_FORMAT_FLOAT, VIPS_INTERPRETATION_scRGB, { "B", "G", "R" } },
-        { "RGBA double", 4, VIPS_FORMAT_DOUBLE, VIPS_INTERPRETATION_scRGB, { "A", "B", "G", "R" } },
-        { "CMYK + alpha", 5, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_CMYK, { "A", "B", "G", "R" } },
+        { "gray 8-bit", 1, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W, { "Y" }, 1 },
+        { "gray 16-bit", 1, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_GREY16, { "Y" }, 2 },
+        { "gray + alpha", 2, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W, { "A", "Y" }, 1 },
+        { "RGB float", 3, VIPS_FORMAT_FLOAT, VIPS_INTERPRETATION_scRGB, { "B", "G", "R" }, 2 },
+        { "RGBA double", 4, VIPS_FORMAT_DOUBLE, VIPS_INTERPRETATION_scRGB, { "A", "B", "G", "R" },
+            2 },
+        { "CMYK + alpha", 5, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_CMYK, { "A", "B", "G", "R" },
+            1 },
         { "five bands, no alpha", 5, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_MULTIBAND,
-            { "B", "G", "R" } },
+            { "B", "G", "R" }, 1 },
         { "sRGB + two extra", 5, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB,
-            { "A", "B", "G", "R" } },
-        { "signed short RGB", 3, VIPS_FORMAT_SHORT, VIPS_INTERPRETATION_sRGB, { "B", "G", "R" } },
+            { "A", "B", "G", "R" }, 1 },
+        { "signed short RGB", 3, VIPS_FORMAT_SHORT, VIPS_INTERPRETATION_sRGB, { "B", "G", "R" },
+            2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +244,7 @@ TEST(ExrWriter, ChannelLayoutFollowsBandsAndAlpha)
         ASSERT_TRUE(EncodeOpenEXR(image, bytes, &reason)) << reason;
         const ExrHeader header = parseHeader(bytes);
         EXPECT_EQ(header.channels, c.channels);
-        EXPECT_EQ(header.pixelTypes, std::vector<int>(c.channels.size(), 1)); // all half
+        EXPECT_EQ(header.pixelTypes, std::vector<int>(c.channels.size(), c.pixelType));
         EXPECT_EQ(header.compression, 4); // PIZ
         EXPECT_EQ(header.dataWindow, (std::array<int, 4> { 0, 0, 6, 4 }));
         EXPECT_EQ(header.displayWindow, header.dataWindow);
@@ -265,7 +269,11 @@ TEST(ExrWriter, ValuesBeyondHalfRangeAreClamped)
     double values[] = { 1e6, -1e6, 0.5 };
     const VImage image = withInterpretation(
         VImage::new_matrix(3, 1, values, 3).cast(VIPS_FORMAT_FLOAT), VIPS_INTERPRETATION_B_W);
-    const VImage decoded = encodeAndDecode(image);
+    // Half channels, as from a half-float source.
+    const ExrLayout layout { { "Y" }, { 1 } };
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeOpenEXR(image, bytes, nullptr, &layout));
+    const VImage decoded = decodeWithVips(bytes);
     EXPECT_EQ(decoded.getpoint(0, 0)[0], 65504.0);
     EXPECT_EQ(decoded.getpoint(1, 0)[0], -65504.0);
     EXPECT_EQ(decoded.getpoint(2, 0)[0], 0.5);
