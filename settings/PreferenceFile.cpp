@@ -332,8 +332,7 @@ QByteArray SerializePropertyList(const QVariantMap& dictionary)
 
 std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate)
 {
-    if (!makeFolder())
-        return std::nullopt;
+    // Reading never creates anything: a missing folder is a missing file.
     QFile file(PreferenceFilePath(nameTemplate));
     if (!file.exists() || file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
