@@ -105,7 +105,9 @@ TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
     EXPECT_EQ(report.written, 2);
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].source, "/p/bad-row7.jpg");
-    EXPECT_EQ(report.failures[0].reason, "the file cannot be decoded");
+    // The converter's words are the details of a plain reason.
+    EXPECT_EQ(report.failures[0].reason, "the file is damaged or truncated");
+    EXPECT_EQ(report.failures[0].details, "the file cannot be decoded");
     EXPECT_EQ(host.completions, 1);
     const CompletionMessage message = CompletionMessageFor(report);
     EXPECT_STREQ(message.key, "ResizeStatusMessage");
