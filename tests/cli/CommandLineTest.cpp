@@ -435,7 +435,7 @@ TEST(CommandLine, JsonIsValidWhateverTheFileNames)
         if (entry.contains("file_bytes")) {
             EXPECT_EQ(entry.value("file").toString(),
                 QString::fromStdString((folder / "out").string())
-                    + QStringLiteral("caf\uFFFD.png"));
+                    + QStringLiteral("/caf\uFFFD.png"));
         }
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
         writtenNames.insert(std::filesystem::path(file).filename().string());
