@@ -34,6 +34,7 @@
 #include <QtTest>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
