@@ -115,7 +115,8 @@ FailureReason ExplainFailure(const std::string& text)
 
     if (containsAny(words,
             { "too large", "too big", "exceeds", "limit", "out of memory", "memory allocation",
-                "cannot allocate", "not enough memory", "more memory", "bomb" }))
+                "cannot allocate", "not enough memory", "more memory", "insufficient memory",
+                "unsufficient memory", "bomb" }))
         return explained(kReasonTooLarge);
     if (containsAny(words,
             { "not a known file format", "no decode delegate", "not an image", "not supported",
@@ -129,7 +130,8 @@ FailureReason ExplainFailure(const std::string& text)
                 "too short", "broken", "out of bounds", "cannot be decoded", "could not be decoded",
                 "decoding failed", "failed to decode", "unable to decode", "crc", "bogus",
                 "malformed", "no frames", "inconsistent", "has no image", "has no pixels",
-                "no pixels", "libpng", "unexpected" }))
+                "no pixels", "libpng", "unexpected", "bad magic", "unable to parse",
+                "failed to parse", "parse error" }))
         return explained(kReasonDamaged);
 
     // A library's words that say nothing we know: a decoder's refusal reads as damage, any other

@@ -36,6 +36,12 @@ TEST(FailureReason, LibraryWordsBecomePlainReasons)
         { "ICNS file is truncated: it declares 1224971 bytes but has 240915", kReasonDamaged,
             true },
         { "heifload: some new complaint", kReasonDamaged, true },
+        { "/p/a.tif: Not a TIFF or MDI file, bad magic number 0 (0x0)", kReasonDamaged, true },
+        { "Cannot unpack camera raw file a.cr2: Corrupted data or unexpected EOF", kReasonDamaged,
+            true },
+        { "Cannot open camera raw file a.nef: Unsupported file format or not RAW file",
+            kReasonUnsupported, true },
+        { "Cannot unpack camera raw file a.cr2: Unsufficient memory", kReasonTooLarge, true },
         { "magick2vips: libMagick error: width or height exceeds limit `/p/a.psd' @ "
           "error/cache.c/OpenPixelCache/4039",
             kReasonTooLarge, true },
