@@ -3,6 +3,7 @@
 
 #include "AtomicFile.h"
 #include "DestinationNaming.h"
+#include "FailureReason.h"
 #include "QelUtil.h"
 
 #include <algorithm>
@@ -30,6 +31,13 @@ std::optional<FileAttributes> GetFileAttributes(
     attributes.hasModificationTime = true;
     attributes.modificationTime = modified;
     return attributes;
+}
+
+FileFailure MakeFileFailure(const std::filesystem::path& source,
+    const std::filesystem::path& destination, const std::string& text)
+{
+    FailureReason explained = ExplainFailure(text);
+    return { source, destination, std::move(explained.reason), std::move(explained.details) };
 }
 
 namespace {
@@ -242,7 +250,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
             ++report.written;
             report.outputs.push_back(job.written);
         } else {
-            report.failures.push_back({ job.source, job.destination, job.reason });
+            report.failures.push_back(MakeFileFailure(job.source, job.destination, job.reason));
         }
     }
 

@@ -30,8 +30,14 @@ enum RunStatus : int {
 struct FileFailure {
     std::filesystem::path source;
     std::filesystem::path destination;
-    std::string reason;
+    std::string reason; // plain (see FailureReason.h)
+    std::string details = {}; // the library's own text, when it says more
 };
+
+// The failure of `source` described by `text` (an engine's, a library's or a worker's words):
+// the plain reason and, as details, the text it came from.
+FileFailure MakeFileFailure(const std::filesystem::path& source,
+    const std::filesystem::path& destination, const std::string& text);
 
 // What a run did.
 struct RunReport {

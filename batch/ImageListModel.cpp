@@ -1,17 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageListModel.h"
 
+#include "FailureReason.h"
 #include "ImageSource.h"
 #include "WebPDecode.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
 bool contains(const std::vector<std::string>& list, const std::string& value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// Why a file that is not a folder cannot be taken: it cannot be looked at or opened. None when
+// it can, or when it is gone (a link to nothing, a file removed meanwhile), which is no failure.
+std::optional<std::string> unreadable(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return std::nullopt;
+    if (ec)
+        return CouldNotBeRead(ec.value());
+    if (status.type() != std::filesystem::file_type::regular)
+        return std::nullopt;
+    // Non-blocking, so that nothing can hold the walk.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT ? std::nullopt : std::optional(CouldNotBeRead(errno));
+    ::close(fd);
+    return std::nullopt;
+}
+
+// One file, named or found in a folder: an entry, a failure, or skipped.
+void addItem(const std::filesystem::path& file,
+    const std::optional<std::filesystem::path>& parentFolder, AddHost& host,
+    const ImageProbe& probe, std::vector<ImageListEntry>& collected)
+{
+    if (const auto reason = unreadable(file)) {
+        host.itemFailed(file, *reason);
+    } else if (auto entry = MakeEntry(file, parentFolder, probe)) {
+        collected.push_back(std::move(*entry));
+        host.imageAdded();
+    } else {
+        host.itemSkipped(file);
+    }
 }
 
 bool isHidden(const std::filesystem::path& item)
@@ -38,35 +77,34 @@ public:
     {
         std::error_code ec;
         const std::filesystem::path canonical = std::filesystem::canonical(folder, ec);
-        if (ec || !m_entered.insert(canonical).second)
+        if (ec) {
+            m_host.itemFailed(folder, CouldNotBeRead(ec.value()));
             return true;
-        std::filesystem::directory_iterator it(folder, ec);
-        if (ec)
+        }
+        if (!m_entered.insert(canonical).second)
             return true;
         std::vector<std::filesystem::path> items;
-        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-            if (ec)
-                break;
+        std::filesystem::directory_iterator it(folder, ec);
+        for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
             if (!isHidden(it->path()))
                 items.push_back(it->path());
         }
+        // What could be listed before the error is still added.
+        if (ec)
+            m_host.itemFailed(folder, CouldNotBeRead(ec.value()));
         // Directory order is whatever the file system gives; sort for a repeatable walk.
         std::sort(items.begin(), items.end());
         for (const auto& item : items) {
             if (m_host.isCancelled())
                 return false;
             m_host.itemFound();
-            if (std::filesystem::is_directory(item, ec)) {
+            const std::filesystem::file_status status = std::filesystem::status(item, ec);
+            if (status.type() == std::filesystem::file_type::directory) {
                 if (m_recursive && !walk(item, root))
                     return false;
                 continue;
             }
-            if (auto entry = MakeEntry(item, root, m_probe)) {
-                m_collected.push_back(std::move(*entry));
-                m_host.imageAdded();
-            } else {
-                m_host.itemSkipped(item);
-            }
+            addItem(item, root, m_host, m_probe, m_collected);
         }
         return true;
     }
@@ -183,11 +221,11 @@ std::optional<ImageListEntry> MakeEntry(const std::filesystem::path& file,
         return MakeImageListEntry(file, parentFolder, info);
     if (file.extension() != ".webp")
         return std::nullopt;
-    // The probe could not read it, libwebp may: its size, or 0 × 0 when even the header is
-    // unreadable (the conversion will tell).
+    // The probe could not read it, libwebp may: its size. A file whose header libwebp does not
+    // take either (text that only says "WEBP" where a WebP file does) is not an image.
     int width = 0;
     int height = 0;
-    if (!ProbeWebPSize(file, &width, &height))
+    if (!ProbeWebPSize(file, &width, &height) || width <= 0 || height <= 0)
         return std::nullopt;
     ImageListEntry entry;
     entry.imageURL = file;
@@ -219,11 +257,8 @@ std::vector<ImageListEntry> CollectEntries(const std::vector<std::filesystem::pa
                 cancelled = true;
                 break;
             }
-        } else if (auto entry = MakeEntry(url, std::nullopt, probe)) {
-            collected.push_back(std::move(*entry));
-            host.imageAdded();
         } else {
-            host.itemSkipped(url);
+            addItem(url, std::nullopt, host, probe, collected);
         }
     }
     if (!cancelled && !collected.empty() && sort) {

@@ -33,8 +33,11 @@ public:
     virtual void itemFound() = 0; // one more walked item
     virtual void imageAdded() = 0; // one more entry made
     virtual void endAdding() = 0;
-    // A file that was looked at and not added (not an image, empty, unreadable).
+    // A file that was looked at and not added (not an image, empty).
     virtual void itemSkipped(const std::filesystem::path&) { }
+    // A file or folder that could not be read (no permission, a path past the system's length
+    // limit...), with the plain reason: whatever it holds is missing from the list.
+    virtual void itemFailed(const std::filesystem::path&, const std::string& /*reason*/) { }
     virtual bool isCancelled() = 0; // read between items
 };
 
@@ -65,7 +68,8 @@ std::optional<ImageListEntry> MakeEntry(const std::filesystem::path& file,
 
 // Walks the given files and folders in order and makes their entries: folders give their
 // non-hidden files (sub-folders too when `recursive`; a folder reached twice, through a link or
-// otherwise, is walked once), each with that folder as its parent. Stops at the next item once
+// otherwise, is walked once), each with that folder as its parent. A folder or file that cannot
+// be read is reported to the host as failed, with its reason. Stops at the next item once
 // the host says cancel; what was collected stays, in walk order. Otherwise the batch is ordered
 // by `sort` (which may advance `sortedByWidthFlag`).
 std::vector<ImageListEntry> CollectEntries(const std::vector<std::filesystem::path>& urls,

@@ -2,13 +2,16 @@
 #include "CommandLine.h"
 
 #include "BatchRun.h"
+#include "FailureReason.h"
 #include "ImageListModel.h"
 #include "ImageSource.h"
+#include "Localization.h"
 #include "QelUtil.h"
 #include "ResizePresets.h"
 #include "RunPlan.h"
 #include "WorkerPool.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -144,6 +147,26 @@ bool usesWidth(int32_t option)
 bool usesHeight(int32_t option)
 {
     return option != kScaleFitWidth;
+}
+
+// Why the naming options would give outputs without a name or hidden ones (a name that starts
+// with a dot, such as "." or ".."), if they would. Names that begin with the running number are
+// neither; a prefix and suffix go around the source's name, which is never empty.
+std::optional<std::string> unusableName(const std::optional<std::string>& name,
+    const std::optional<std::string>& prefix, int32_t numberPosition)
+{
+    if (numberPosition == NumberTypeBefore)
+        return std::nullopt;
+    const std::string& text = name ? *name : prefix.value_or("");
+    const char* option = name ? "--name" : "--prefix";
+    if (name && text.empty() && numberPosition == NumberTypeNone)
+        return std::string(
+            "--name \"\" with --number none would leave every output without a name");
+    if (!text.empty() && text[0] == '.')
+        return std::string(option) + " \"" + text
+            + "\" would make hidden files (names that start with a dot); choose a name that does "
+              "not start with \".\", or put the number before it (--number before)";
+    return std::nullopt;
 }
 
 } // namespace
@@ -444,6 +467,10 @@ bool ParseCommandLine(
         options.rename.nameType = NameTypePrefixSuffix;
     }
     options.rename.numberType = numberPosition.value_or(NumberTypeAfter);
+    if (const auto problem = unusableName(name, prefix, options.rename.numberType)) {
+        message = *problem;
+        return false;
+    }
 
     const int32_t option = resize.scaleOption;
     resize.keepProportions = option != kScaleCrop && option != kScaleStretch;
@@ -504,34 +531,118 @@ struct PoolForSignals {
     PoolForSignals& operator=(const PoolForSignals&) = delete;
 };
 
-std::string jsonString(const std::string& text)
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when it is not one
+// (a stray byte, an overlong form, a surrogate, a value past U+10FFFF, a cut sequence).
+size_t utf8Sequence(std::string_view text)
+{
+    const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char first = byte(0);
+    if (first < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        low = first == 0xE0 ? 0xA0 : 0x80;
+        high = first == 0xED ? 0x9F : 0xBF;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        low = first == 0xF0 ? 0x90 : 0x80;
+        high = first == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+bool isUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        const size_t length = utf8Sequence(text);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+std::string base64(std::string_view bytes)
+{
+    static constexpr char kDigits[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kDigits[(group >> 18) & 63];
+        out += kDigits[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+    }
+    return out;
+}
+
+// A JSON string of any bytes: valid UTF-8 as it is, every byte of an ill-formed sequence as
+// U+FFFD, control characters escaped.
+std::string jsonString(std::string_view text)
 {
     std::string out = "\"";
-    for (const unsigned char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
+    while (!text.empty()) {
+        const size_t length = utf8Sequence(text);
+        if (length == 0) {
+            out += "\\uFFFD";
+            text.remove_prefix(1);
+            continue;
         }
+        const unsigned char c = static_cast<unsigned char>(text[0]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out.append(text.data(), length);
+        }
+        text.remove_prefix(length);
     }
     return out + "\"";
+}
+
+// `"key": "name"`, followed by `"key_bytes": "<base64>"` when the name is not UTF-8, so that
+// its exact bytes can be recovered.
+std::string jsonName(const std::string& key, const std::filesystem::path& path)
+{
+    const std::string& name = path.native();
+    std::string out = jsonString(key) + ": " + jsonString(name);
+    if (!isUtf8(name))
+        out += ", " + jsonString(key + "_bytes") + ": " + jsonString(base64(name));
+    return out;
+}
+
+// A failure as the user reads it: `FILE: reason`, and the library's words indented below.
+void printFailure(const FileFailure& failure)
+{
+    std::cerr << failure.source.string() << ": " << failure.reason << "\n";
+    if (!failure.details.empty())
+        std::cerr << "    " << failure.details << "\n";
 }
 
 // The command line's side of adding and converting: a progress bar on a terminal, Ctrl-C as
@@ -550,6 +661,10 @@ public:
     void imageAdded() override { }
     void endAdding() override { }
     void itemSkipped(const std::filesystem::path& file) override { skipped.push_back(file); }
+    void itemFailed(const std::filesystem::path& item, const std::string& reason) override
+    {
+        failed.push_back(MakeFileFailure(item, {}, reason));
+    }
 
     // Options: already checked when the arguments were read.
     int showAlertSheet(const OptionAlert&) override { return kAlertDefaultButton; }
@@ -603,6 +718,7 @@ public:
     void runCompleted(const RunReport&) override { }
 
     std::vector<std::filesystem::path> skipped;
+    std::vector<FileFailure> failed; // files and folders that could not be read while adding
 
 private:
     const CommandLineOptions& m_options;
@@ -614,6 +730,12 @@ private:
 
 int RunCommandLine(int argc, char** argv)
 {
+    // The settings' texts (a preset's quality title, say) come from the program's translation,
+    // which needs an application object.
+    int qtArgc = 1;
+    const QCoreApplication application(qtArgc, argv);
+    InstallTranslations();
+
     std::vector<std::string> arguments(argv + 1, argv + argc);
     CommandLineOptions options;
     std::string message;
@@ -664,12 +786,15 @@ int RunCommandLine(int argc, char** argv)
     std::vector<std::filesystem::path> paths;
     for (const auto& path : options.files) {
         const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-        if (std::filesystem::is_directory(absolute, ec)) {
-            paths.push_back(absolute);
+        const std::filesystem::file_status status = std::filesystem::status(absolute, ec);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            refused.push_back(MakeFileFailure(path, {}, "the file does not exist"));
             continue;
         }
-        if (!std::filesystem::exists(absolute, ec)) {
-            refused.push_back({ path, {}, "the file does not exist" });
+        // A path that cannot be looked at (no permission on a folder above it, longer than the
+        // system allows) is a failure with the system's reason.
+        if (ec) {
+            refused.push_back(MakeFileFailure(path, {}, CouldNotBeRead(ec.value())));
             continue;
         }
         paths.push_back(absolute);
@@ -678,7 +803,9 @@ int RunCommandLine(int argc, char** argv)
     const std::vector<ImageListEntry> entries
         = CollectEntries(paths, options.recursive, std::nullopt, byWidth, host, pool.prober());
     // A file named on the command line, or one whose name says it is an image, that cannot be
-    // read is a failure with its reason; other files in the folders are skipped.
+    // read is a failure with its reason; other files in the folders are skipped. Folders and files
+    // that could not be read at all are failures too.
+    refused.insert(refused.end(), host.failed.begin(), host.failed.end());
     std::vector<std::filesystem::path> skipped;
     for (const auto& file : host.skipped) {
         std::string extension = file.extension().string();
@@ -696,7 +823,8 @@ int RunCommandLine(int argc, char** argv)
         }
         ImageSourceInfo info;
         pool.probe(file, info);
-        refused.push_back({ file, {}, info.error.empty() ? "not an image file" : info.error });
+        refused.push_back(
+            MakeFileFailure(file, {}, info.error.empty() ? "not an image file" : info.error));
     }
     host.skipped = std::move(skipped);
 
@@ -713,7 +841,7 @@ int RunCommandLine(int argc, char** argv)
             std::cout << "\n";
         }
         for (const auto& failure : refused)
-            std::cerr << failure.source.string() << ": " << failure.reason << "\n";
+            printFailure(failure);
         return refused.empty() ? kExitAllWritten : kExitSomeFailed;
     }
 
@@ -724,22 +852,22 @@ int RunCommandLine(int argc, char** argv)
     const bool interrupted = g_interrupts.load() > 0;
     std::vector<FileFailure> allFailures = refused;
     allFailures.insert(allFailures.end(), report.failures.begin(), report.failures.end());
-    if (!options.json) {
-        for (const auto& failure : allFailures)
-            std::cerr << failure.source.string() << ": " << failure.reason << "\n";
-    } else {
+    // Failures go to stderr in every case; the JSON summary repeats them.
+    for (const auto& failure : allFailures)
+        printFailure(failure);
+    if (options.json) {
         std::cout << "{\n  \"written\": [";
         for (size_t i = 0; i < report.outputs.size(); ++i)
-            std::cout << (i ? ", " : "") << jsonString(report.outputs[i].string());
+            std::cout << (i ? ", " : "") << "{" << jsonName("file", report.outputs[i]) << "}";
         std::cout << "],\n  \"failed\": [";
         for (size_t i = 0; i < allFailures.size(); ++i) {
-            std::cout << (i ? ", " : "")
-                      << "{\"source\": " << jsonString(allFailures[i].source.string())
-                      << ", \"reason\": " << jsonString(allFailures[i].reason) << "}";
+            std::cout << (i ? ", " : "") << "{" << jsonName("source", allFailures[i].source)
+                      << ", \"reason\": " << jsonString(allFailures[i].reason)
+                      << ", \"details\": " << jsonString(allFailures[i].details) << "}";
         }
         std::cout << "],\n  \"skipped\": [";
         for (size_t i = 0; i < host.skipped.size(); ++i)
-            std::cout << (i ? ", " : "") << jsonString(host.skipped[i].string());
+            std::cout << (i ? ", " : "") << "{" << jsonName("file", host.skipped[i]) << "}";
         std::cout << "],\n  \"cancelled\": " << (report.cancelled || interrupted ? "true" : "false")
                   << "\n}\n";
     }

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageSource.h"
 
+#include "FailureReason.h"
 #include "ImageConversion.h"
 #include "ImageConversionContext.h"
 #include "QelUtil.h"
 #include "SourceLoader.h"
 #include "WebPDecode.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 #include <webp/decode.h>
 
@@ -14,6 +18,20 @@ namespace {
 
 // A WebP source is read whole into memory for libwebp; beyond this it is not a photo.
 constexpr uintmax_t kMaxWebPFileBytes = 256u << 20;
+
+// Whether the file can be opened for reading; otherwise `reason` says why in the system's words.
+// The decoders' own messages for a file they cannot open name no cause.
+bool isReadable(const std::filesystem::path& file, std::string& reason)
+{
+    // Non-blocking, so that a named pipe cannot hold the caller.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        reason = errno == ENOENT ? std::string("the file does not exist") : CouldNotBeRead(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
 
 void fillFromOpened(ImageConversionContext& context, OpenedSource& opened)
 {
@@ -74,6 +92,8 @@ bool LoadConversionSource(ImageConversionContext& context, const std::filesystem
 {
     context.sourceURL = sourceURL;
     context.requestSourceURL = sourceURL;
+    if (!isReadable(sourceURL, context.error))
+        return false;
 
     OpenedSource opened;
     if (OpenSource(sourceURL, context.maxSourcePixels, opened, &context.error)) {
@@ -111,6 +131,8 @@ bool OpenImageSourceInfo(
         record.error = "the image library cannot start";
         return false;
     }
+    if (!isReadable(file, record.error))
+        return false;
     OpenedSource opened;
     if (!OpenSource(
             file, maxPixels ? maxPixels : kDefaultMaxSourcePixels, opened, &record.error, true))

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PreferenceFile.h"
 
-#include "PropertyListLimits.h"
 #include "PrivateFolder.h"
+#include "PropertyListLimits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -299,8 +299,7 @@ QByteArray SerializePropertyList(const QVariantMap& dictionary)
 
 std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate)
 {
-    if (!makeFolder())
-        return std::nullopt;
+    // Reading never creates anything: a missing folder is a missing file.
     const std::optional<QByteArray> bytes = readSettingsFile(PreferenceFilePath(nameTemplate));
     return bytes ? ParsePropertyList(*bytes) : std::nullopt;
 }

@@ -29,7 +29,7 @@ QString PreferencesFolderPath();
 // template is not a format string).
 QString PreferenceFilePath(const QString& nameTemplate);
 
-// The dictionary of the file, or none when the folder cannot be created, the file is missing,
+// The dictionary of the file, or none when the file (or its folder) is missing,
 // or it is not a property list whose top level is a dictionary. Files larger than 16 MiB are
 // not read.
 std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate);

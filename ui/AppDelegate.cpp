@@ -163,6 +163,24 @@ void completionTexts(const RunReport& report, QString& summary, QString& failure
     }
 }
 
+// The text of the files and folders that could not be read while adding: one line each, with
+// the reason.
+QString addingFailureLines(const std::vector<FileFailure>& failures)
+{
+    QString lines;
+    const size_t listed = std::min(failures.size(), kListedFailures);
+    for (size_t i = 0; i < listed; ++i) {
+        lines += (i ? QStringLiteral("\n") : QString())
+            + qtTrId("ResizeFailedFileLine")
+                  .arg(QString::fromStdString(failures[i].source.string()),
+                      QString::fromStdString(failures[i].reason));
+    }
+    if (failures.size() > listed)
+        lines += QLatin1Char('\n')
+            + qtTrId("ResizeFailedMoreLine").arg(static_cast<qlonglong>(failures.size() - listed));
+    return lines;
+}
+
 } // namespace
 
 // The window's side of adding: the progress sheet while the walk runs.
@@ -195,7 +213,13 @@ public:
     {
         m_main.call([&] { m_sheet.EndProgressSheet(true); });
     }
+    void itemFailed(const std::filesystem::path& item, const std::string& reason) override
+    {
+        failures.push_back({ item, {}, reason });
+    }
     bool isCancelled() override { return m_cancel.load() || m_main.abandoned(); }
+
+    std::vector<FileFailure> failures; // files and folders that could not be read
 
 private:
     MainThreadCaller& m_main;
@@ -905,8 +929,19 @@ void AppDelegate::AddUrlsIntoImageListView(const QStringList& paths, bool recurs
                 m_table->SelectRowStartingAtRowWithCount(start, count);
                 ResetUIControls();
             }
+            if (!host.failures.empty())
+                showAddingFailures(host.failures);
         });
         isConversionCancelled.store(false);
+    });
+}
+
+void AppDelegate::showAddingFailures(const std::vector<FileFailure>& failures)
+{
+    // Shown once the adding is over, so that the worker that added does not wait for the answer.
+    QTimer::singleShot(0, this, [this, lines = addingFailureLines(failures)] {
+        //% "Some files or folders could not be read; their images were not added."
+        ShowAlertSheet(qtTrId("AddFailedMessage"), lines, QString(), QString(), QString(), this);
     });
 }
 

@@ -83,6 +83,8 @@ public:
 
     // Adds `paths` at `index` (at the end when beyond it) on the background thread.
     void AddUrlsIntoImageListView(const QStringList& paths, bool recursive, int64_t index);
+    // Tells in an alert which files and folders adding could not read, and why.
+    void showAddingFailures(const std::vector<FileFailure>& failures);
     // Converts the entries at `rows` into `destination` on the background thread.
     void ConvertSourceURLs(const QList<int>& rows);
     void startConversion(std::vector<ImageListEntry> snapshot, const QString& destination);

@@ -116,7 +116,9 @@ TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
         EXPECT_TRUE(output.filename().string().starts_with(".kst-")) << output;
     }
     EXPECT_FALSE(std::filesystem::exists(converter.destinations[1]));
-    EXPECT_EQ(report.failures[0].reason, "the file cannot be decoded");
+    // The converter's words are the details of a plain reason.
+    EXPECT_EQ(report.failures[0].reason, "the file is damaged or truncated");
+    EXPECT_EQ(report.failures[0].details, "the file cannot be decoded");
     EXPECT_EQ(host.completions, 1);
     const CompletionMessage message = CompletionMessageFor(report);
     EXPECT_STREQ(message.key, "ResizeStatusMessage");

@@ -4,9 +4,17 @@
 #include "ImageSource.h"
 #include "TestSupport.h"
 
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,8 +29,13 @@ public:
     }
     void imageAdded() override { ++added; }
     void endAdding() override { ended = true; }
+    void itemFailed(const std::filesystem::path& item, const std::string& reason) override
+    {
+        failed.push_back(item.filename().string() + ": " + reason);
+    }
     bool isCancelled() override { return cancelled; }
 
+    std::vector<std::string> failed; // "name: reason"
     int64_t found = 0;
     int64_t added = 0;
     int64_t cancelAfterFound = 0;
@@ -147,11 +160,22 @@ TEST(ImageListModel, EntriesOfFilesAndTheWebPFallback)
     EXPECT_EQ(rotated->resolution, 72.0f);
     EXPECT_FALSE(rotated->parentFolderName);
 
-    // A .webp the probe cannot read still enters, measured by libwebp (0 × 0 here).
-    const auto webp = MakeEntry(folder / "header-only.webp", std::nullopt, probe.function());
+    // A .webp the probe cannot read enters when libwebp reads its header, with its size; one
+    // whose header libwebp does not take either is not an image, whatever its name (text that
+    // says "WEBP" where a WebP file does fools the probe's own sniffing).
+    const ImageProbe refusing
+        = [](const std::filesystem::path&, ImageSourceInfo&) { return false; };
+    copyTestImage("formats/webp/lossy.webp", folder / "libwebp-only.webp");
+    const auto webp = MakeEntry(folder / "libwebp-only.webp", std::nullopt, refusing);
     ASSERT_TRUE(webp);
-    EXPECT_EQ(webp->width, 0.0f);
+    EXPECT_EQ(webp->width, 100.0f);
     EXPECT_EQ(webp->resolution, 72.0f);
+    copyTestImage("corrupt/not-really-webp.webp", folder / "json.webp");
+    for (const char* notImage : { "header-only.webp", "json.webp" }) {
+        SCOPED_TRACE(notImage);
+        EXPECT_FALSE(MakeEntry(folder / notImage, std::nullopt, probe.function()));
+        EXPECT_FALSE(MakeEntry(folder / notImage, std::nullopt, refusing));
+    }
 
     // The same file given twice gives two entries.
     bool byWidth = true;
@@ -210,6 +234,134 @@ TEST(ImageListModel, OrderOfANewBatchAndCancel)
         probe.function());
     EXPECT_EQ(names(partial, tree.path()), std::vector<std::string> { "f/a.png" });
     EXPECT_TRUE(cancelling.ended);
+}
+
+// Runs `walk` in a child process as the user nobody when this one is root (root reads whatever
+// the permission bits say), else here. What `walk` returns, or none when the privileges cannot
+// be dropped.
+std::optional<std::string> runUnprivileged(const std::function<std::string()>& walk)
+{
+    if (::geteuid() != 0)
+        return walk();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0
+            || ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(3);
+        const std::string out = walk();
+        const bool written = ::write(fds[1], out.data(), out.size()) == ssize_t(out.size());
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return out;
+}
+
+// What a walk added and what it reported as failed, one line each, in order.
+std::string walkReport(const std::vector<std::filesystem::path>& given, bool recursive)
+{
+    // Any file is "an image" here: the test is about what can be read, not decoded.
+    const ImageProbe anything = [](const std::filesystem::path&, ImageSourceInfo& info) {
+        info.hasImage = true;
+        info.pixelsWide = info.pixelsHigh = 1;
+        return true;
+    };
+    bool byWidth = true;
+    CountingHost host;
+    std::string out;
+    for (const auto& entry :
+        CollectEntries(given, recursive, std::nullopt, byWidth, host, anything))
+        out += "added " + entry.imageURL.filename().string() + "\n";
+    for (const auto& failure : host.failed)
+        out += "failed " + failure + "\n";
+    return out;
+}
+
+TEST(ImageListModel, FoldersAndFilesThatCannotBeReadAreFailures)
+{
+    ScratchFolder root;
+    const std::filesystem::path in = root / "in";
+    copyTestImage("formats/png/rgb.png", in / "a.png");
+    copyTestImage("formats/png/rgb.png", in / "locked" / "b.png"); // no permission at all
+    copyTestImage("formats/png/rgb.png", in / "listed" / "c.png"); // names only, no search
+    copyTestImage("formats/png/rgb.png", in / "secret.png"); // unreadable file
+    ::chmod((in / "locked").c_str(), 0);
+    ::chmod((in / "listed").c_str(), 0444);
+    ::chmod((in / "secret.png").c_str(), 0);
+
+    const auto walked = runUnprivileged([&] {
+        return walkReport({ in, in / "locked" / "b.png", in / "gone.png" }, true);
+    });
+    ::chmod((in / "locked").c_str(), 0755);
+    ::chmod((in / "listed").c_str(), 0755);
+    if (!walked)
+        GTEST_SKIP() << "cannot drop root's privileges to check permissions";
+    EXPECT_EQ(*walked,
+        "added a.png\n"
+        "failed c.png: could not be read: Permission denied\n"
+        "failed locked: could not be read: Permission denied\n"
+        "failed secret.png: could not be read: Permission denied\n"
+        "failed b.png: could not be read: Permission denied\n");
+}
+
+// A chain of folders whose full path is longer than the system allows, made and removed one
+// level at a time; `deep.png` at the bottom.
+class TooDeepTree {
+public:
+    explicit TooDeepTree(const std::filesystem::path& top)
+    {
+        m_fds.push_back(::open(top.c_str(), O_DIRECTORY | O_CLOEXEC));
+        while (m_fds.back() >= 0 && m_fds.size() * (m_name.size() + 1) <= size_t(PATH_MAX) + 256) {
+            ::mkdirat(m_fds.back(), m_name.c_str(), 0755);
+            m_fds.push_back(::openat(m_fds.back(), m_name.c_str(), O_DIRECTORY | O_CLOEXEC));
+        }
+        const int file = ::openat(m_fds.back(), "deep.png", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ok = file >= 0 && ::write(file, "x", 1) == 1;
+        ::close(file);
+    }
+    ~TooDeepTree()
+    {
+        ::unlinkat(m_fds.back(), "deep.png", 0);
+        for (size_t i = m_fds.size() - 1; i > 0; --i) {
+            ::close(m_fds[i]);
+            ::unlinkat(m_fds[i - 1], m_name.c_str(), AT_REMOVEDIR);
+        }
+        ::close(m_fds[0]);
+    }
+    bool ok = false;
+
+private:
+    std::string m_name = std::string(200, 'd');
+    std::vector<int> m_fds;
+};
+
+TEST(ImageListModel, APathPastTheLengthLimitIsAFailure)
+{
+    ScratchFolder root;
+    copyTestImage("formats/png/rgb.png", root / "top" / "a.png");
+    TooDeepTree deep(root / "top");
+    ASSERT_TRUE(deep.ok);
+    const std::string report = walkReport({ root / "top" }, true);
+    EXPECT_EQ(report.rfind("added a.png\nfailed ddd", 0), 0u) << report;
+    EXPECT_NE(report.find(": could not be read: File name too long\n"), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("deep.png"), std::string::npos) << report;
+
+    const std::string named = walkReport({ std::filesystem::path(std::string(5000, 'n')) }, true);
+    EXPECT_NE(named.find("could not be read: File name too long"), std::string::npos) << named;
 }
 
 TEST(ImageListModel, InsertionAtAnIndex)

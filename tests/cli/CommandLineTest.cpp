@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CommandLine.h"
 
+#include "FailureReason.h"
 #include "PreferenceFile.h"
 #include "TestSupport.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,7 +17,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -211,7 +215,7 @@ TEST(CommandLine, FoldersNamesAndTheJsonSummary)
     EXPECT_TRUE(std::filesystem::exists(tree.root / "out" / "sub" / "02Trip.jpg"));
     EXPECT_NE(json.find("\"written\": ["), std::string::npos) << json;
     EXPECT_NE(json.find("broken.png\", \"reason\": "), std::string::npos) << json;
-    EXPECT_NE(json.find("notes.txt\"]"), std::string::npos) << json;
+    EXPECT_NE(json.find("notes.txt\"}]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"cancelled\": false"), std::string::npos) << json;
 
     // Flat, not recursive, two jobs.
@@ -491,6 +495,256 @@ TEST(CommandLine, AFileThatHangsTheReaderIsReportedAsTakingTooLong)
         << run.errors();
     EXPECT_EQ(run.errors().find("not an image"), std::string::npos) << run.errors();
     EXPECT_TRUE(std::filesystem::exists(folder / "out" / "rgb.png"));
+}
+
+// Runs the program and collects both streams.
+struct FullRun {
+    int status = -1;
+    std::string out;
+    std::string errors;
+};
+
+FullRun runFull(const std::string& arguments, const std::string& prefix = {})
+{
+    ScratchFolder scratch;
+    const std::filesystem::path errorsFile = scratch / "stderr";
+    const std::string command = (prefix.empty() ? "" : prefix + " ") + KESTRANE_CLI + " "
+        + arguments + " 2>" + quoted(errorsFile);
+    FullRun result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 512> buffer {};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errorsFile);
+    result.errors.assign(std::istreambuf_iterator<char>(in), {});
+    return result;
+}
+
+TEST(CommandLine, NamesThatWouldBeHiddenOrEmptyAreRefused)
+{
+    struct NameCase {
+        std::vector<std::string> naming;
+        bool ok;
+    };
+    const NameCase cases[] = {
+        { { "--name", "", "--number", "none" }, false },
+        { { "--name", ".", "--number", "none" }, false },
+        { { "--name", "..", "--number", "none" }, false },
+        { { "--name", "...", "--number", "none" }, false },
+        { { "--name", ".trip", "--number", "none" }, false },
+        { { "--name", ".." }, false }, // "..1.jpg" is hidden too
+        { { "--name", ".", "--number", "after" }, false },
+        { { "--prefix", ".", "--number", "none" }, false },
+        { { "--prefix", ".x", "--suffix", "s" }, false },
+        // A name that starts with its number is neither empty nor hidden.
+        { { "--name", "", "--number", "before" }, true },
+        { { "--name", "..", "--number", "before" }, true },
+        { { "--prefix", ".", "--number", "before" }, true },
+        { { "--name", "" }, true }, // "1.jpg"
+        { { "--name", "trip.", "--number", "none" }, true },
+        { { "--name", "a..b", "--number", "none" }, true },
+        { { "--suffix", ".", "--number", "none" }, true }, // around the source's own name
+        { { "--prefix", "", "--number", "none" }, true },
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = { "--width", "5", "--height", "5", "-o", "o", "x" };
+        arguments.insert(arguments.begin(), c.naming.begin(), c.naming.end());
+        std::string trace;
+        for (const auto& a : c.naming)
+            trace += "[" + a + "] ";
+        SCOPED_TRACE(trace);
+        CommandLineOptions options;
+        std::string message;
+        EXPECT_EQ(ParseCommandLine(arguments, options, message), c.ok) << message;
+        if (!c.ok) {
+            EXPECT_NE(message.find(c.naming[0]), std::string::npos) << message;
+        }
+    }
+
+    ScratchFolder folder;
+    const RunResult refused = run("--width 40 --height 40 --name .. --number none -o "
+        + quoted(folder / "out") + " " + quoted(testData("formats/png/rgb.png")));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.errors.find("hidden"), std::string::npos) << refused.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+}
+
+// The bytes of a base64 text.
+std::string fromBase64(const QString& text)
+{
+    return QByteArray::fromBase64(text.toLatin1()).toStdString();
+}
+
+TEST(CommandLine, JsonIsValidWhateverTheFileNames)
+{
+    ScratchFolder folder;
+    const std::filesystem::path in = folder / "in";
+    std::filesystem::create_directories(in);
+    const std::string latin1 = "caf\xe9.png"; // ISO 8859-1, not UTF-8
+    const std::string broken = "bad\xff\xfe.png";
+    for (const std::string& name :
+        { latin1, std::string("tab\tnew\nline.png"), std::string("quote\"back\\slash.png"),
+            std::string("\x01\x1f\x7f.png"), std::string("gr\xc3\xbc\xc3\x9f.png") })
+        std::filesystem::copy_file(testData("formats/png/rgb.png"), in / name);
+    std::filesystem::copy_file(testData("corrupt/png-broken.png"), in / broken);
+
+    const FullRun result
+        = runFull("--width 20 --height 20 --json -o " + quoted(folder / "out") + " " + quoted(in));
+    EXPECT_EQ(result.status, 1);
+    // Control characters never appear raw: the only line breaks are the summary's own.
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 6) << result.out;
+    EXPECT_TRUE(std::none_of(result.out.begin(), result.out.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }));
+    QJsonParseError error;
+    const QJsonDocument document
+        = QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n"
+                                                     << result.out;
+    const QJsonObject summary = document.object();
+
+    // Every written file is named; one that is not UTF-8 reads with U+FFFD, and its exact bytes
+    // come back from "file_bytes".
+    const QJsonArray written = summary.value("written").toArray();
+    ASSERT_EQ(written.size(), 5);
+    std::set<std::string> writtenNames;
+    for (const auto& value : written) {
+        const QJsonObject entry = value.toObject();
+        const std::string file = entry.contains("file_bytes")
+            ? fromBase64(entry.value("file_bytes").toString())
+            : entry.value("file").toString().toStdString();
+        EXPECT_EQ(entry.contains("file_bytes"), file == (folder / "out" / latin1).string()) << file;
+        if (entry.contains("file_bytes")) {
+            EXPECT_EQ(entry.value("file").toString(),
+                QString::fromStdString((folder / "out").string())
+                    + QStringLiteral("/caf\uFFFD.png"));
+        }
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        writtenNames.insert(std::filesystem::path(file).filename().string());
+    }
+    EXPECT_EQ(writtenNames,
+        (std::set<std::string> { latin1, "tab\tnew\nline.png", "quote\"back\\slash.png",
+            "\x01\x1f\x7f.png", "gr\xc3\xbc\xc3\x9f.png" }));
+
+    const QJsonArray failed = summary.value("failed").toArray();
+    ASSERT_EQ(failed.size(), 1);
+    const QJsonObject failure = failed[0].toObject();
+    EXPECT_EQ(fromBase64(failure.value("source_bytes").toString()), (in / broken).string());
+    EXPECT_EQ(failure.value("reason").toString().toStdString(), kReasonDamaged);
+    EXPECT_FALSE(failure.value("details").toString().isEmpty());
+    // With --json, failures are on stderr as well.
+    EXPECT_NE(result.errors.find((in / broken).string() + ": " + kReasonDamaged), std::string::npos)
+        << result.errors;
+}
+
+TEST(CommandLine, FailuresHavePlainReasonsAndTheLibrarysWordsBelow)
+{
+    ScratchFolder folder;
+    std::filesystem::copy_file(testData("corrupt/not-really-webp.webp"), folder / "notes.webp");
+    std::ofstream(folder / "text.jpg") << "just some words";
+    struct Case {
+        std::filesystem::path file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { testData("corrupt/jpeg-truncated.jpg"), kReasonDamaged },
+        { testData("corrupt/png-broken.png"), kReasonDamaged },
+        { folder / "notes.webp", kReasonDamaged },
+        { folder / "text.jpg", "this kind of file is not supported" },
+        { folder / std::string(5000, 'n'), "could not be read: File name too long" },
+    };
+    std::string arguments = "--width 20 --height 20 --json -o " + quoted(folder / "out");
+    for (const auto& c : cases)
+        arguments += " " + quoted(c.file);
+    const FullRun result = runFull(arguments);
+    EXPECT_EQ(result.status, 1);
+    const QJsonArray failed = QJsonDocument::fromJson(QByteArray::fromStdString(result.out))
+                                  .object()
+                                  .value("failed")
+                                  .toArray();
+    ASSERT_EQ(failed.size(), static_cast<qsizetype>(std::size(cases))) << result.out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string().substr(0, 40));
+        const auto match = std::find_if(failed.begin(), failed.end(), [&](const auto& value) {
+            return value.toObject().value("source").toString().toStdString() == c.file.string();
+        });
+        ASSERT_NE(match, failed.end());
+        const QJsonObject failure = match->toObject();
+        EXPECT_EQ(failure.value("reason").toString().toStdString(), c.reason);
+        // The library's words are details; a system message needs none.
+        const std::string details = failure.value("details").toString().toStdString();
+        const bool system = std::string(c.reason).rfind("could not", 0) == 0;
+        EXPECT_EQ(details.empty(), system) << details;
+        const std::string line = c.file.string() + ": " + c.reason + "\n";
+        EXPECT_NE(result.errors.find(details.empty() ? line : line + "    " + details + "\n"),
+            std::string::npos)
+            << result.errors;
+    }
+}
+
+TEST(CommandLine, FoldersThatCannotBeReadFailTheRun)
+{
+    ScratchFolder folder;
+    const std::filesystem::path in = folder / "in";
+    std::filesystem::create_directories(in / "locked");
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), in / "a.png");
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), in / "locked" / "b.png");
+    std::filesystem::create_directories(folder / "out");
+    ::chmod((folder / "out").c_str(), 0777);
+    ::chmod((in / "locked").c_str(), 0);
+    // Root reads whatever the permission bits say: run as nobody then.
+    const bool root = ::geteuid() == 0;
+    if (root && std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0) {
+        ::chmod((in / "locked").c_str(), 0755);
+        GTEST_SKIP() << "cannot run as an unprivileged user (setpriv) to check permissions";
+    }
+    const FullRun result
+        = runFull("--width 20 --height 20 --json -o " + quoted(folder / "out") + " " + quoted(in),
+            root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
+    ::chmod((in / "locked").c_str(), 0755);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a.png"));
+    EXPECT_NE(
+        result.errors.find((in / "locked").string() + ": could not be read: Permission denied"),
+        std::string::npos)
+        << result.errors;
+    const QJsonArray failed = QJsonDocument::fromJson(QByteArray::fromStdString(result.out))
+                                  .object()
+                                  .value("failed")
+                                  .toArray();
+    ASSERT_EQ(failed.size(), 1) << result.out;
+    EXPECT_EQ(
+        failed[0].toObject().value("source").toString().toStdString(), (in / "locked").string());
+}
+
+TEST(CommandLine, ReadingPresetsCreatesNothingAndPrintsNoWarning)
+{
+    ScratchFolder folder;
+    const std::filesystem::path config = folder / "config" / "kestrane";
+    const QByteArray previous = qgetenv("KESTRANE_CONFIG_DIR");
+    qputenv("KESTRANE_CONFIG_DIR", QByteArray::fromStdString(config.string()));
+    const std::string png = quoted(testData("formats/png/rgb.png"));
+
+    const FullRun list = runFull("--list-presets");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.errors, "");
+    const FullRun missing = runFull("--preset Web -o " + quoted(folder / "out") + " " + png);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.errors.find("QString"), std::string::npos) << missing.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "config"));
+
+    const QVariantMap web { { "PresetIndex", qlonglong(0) }, { "ScaleOption", "by max" },
+        { "InputType", "pixels" }, { "Width", "30" }, { "Height", "30" }, { "Resample", true } };
+    ASSERT_TRUE(SavePreferenceFile({ { "Web", web } }, kPresetsPreferenceFile));
+    const FullRun used = runFull("--preset Web -o " + quoted(folder / "out") + " " + png);
+    EXPECT_EQ(used.status, 0);
+    EXPECT_EQ(used.errors, "");
+    EXPECT_EQ(vips::VImage::new_from_file((folder / "out" / "rgb.png").c_str()).width(), 30);
+    qputenv("KESTRANE_CONFIG_DIR", previous);
 }
 
 } // namespace

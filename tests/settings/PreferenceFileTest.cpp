@@ -132,7 +132,7 @@ TEST(PreferenceFile, DamagedFilesGiveNothing)
     PreferenceFolder folder;
     const QString path = folder.file("org.kestrane.resize-Pref.plist");
     EXPECT_FALSE(LoadPreferenceFile(kGeneralPreferenceFile)); // no file yet
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path())); // the folder is made
+    EXPECT_FALSE(std::filesystem::exists(folder.path())); // reading creates nothing
 
     const QByteArray whole = SerializePropertyList({ { "NameType", qlonglong(2) } });
     const QByteArray cases[] = {

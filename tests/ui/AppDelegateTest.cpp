@@ -32,7 +32,10 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -418,6 +421,45 @@ private Q_SLOTS:
         QVERIFY(w.resizeOptionsView()->widthTextField()->text().isEmpty());
         QVERIFY(filesIn(destination.path()).isEmpty());
         QVERIFY(!w.lastRunReport().started);
+    }
+
+    void addingSaysWhichFoldersCouldNotBeRead()
+    {
+        // A folder whose path grows past the system's length limit cannot be opened, even by
+        // root; it is made and removed one level at a time.
+        const QString top = m_files->path() + QStringLiteral("/top");
+        QDir().mkpath(top);
+        makeImages(top, 1, QStringLiteral("readable"));
+        const std::string level(200, 'd');
+        std::vector<int> fds { ::open(QFile::encodeName(top).constData(), O_DIRECTORY) };
+        while (fds.back() >= 0 && fds.size() < 25) {
+            ::mkdirat(fds.back(), level.c_str(), 0755);
+            fds.push_back(::openat(fds.back(), level.c_str(), O_DIRECTORY));
+        }
+        QVERIFY(fds.back() >= 0);
+
+        auto window = windowWithImages(0, QString());
+        QString text;
+        QString lines;
+        answerWhenShown([&](QMessageBox* box) {
+            text = box->text();
+            lines = box->informativeText();
+            box->buttons().first()->click();
+        });
+        window->openFiles({ top });
+        QVERIFY(window->waitUntilIdle(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 30000);
+        for (size_t i = fds.size() - 1; i > 0; --i) {
+            ::close(fds[i]);
+            ::unlinkat(fds[i - 1], level.c_str(), AT_REMOVEDIR);
+        }
+        ::close(fds[0]);
+        QCOMPARE(window->imageListViewContents().size(), size_t(1));
+        QCOMPARE(text,
+            QStringLiteral(
+                "Some files or folders could not be read; their images were not added."));
+        QVERIFY2(lines.contains(QStringLiteral(": could not be read: File name too long")),
+            qPrintable(lines));
     }
 
     void filesDroppedBetweenRowsAreInsertedThere()
