@@ -467,6 +467,9 @@ AppDelegate::AppDelegate(QWidget* parent)
 
 AppDelegate::~AppDelegate()
 {
+    // A field still in edit ends its editing now, while the settings it writes to exist: the
+    // window's own teardown hides it only after they are gone.
+    hide();
     // A job still running stops at its next step: its main-thread calls return at once and it
     // reads as cancelled.
     isConversionCancelled.store(true);
