@@ -198,6 +198,8 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
         // A single image is never cancelled before it starts.
         if (snapshot.size() > 1 && host.isCancelled()) {
             report.cancelled = true;
+            for (size_t left = i; left < snapshot.size(); ++left)
+                report.notBegun.push_back(snapshot[left].imageURL);
             break;
         }
         const ImageListEntry& entry = snapshot[i];

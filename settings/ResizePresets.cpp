@@ -149,9 +149,10 @@ int positionOfStoredTitle(const ResizePopupMenu& menu, const QString& title)
     return -1;
 }
 
-SettingsAlert makeAlert(const char* titleKey, const QString& title, const QStringList& buttons)
+SettingsAlert makeAlert(const char* titleKey, const QString& title, const QStringList& buttons,
+    int safeButton = kAlertFirstButton)
 {
-    return { QString::fromLatin1(titleKey), title, QString(), buttons };
+    return { QString::fromLatin1(titleKey), title, QString(), buttons, safeButton };
 }
 
 } // namespace
@@ -350,7 +351,8 @@ void ResizePresets::SavePresetAction()
         const QString replace = qtTrId("ReplaceButtonTitle");
         //% "No"
         const QString no = qtTrId("NoTitle");
-        if (m_alerts.showAlert(makeAlert("PresetExistAlertMsg", title, { replace, no }))
+        if (m_alerts.showAlert(
+                makeAlert("PresetExistAlertMsg", title, { replace, no }, kAlertSecondButton))
             != kAlertFirstButton)
             return;
         // An entry edited by hand may have lost its index; its place in the menu stands in.
@@ -401,7 +403,8 @@ void ResizePresets::RemovePresetAction()
     const QString remove = qtTrId("RemoveButtonTitle");
     //% "No"
     const QString no = qtTrId("NoTitle");
-    if (m_alerts.showAlert(makeAlert("RemoveExistPresetAlertMsg", title, { remove, no }))
+    if (m_alerts.showAlert(
+            makeAlert("RemoveExistPresetAlertMsg", title, { remove, no }, kAlertSecondButton))
         != kAlertFirstButton)
         return;
 

@@ -16,6 +16,8 @@ struct SettingsAlert {
     QString title; // localised and formatted
     QString message; // localised; may be empty
     QStringList buttons; // localised; answered as kAlertFirstButton, kAlertSecondButton, ...
+    // The answer that changes nothing: Escape, closing the alert and Return give it.
+    int safeButton = kAlertFirstButton;
 };
 
 class AlertHost {

@@ -13,9 +13,19 @@
 
 namespace {
 
+// The code of the safe button: the one asked for when that button is shown, else the first.
+int64_t safeCodeOf(int64_t safeAnswer, const QString& alternateButton, const QString& otherButton)
+{
+    if (safeAnswer == kAlertAlternateReturn && !alternateButton.isEmpty())
+        return kAlertAlternateReturn;
+    if (safeAnswer == kAlertOtherReturn && !otherButton.isEmpty())
+        return kAlertOtherReturn;
+    return kAlertDefaultReturn;
+}
+
 int64_t showOnMainThread(const QString& title, const QString& message, const QString& defaultButton,
     const QString& alternateButton, const QString& otherButton, QWidget* window, QWidget* accessory,
-    AlertKind kind)
+    AlertKind kind, int64_t safeAnswer)
 {
     QWidget* parent = window ? window : QApplication::activeWindow();
     QMessageBox box(parent);
@@ -26,18 +36,22 @@ int64_t showOnMainThread(const QString& title, const QString& message, const QSt
     // Sheets have no title of their own; the window's name says where the question comes from.
     box.setWindowTitle(QApplication::applicationDisplayName());
 
-    QAbstractButton* first = defaultButton.isEmpty()
+    QPushButton* first = defaultButton.isEmpty()
         ? box.addButton(QMessageBox::Ok)
         : box.addButton(defaultButton, QMessageBox::AcceptRole);
-    QAbstractButton* second = alternateButton.isEmpty()
+    QPushButton* second = alternateButton.isEmpty()
         ? nullptr
         : box.addButton(alternateButton, QMessageBox::RejectRole);
-    QAbstractButton* third = otherButton.isEmpty()
+    QPushButton* third = otherButton.isEmpty()
         ? nullptr
         : box.addButton(otherButton, QMessageBox::DestructiveRole);
-    box.setDefaultButton(qobject_cast<QPushButton*>(first));
-    // Escape answers with the alternate button when there is one.
-    box.setEscapeButton(second ? second : first);
+    const int64_t safeCode = safeCodeOf(safeAnswer, alternateButton, otherButton);
+    QPushButton* safe = safeCode == kAlertAlternateReturn
+        ? second
+        : (safeCode == kAlertOtherReturn ? third : first);
+    // Return, Escape and the close button all give the answer that changes nothing.
+    box.setDefaultButton(safe);
+    box.setEscapeButton(safe);
 
     QPointer<QWidget> lent = accessory;
     QWidget* previousParent = accessory ? accessory->parentWidget() : nullptr;
@@ -69,12 +83,12 @@ int64_t showOnMainThread(const QString& title, const QString& message, const QSt
     }
 
     const QAbstractButton* clicked = box.clickedButton();
-    if (clicked && clicked == second)
+    if (!clicked)
+        return safeCode; // closed without a button: as Escape
+    if (clicked == second)
         return kAlertAlternateReturn;
-    if (clicked && clicked == third)
+    if (clicked == third)
         return kAlertOtherReturn;
-    if (!clicked && second)
-        return kAlertAlternateReturn; // closed without a button: as Escape
     return kAlertDefaultReturn;
 }
 
@@ -82,29 +96,32 @@ int64_t showOnMainThread(const QString& title, const QString& message, const QSt
 
 int64_t ShowAlertSheetWithAccessory(const QString& title, const QString& message,
     const QString& defaultButton, const QString& alternateButton, const QString& otherButton,
-    QWidget* window, QWidget* accessory, AlertKind kind)
+    QWidget* window, QWidget* accessory, AlertKind kind, int64_t safeAnswer)
 {
+    // Without anyone to ask, or when the question cannot be put, the answer is the safe one.
+    const int64_t safeCode = safeCodeOf(safeAnswer, alternateButton, otherButton);
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
-        return kAlertDefaultReturn;
+        return safeCode;
     if (QThread::currentThread() == application->thread()) {
-        return showOnMainThread(
-            title, message, defaultButton, alternateButton, otherButton, window, accessory, kind);
+        return showOnMainThread(title, message, defaultButton, alternateButton, otherButton, window,
+            accessory, kind, safeAnswer);
     }
-    int64_t answer = kAlertDefaultReturn;
+    int64_t answer = safeCode;
     QMetaObject::invokeMethod(
         application,
         [&] {
             answer = showOnMainThread(title, message, defaultButton, alternateButton, otherButton,
-                window, accessory, kind);
+                window, accessory, kind, safeAnswer);
         },
         Qt::BlockingQueuedConnection);
     return answer;
 }
 
 int64_t ShowAlertSheet(const QString& title, const QString& message, const QString& defaultButton,
-    const QString& alternateButton, const QString& otherButton, QWidget* window, AlertKind kind)
+    const QString& alternateButton, const QString& otherButton, QWidget* window, AlertKind kind,
+    int64_t safeAnswer)
 {
-    return ShowAlertSheetWithAccessory(
-        title, message, defaultButton, alternateButton, otherButton, window, nullptr, kind);
+    return ShowAlertSheetWithAccessory(title, message, defaultButton, alternateButton, otherButton,
+        window, nullptr, kind, safeAnswer);
 }

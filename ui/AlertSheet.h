@@ -7,6 +7,11 @@
 // handling events meanwhile (the sheet, progress updates handed over by other threads).
 //
 // Button codes: the default (first) button 1, the alternate (second) 0, the other (third) -1.
+//
+// Every alert has one safe answer, the one that changes nothing (Cancel, No, OK without opening
+// anything): Escape and closing the alert give it, and it is the button that Return presses, so
+// that no key pressed out of habit destroys anything. It is the first button unless the caller
+// names another.
 
 #include <QString>
 #include <cstdint>
@@ -26,14 +31,16 @@ enum class AlertKind {
 // Shows `title` as the main text and `message` under it, both as plain text (no markup, no
 // format: per-cent signs show as they are). An empty default title shows a plain OK button; an
 // empty alternate or other title leaves that button out. The sheet goes on `window`, else on the
-// active window; with neither, it is an application-modal dialog.
+// active window; with neither, it is an application-modal dialog. `safeAnswer` is the code of the
+// safe button; a code without a button stands for the first.
 int64_t ShowAlertSheet(const QString& title, const QString& message, const QString& defaultButton,
     const QString& alternateButton, const QString& otherButton, QWidget* window,
-    AlertKind kind = AlertKind::Warning);
+    AlertKind kind = AlertKind::Warning, int64_t safeAnswer = kAlertDefaultReturn);
 
 // The same with `accessory` shown under the message (a check box goes where message boxes put
 // theirs), whether or not it was hidden before. The accessory is lent, not taken: after the
 // answer it is hidden and back with its parent, and its state is what the user left it at.
 int64_t ShowAlertSheetWithAccessory(const QString& title, const QString& message,
     const QString& defaultButton, const QString& alternateButton, const QString& otherButton,
-    QWidget* window, QWidget* accessory, AlertKind kind = AlertKind::Warning);
+    QWidget* window, QWidget* accessory, AlertKind kind = AlertKind::Warning,
+    int64_t safeAnswer = kAlertDefaultReturn);

@@ -8,6 +8,7 @@
 #include "GeneralOptionsView.h"
 #include "ImageListModel.h"
 #include "ImageTable.h"
+#include "ManualWindow.h"
 #include "NumberFieldWidgets.h"
 #include "PreferenceFile.h"
 #include "ProgressSheet.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
@@ -179,6 +181,49 @@ QString addingFailureLines(const std::vector<FileFailure>& failures)
         lines += QLatin1Char('\n')
             + qtTrId("ResizeFailedMoreLine").arg(static_cast<qlonglong>(failures.size() - listed));
     return lines;
+}
+
+// The names of `files`, one a line, the first few of them.
+QString listedNames(const std::vector<std::filesystem::path>& files)
+{
+    QString lines;
+    const size_t listed = std::min(files.size(), kListedFailures);
+    for (size_t i = 0; i < listed; ++i)
+        lines += QLatin1Char('\n') + QString::fromStdString(files[i].filename().string());
+    if (files.size() > listed) {
+        lines += QLatin1Char('\n')
+            + qtTrId("ResizeFailedMoreLine").arg(static_cast<qlonglong>(files.size() - listed));
+    }
+    return lines;
+}
+
+// The texts of a stopped run: what was written, what was not begun, and the failures as for a
+// finished run.
+struct CancelledTexts {
+    QString summary;
+    QString notBegun;
+    QString failures;
+};
+
+CancelledTexts cancelledTexts(const RunReport& report)
+{
+    CancelledTexts texts;
+    //% "Resizing stopped: %1 of %2 image%3 resized."
+    texts.summary = qtTrId("ResizeCancelledMessage")
+                        .arg(report.written)
+                        .arg(report.entries)
+                        .arg(QString::fromStdString(ImageCountPluralEnding(report.entries)));
+    if (!report.notBegun.empty()) {
+        const auto count = static_cast<int64_t>(report.notBegun.size());
+        //% "%1 image%2 not begun:"
+        texts.notBegun = qtTrId("ResizeNotBegunMessage")
+                             .arg(count)
+                             .arg(QString::fromStdString(ImageCountPluralEnding(count)))
+            + listedNames(report.notBegun);
+    }
+    QString summary;
+    completionTexts(report, summary, texts.failures);
+    return texts;
 }
 
 } // namespace
@@ -373,8 +418,18 @@ AppDelegate::AppDelegate(QWidget* parent)
     , m_jobs(std::make_unique<SerialJobs>())
 {
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    revealFile = [](const QString& file) { return RevealInFileManager(file); };
     openFolder = [](const QString& folder) { return OpenFolderInFileManager(folder); };
+    revealFile = [this](const QString& file) {
+        // The file manager's answer comes later; the window may be gone by then.
+        QPointer<AppDelegate> window(this);
+        const QString folder = QFileInfo(file).absolutePath();
+        return RevealInFileManager(
+            file, [window](const QString& path) { return window && window->openFolder(path); },
+            [window, folder] {
+                if (window)
+                    window->reportNoFileManager(folder);
+            });
+    };
 
     setObjectName(QStringLiteral("KestraneMainWindow"));
     setWindowIcon(
@@ -409,7 +464,12 @@ AppDelegate::AppDelegate(QWidget* parent)
         m_settings.ratingPage.value_or(QStringLiteral(KESTRANE_RATING_URL)),
     };
     rateApplicationObject = std::make_unique<MacAppStoreRating>(addresses);
-    rateApplicationObject->openUrl = [this](const QUrl& url) { return openUrl(url); };
+    rateApplicationObject->openUrl = [this](const QUrl& url) {
+        if (openUrl(url))
+            return true;
+        reportNoBrowser(url);
+        return false;
+    };
     // Rate shows only while there is an address to open: a page that needs the store's
     // identifier waits for the lookup, and stays hidden when it fails.
     const auto showRating = [this] {
@@ -440,6 +500,9 @@ AppDelegate::AppDelegate(QWidget* parent)
 
 AppDelegate::~AppDelegate()
 {
+    // A field still in edit ends its editing now, while the settings it writes to exist: the
+    // window's own teardown hides it only after they are gone.
+    hide();
     // A job still running stops at its next step: its main-thread calls return at once and it
     // reads as cancelled.
     isConversionCancelled.store(true);
@@ -698,7 +761,10 @@ void AppDelegate::buildCentralWidget()
         = new QPushButton(convertToolbarItem->icon(), convertToolbarItem->text(), central);
     convertAllButton
         = new QPushButton(convertAllToolbarItem->icon(), convertAllToolbarItem->text(), central);
-    convertAllButton->setDefault(true);
+    // Buttons of a window, not of a dialog: Return in the list or in a field starts nothing, so
+    // neither is drawn as a default button.
+    convertButton->setAutoDefault(false);
+    convertAllButton->setAutoDefault(false);
     bottom->addWidget(convertButton);
     bottom->addWidget(convertAllButton);
     layout->addLayout(bottom);
@@ -980,8 +1046,19 @@ void AppDelegate::ImageListViewDoubleClick()
     if (row < 0 || static_cast<size_t>(row) >= list.size())
         return;
     const std::filesystem::path& file = list[static_cast<size_t>(row)].imageURL;
-    if (!file.empty())
-        revealFile(QString::fromStdString(file.string()));
+    if (file.empty())
+        return;
+    const QString path = QString::fromStdString(file.string());
+    if (!QFileInfo::exists(path)) {
+        //% "“%1” is no longer there."
+        ShowAlertSheet(qtTrId("RevealMissingFileTitle").arg(QFileInfo(path).fileName()),
+            //% "It was moved, renamed or deleted since it was added. It was in:\n%1"
+            qtTrId("RevealMissingFileMsg").arg(QFileInfo(path).absolutePath()), QString(),
+            QString(), QString(), this);
+        return;
+    }
+    if (!revealFile(path))
+        reportNoFileManager(QFileInfo(path).absolutePath());
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -1058,6 +1135,8 @@ void AppDelegate::startConversion(std::vector<ImageListEntry> snapshot, const QS
             [this](const RunReport& report) { AlertOnSuccessConversion(report); });
         const size_t jobs = std::max(1u, std::thread::hardware_concurrency());
         RunReport report = ConvertImage(snapshot, folder, host, converter(), jobs);
+        if (report.started && report.cancelled)
+            m_mainThread.call([&] { AlertOnCancelledConversion(report, true); });
         m_mainThread.call([&] {
             m_lastReport = std::move(report);
             ResetUIControls();
@@ -1086,7 +1165,38 @@ void AppDelegate::AlertOnSuccessConversion(const RunReport& report)
         failures.isEmpty() ? AlertKind::Information : AlertKind::Warning);
     m_doNotShowAlert->hide();
     if (answer == kAlertAlternateReturn)
-        openFolder(QString::fromStdString(report.destination.string()));
+        showFolder(QString::fromStdString(report.destination.string()));
+}
+
+void AppDelegate::AlertOnCancelledConversion(const RunReport& report, bool offerFolder)
+{
+    // Closing the window stops the run too; then there is no one to tell.
+    if (m_closed)
+        return;
+    const CancelledTexts texts = cancelledTexts(report);
+    QStringList notification { texts.summary };
+    for (const QString& part : { texts.notBegun, texts.failures }) {
+        // The first line of each part, which counts its files.
+        QString line = part.section(QLatin1Char('\n'), 0, 0);
+        if (line.endsWith(QLatin1Char(':')))
+            line.chop(1);
+        if (!line.isEmpty())
+            notification << line;
+    }
+    //% "Resizing stopped"
+    DeliverUserNotification(qtTrId("ResizeStoppedNotificationTitle"), notification.join('\n'));
+
+    QStringList details;
+    for (const QString& part : { texts.notBegun, texts.failures }) {
+        if (!part.isEmpty())
+            details << part;
+    }
+    const QString openButton
+        = offerFolder && report.written > 0 ? qtTrId("OpenDestinationTitle") : QString();
+    const int64_t answer = ShowAlertSheet(texts.summary, details.join(QStringLiteral("\n\n")),
+        qtTrId("OkButtonString"), openButton, QString(), this, AlertKind::Warning);
+    if (answer == kAlertAlternateReturn && !openButton.isEmpty())
+        showFolder(QString::fromStdString(report.destination.string()));
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -1145,7 +1255,10 @@ QList<QUrl> AppDelegate::convertForDragOut(const std::vector<ImageListEntry>& en
     QList<QUrl> urls;
     for (const auto& output : report.outputs)
         urls << QUrl::fromLocalFile(QString::fromStdString(output.string()));
-    if (!report.failures.empty()) {
+    if (report.started && report.cancelled) {
+        // Told once the drop is over, with no folder to open: the files went to the file manager.
+        QTimer::singleShot(0, this, [this, report] { AlertOnCancelledConversion(report, false); });
+    } else if (!report.failures.empty()) {
         // Told once the drop is over; the files went to the file manager, so there is no folder
         // to open.
         QTimer::singleShot(0, this, [this, report] {
@@ -1253,10 +1366,59 @@ void AppDelegate::OpenDestinationFolder()
             : window(window)
         {
         }
-        void openFolder(const QString& path) override { window.openFolder(path); }
+        void openFolder(const QString& path) override { window.showFolder(path); }
         AppDelegate& window;
     } host(*this);
+    const std::optional<QString>& destination = m_settings.destination.destinationURL();
+    if (!destination || destination->isEmpty()) {
+        //% "No destination folder has been chosen yet."
+        ShowAlertSheet(qtTrId("NoDestinationFolderTitle"),
+            //% "Choose one in Preferences, or when you resize."
+            qtTrId("NoDestinationFolderMsg"), QString(), QString(), QString(), this);
+        return;
+    }
     m_settings.destination.OpenDestinationFolder(host);
+}
+
+void AppDelegate::showFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) {
+        //% "The folder “%1” is no longer there."
+        ShowAlertSheet(qtTrId("FolderMissingTitle").arg(QFileInfo(folder).fileName()),
+            //% "It was moved, renamed or deleted. Its path was:\n%1"
+            qtTrId("FolderMissingMsg").arg(folder), QString(), QString(), QString(), this);
+        return;
+    }
+    if (!openFolder(folder))
+        reportNoFileManager(folder);
+}
+
+void AppDelegate::reportNoFileManager(const QString& folder)
+{
+    //% "No file manager could open the folder."
+    const QString title = qtTrId("NoFileManagerTitle");
+    //% "You can find it at:\n%1"
+    const QString message = qtTrId("NoFileManagerMsg").arg(QDir::toNativeSeparators(folder));
+    //% "Copy Path"
+    const QString copyButton = qtTrId("CopyPathButtonTitle");
+    const int64_t answer
+        = ShowAlertSheet(title, message, qtTrId("OkButtonString"), copyButton, QString(), this);
+    if (answer == kAlertAlternateReturn)
+        QGuiApplication::clipboard()->setText(folder);
+}
+
+void AppDelegate::reportNoBrowser(const QUrl& address)
+{
+    //% "No web browser could open the page."
+    const QString title = qtTrId("NoBrowserTitle");
+    //% "Its address is:\n%1"
+    const QString message = qtTrId("NoBrowserMsg").arg(address.toDisplayString());
+    //% "Copy Address"
+    const QString copyButton = qtTrId("CopyAddressButtonTitle");
+    const int64_t answer
+        = ShowAlertSheet(title, message, qtTrId("OkButtonString"), copyButton, QString(), this);
+    if (answer == kAlertAlternateReturn)
+        QGuiApplication::clipboard()->setText(address.toString());
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -1266,20 +1428,38 @@ void AppDelegate::UserManualHelpAction()
 {
     const QString name = QStringLiteral("Kestrane User Manual.html");
     const QDir programFolder(QCoreApplication::applicationDirPath());
-    for (const QString& candidate : { programFolder.filePath(name),
-             programFolder.filePath(QStringLiteral("../share/kestrane/") + name) }) {
-        if (QFileInfo(candidate).isFile()) {
-            openUrl(QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
+    const QStringList candidates { programFolder.filePath(name),
+        QDir::cleanPath(programFolder.filePath(QStringLiteral("../share/kestrane/") + name)) };
+    for (const QString& candidate : candidates) {
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        const QString manual = QFileInfo(candidate).canonicalFilePath();
+        if (openUrl(QUrl::fromLocalFile(manual)))
             return;
+        // No browser: the manual in a window of our own, saying so.
+        if (!m_manualWindow) {
+            //% "No web browser could open the manual, so it is shown here. The file is:\n%1"
+            m_manualWindow = new ManualWindow(manual,
+                qtTrId("ManualWithoutBrowserNote").arg(QDir::toNativeSeparators(manual)), this);
         }
+        m_manualWindow->show();
+        m_manualWindow->raise();
+        m_manualWindow->activateWindow();
+        return;
     }
+    //% "The user manual is not installed."
+    ShowAlertSheet(qtTrId("ManualMissingTitle"),
+        //% "It was looked for at:\n%1"
+        qtTrId("ManualMissingMsg")
+            .arg(QDir::toNativeSeparators(candidates.join(QLatin1Char('\n')))),
+        QString(), QString(), QString(), this);
 }
 
 void AppDelegate::ContactSupportAction()
 {
     const QUrl url(QStringLiteral(KESTRANE_SUPPORT_URL));
-    if (IsWebAddress(url))
-        openUrl(url);
+    if (IsWebAddress(url) && !openUrl(url))
+        reportNoBrowser(url);
 }
 
 void AppDelegate::RateApplicationAction()
@@ -1309,8 +1489,8 @@ int AppDelegate::showAlert(const SettingsAlert& alert)
     // On the dialog that asked (the presets dialog is modal), else on the window.
     QWidget* modal = QApplication::activeModalWidget();
     QWidget* parent = modal && modal != this ? modal : this;
-    return static_cast<int>(
-        ShowAlertSheet(alert.title, alert.message, first, second, third, parent));
+    return static_cast<int>(ShowAlertSheet(alert.title, alert.message, first, second, third, parent,
+        AlertKind::Warning, alert.safeButton));
 }
 
 void AppDelegate::closeEvent(QCloseEvent* event)

@@ -47,6 +47,7 @@ class QPushButton;
 class QTemporaryDir;
 class QToolBar;
 class GeneralOptionsView;
+class ManualWindow;
 class QVBoxLayout;
 class RenameBoxView;
 class ResizeOptionsView;
@@ -115,8 +116,12 @@ public:
     QDialog* preferencesDialog() const { return m_preferencesDialog; }
     QLabel* totalFileCountLabelOutlet() const { return m_countLabel; }
     const RunReport& lastRunReport() const { return m_lastReport; }
+    // The manual's own window, shown when no browser opened the manual; none before.
+    ManualWindow* manualWindow() const { return m_manualWindow; }
 
-    // What opens addresses and folders, and reveals files; tests replace them.
+    // What opens addresses and folders, and reveals files; tests replace them. Each returns
+    // false when nothing could do it; the window then says so (the manual is shown in a window
+    // of its own, a folder's path is given).
     std::function<bool(const QUrl&)> openUrl;
     std::function<bool(const QString&)> revealFile;
     std::function<bool(const QString&)> openFolder;
@@ -187,6 +192,12 @@ private:
     void validateMenus();
     void tableViewSelectionDidChange();
     void AlertOnSuccessConversion(const RunReport& report);
+    // A stopped run: the notification and a message of what was written, not begun, failed.
+    void AlertOnCancelledConversion(const RunReport& report, bool offerFolder);
+    // Opens `folder` in the file manager, or says why not (gone, or no file manager).
+    void showFolder(const QString& folder);
+    void reportNoFileManager(const QString& folder);
+    void reportNoBrowser(const QUrl& address);
     void attachDragOut(QDrag* drag, PromisedFilesMimeData* mime);
     QList<QUrl> convertForDragOut(const std::vector<ImageListEntry>& entries);
     void windowWillClose();
@@ -206,6 +217,7 @@ private:
     GeneralOptionsView* m_generalView = nullptr;
     QVBoxLayout* m_optionsColumn = nullptr;
     QPointer<QDialog> m_preferencesDialog;
+    QPointer<ManualWindow> m_manualWindow;
     std::atomic<bool> isConversionCancelled { false };
     RunReport m_lastReport;
     std::unique_ptr<QTemporaryDir> m_dragOutFolder;

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr char kFileManagerService[] = "org.freedesktop.FileManager1";
+
+// How long the file manager may take to answer (it may have to start first).
+constexpr int kRevealAnswerTimeoutMs = 60 * 1000;
 
 bool fileManagerServiceAvailable(const QDBusConnection& bus)
 {
@@ -41,11 +45,13 @@ bool OpenFolderInFileManager(const QString& folder)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-bool RevealInFileManager(const QString& file)
+bool RevealInFileManager(
+    const QString& file, const FolderOpener& openFolder, const std::function<void()>& failed)
 {
     const QFileInfo info(file);
     if (file.isEmpty() || !info.exists())
         return false;
+    const QString folder = info.absolutePath();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && fileManagerServiceAvailable(bus)) {
         QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kFileManagerService),
@@ -53,9 +59,20 @@ bool RevealInFileManager(const QString& file)
             QString::fromLatin1(kFileManagerService), QStringLiteral("ShowItems"));
         call << QStringList { QUrl::fromLocalFile(info.absoluteFilePath()).toString() }
              << QString();
-        // The answer is not waited for: a file manager that is starting up may take seconds.
-        if (bus.send(call))
-            return true;
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kRevealAnswerTimeoutMs));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+            [watcher, folder, openFolder, failed] {
+                watcher->deleteLater();
+                if (!watcher->isError())
+                    return;
+                // The service exists but could not show the file (it failed to start, or
+                // refused): the folder instead.
+                if (openFolder && openFolder(folder))
+                    return;
+                if (failed)
+                    failed();
+            });
+        return true;
     }
-    return OpenFolderInFileManager(info.absolutePath());
+    return openFolder && openFolder(folder);
 }

@@ -5,6 +5,7 @@
 // Main thread, except IsWebAddress (any thread).
 
 #include <QString>
+#include <functional>
 
 class QUrl;
 
@@ -16,6 +17,15 @@ bool IsWebAddress(const QUrl& url);
 // no such folder or nothing could open it.
 bool OpenFolderInFileManager(const QString& folder);
 
+// What opens a folder: true when something took the request.
+using FolderOpener = std::function<bool(const QString& folder)>;
+
 // Shows `file` selected in a file manager window, through the freedesktop FileManager1 service
-// on the session bus when one is running or can be started; otherwise opens the file's folder.
-bool RevealInFileManager(const QString& file);
+// on the session bus when one is running or can be started; otherwise opens the file's folder
+// with `openFolder`. False when the file does not exist or the folder could not be opened. The
+// service's answer is not waited for (a file manager that is starting up may take seconds): when
+// it comes back as an error, the folder is opened with `openFolder` then, and `failed` is called
+// (on the main thread) when that fails too.
+bool RevealInFileManager(const QString& file,
+    const FolderOpener& openFolder = OpenFolderInFileManager,
+    const std::function<void()>& failed = {});

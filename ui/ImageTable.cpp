@@ -7,6 +7,8 @@
 #include <QItemSelection>
 #include <QPainter>
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -194,15 +196,22 @@ void ImageTableModel::removeAll()
 void ImageTableModel::sort(int column, Qt::SortOrder order)
 {
     const bool ascending = order == Qt::AscendingOrder;
+    std::function<bool(const ImageListEntry&, const ImageListEntry&)> before;
     switch (column) {
     case ImageURLColumn:
         m_sortDescriptor = ListSortDescriptor { ListSortDescriptor::Key::Name, ascending };
-        SortEntriesByName(m_entries, ascending);
+        before = [ascending](const ImageListEntry& a, const ImageListEntry& b) {
+            return CompareEntriesByName(a, b, ascending) < 0;
+        };
         break;
-    case SizeColumn:
+    case SizeColumn: {
         m_sortDescriptor = ListSortDescriptor { ListSortDescriptor::Key::Size, ascending };
-        SortEntriesBySize(m_entries, SizeKeyForSort(sortedBywidthFlag, ascending), ascending);
+        const SizeKey key = SizeKeyForSort(sortedBywidthFlag, ascending);
+        before = [key, ascending](const ImageListEntry& a, const ImageListEntry& b) {
+            return CompareEntriesBySize(a, b, key, ascending) < 0;
+        };
         break;
+    }
     case -1:
         // The header shows no sort column: new batches keep their walk order.
         m_sortDescriptor.reset();
@@ -210,16 +219,36 @@ void ImageTableModel::sort(int column, Qt::SortOrder order)
     default:
         return;
     }
-    // The list is refilled in place; selections keep their row numbers on purpose, so no layout
-    // change (which would carry them along with their entries) is announced.
-    emitAllDataChanged();
+    // The same stable order as SortEntriesByName and SortEntriesBySize, as old rows, so that the
+    // selection and the current row move with their entries.
+    std::vector<int> newOrder(m_entries.size());
+    std::iota(newOrder.begin(), newOrder.end(), 0);
+    std::stable_sort(newOrder.begin(), newOrder.end(), [&](int a, int b) {
+        return before(m_entries[static_cast<size_t>(a)], m_entries[static_cast<size_t>(b)]);
+    });
+    reorder(newOrder, QAbstractItemModel::VerticalSortHint);
 }
 
-void ImageTableModel::emitAllDataChanged()
+void ImageTableModel::reorder(const std::vector<int>& order, LayoutChangeHint hint)
 {
-    if (m_entries.empty())
-        return;
-    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    // Every persistent index (the view's selection, its current row) follows its entry.
+    Q_EMIT layoutAboutToBeChanged({}, hint);
+    std::vector<ImageListEntry> reordered;
+    reordered.reserve(m_entries.size());
+    std::vector<int> newRowOf(m_entries.size());
+    for (size_t newRow = 0; newRow < order.size(); ++newRow) {
+        const size_t oldRow = static_cast<size_t>(order[newRow]);
+        reordered.push_back(std::move(m_entries[oldRow]));
+        newRowOf[oldRow] = static_cast<int>(newRow);
+    }
+    m_entries = std::move(reordered);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before)
+        after << this->index(newRowOf[static_cast<size_t>(index.row())], index.column());
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, hint);
 }
 
 QList<int> ImageTableModel::moveRows(QList<int> draggedRows, int dropRow)
@@ -246,24 +275,7 @@ QList<int> ImageTableModel::moveRows(QList<int> draggedRows, int dropRow)
         }
         order.insert(order.begin() + start, moved.begin(), moved.end());
     }
-
-    Q_EMIT layoutAboutToBeChanged();
-    std::vector<ImageListEntry> reordered;
-    reordered.reserve(m_entries.size());
-    std::vector<int> newRowOf(m_entries.size());
-    for (size_t newRow = 0; newRow < order.size(); ++newRow) {
-        const size_t oldRow = static_cast<size_t>(order[newRow]);
-        reordered.push_back(std::move(m_entries[oldRow]));
-        newRowOf[oldRow] = static_cast<int>(newRow);
-    }
-    m_entries = std::move(reordered);
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& index : before)
-        after << this->index(newRowOf[static_cast<size_t>(index.row())], index.column());
-    changePersistentIndexList(before, after);
-    Q_EMIT layoutChanged();
+    reorder(order, QAbstractItemModel::NoLayoutChangeHint);
 
     QList<int> result;
     result.reserve(count);

@@ -100,8 +100,8 @@ public:
 
     // Column 0 sorts by name, column 1 by size (the key follows the width/height cycle of
     // sortedBywidthFlag); the order is stable. Any other column changes nothing; -1 (no sort
-    // column) also forgets the sort descriptor. Selections keep their row numbers, so after a
-    // sort they may name other entries.
+    // column) also forgets the sort descriptor. A sort is a layout change: selections and the
+    // current row stay on their entries.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // Which size a size sort uses next; true at start.
     bool sortedBywidthFlag = true;
@@ -111,6 +111,7 @@ public:
     // Moves the entries of `draggedRows` (out-of-range rows and duplicates ignored) as one block,
     // in ascending row order, to the gap before `dropRow` (clamped to 0..rowCount()). Returns the
     // rows the moved entries now occupy, ascending. Rows 0 and 1 of five dropped at 4 end at 2, 3.
+    // Persistent indexes (a view's selection) follow their entries.
     QList<int> moveRows(QList<int> draggedRows, int dropRow);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -144,7 +145,8 @@ Q_SIGNALS:
 private:
     bool isOwnDrag(const QMimeData* data) const;
     QList<int> currentRowsOf(const PromisedFilesMimeData& drag) const;
-    void emitAllDataChanged();
+    // Puts old row order[n] at row n, as one layout change.
+    void reorder(const std::vector<int>& order, LayoutChangeHint hint);
 
     std::vector<ImageListEntry> m_entries;
     std::optional<ListSortDescriptor> m_sortDescriptor;

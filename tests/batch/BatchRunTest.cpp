@@ -149,6 +149,11 @@ TEST(BatchRun, CancelFinishesTheCurrentFileOnly)
     EXPECT_TRUE(report.cancelled);
     EXPECT_EQ(report.written, 2); // the file being converted when Cancel came is finished
     EXPECT_EQ(converter.destinations.size(), 2u);
+    // The rest is named, in run order, for the window's message.
+    std::vector<std::filesystem::path> notBegun;
+    for (size_t i = 2; i < snapshot.size(); ++i)
+        notBegun.push_back(snapshot[i].imageURL);
+    EXPECT_EQ(report.notBegun, notBegun);
     EXPECT_EQ(host.completions, 0);
     EXPECT_FALSE(host.cancelled); // cleared again
     EXPECT_TRUE(host.ended);

@@ -8,9 +8,11 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -99,6 +101,71 @@ private Q_SLOTS:
         QVERIFY(answer.windowModal);
         QCOMPARE(answer.mainText, QString("photo.jpg exists"));
         QCOMPARE(answer.informativeText, QString("50% of %@ %1 <b>"));
+    }
+
+    // Escape, Return and closing the alert all give the safe answer, whichever button it is.
+    void everyKeyGivesTheSafeAnswer_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<qint64>("safe");
+        QTest::addColumn<QString>("safeTitle");
+        QTest::addColumn<qint64>("code");
+        const QStringList ways { "Escape", "Return", "close" };
+        struct Row {
+            const char* name;
+            QStringList buttons;
+            qint64 safe;
+            const char* safeTitle;
+            qint64 code;
+        };
+        const Row rows[] = {
+            { "OK alone", { "", "", "" }, kAlertDefaultReturn, "OK", 1 },
+            { "cancel first", { "Cancel", "OK", "" }, kAlertDefaultReturn, "Cancel", 1 },
+            { "OK before an action", { "OK", "Open Folder", "" }, kAlertDefaultReturn, "OK", 1 },
+            { "no second", { "Replace", "No", "" }, kAlertAlternateReturn, "No", 0 },
+            { "stop third", { "Replace", "Keep Both", "Stop" }, kAlertOtherReturn, "Stop", -1 },
+            { "a missing button stands for the first", { "OK", "", "" }, kAlertOtherReturn, "OK",
+                1 },
+        };
+        for (const Row& row : rows) {
+            for (const QString& way : ways) {
+                QTest::addRow("%s, %s", row.name, qPrintable(way))
+                    << row.buttons << row.safe << QString(row.safeTitle) << row.code;
+            }
+        }
+    }
+    void everyKeyGivesTheSafeAnswer()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(qint64, safe);
+        QFETCH(QString, safeTitle);
+        QFETCH(qint64, code);
+        const QString way = QString::fromLatin1(QTest::currentDataTag()).section(", ", -1);
+        QMainWindow window;
+        window.show();
+        QString defaultTitle;
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            QMessageBox* box = shownAlert();
+            if (!box) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            defaultTitle = box->defaultButton() ? box->defaultButton()->text() : QString();
+            answered = true;
+            if (way == "Escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (way == "Return")
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->close();
+        };
+        QTimer::singleShot(10, answer);
+        const int64_t result = ShowAlertSheet(
+            "Question", "", buttons[0], buttons[1], buttons[2], &window, AlertKind::Warning, safe);
+        QVERIFY(answered);
+        QCOMPARE(result, code);
+        QCOMPARE(defaultTitle, safeTitle); // drawn as the default button
     }
 
     void aWorkerWaitsForTheAnswer()

@@ -9,6 +9,7 @@
 #include "GeneralOptionsView.h"
 #include "ImageTable.h"
 #include "Localization.h"
+#include "ManualWindow.h"
 #include "NumberFieldWidgets.h"
 #include "PreferenceFile.h"
 #include "PresetsDialog.h"
@@ -19,9 +20,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 #include <fcntl.h>
 #include <memory>
@@ -130,6 +134,66 @@ QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
     return nullptr;
 }
 
+// Answers an alert without choosing a button, as a user in a hurry does.
+void dismiss(QMessageBox* box, const QString& way)
+{
+    if (way == QLatin1String("Escape"))
+        QTest::keyClick(box, Qt::Key_Escape);
+    else if (way == QLatin1String("Return"))
+        QTest::keyClick(box, Qt::Key_Return);
+    else
+        box->close();
+}
+
+// Clicks the preset button of the window's resize options, then runs `act` on the presets
+// dialog once it shows; a dialog still open after `act` is cancelled.
+void withPresetsDialog(AppDelegate& window, const std::function<void(PresetsDialog*)>& act)
+{
+    bool over = false;
+    bool acted = false;
+    std::function<void()> poll = [&] {
+        if (over)
+            return;
+        auto* dialog = qobject_cast<PresetsDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(10, poll);
+            return;
+        }
+        acted = true;
+        act(dialog);
+        if (dialog->isVisible())
+            dialog->cancelButton()->click();
+    };
+    QTimer::singleShot(0, poll);
+    window.resizeOptionsView()->savePresetButton()->click();
+    over = true;
+    QVERIFY2(acted, "the presets dialog did not show");
+}
+
+void typePresetName(PresetsDialog* dialog, const QString& name)
+{
+    QLineEdit* field = dialog->PresetNameComboboxOutlet()->lineEdit();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, name);
+}
+
+QByteArray presetsFileBytes()
+{
+    QFile file(PreferenceFilePath(QString::fromLatin1(kPresetsPreferenceFile)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList fileNamesOf(const std::vector<ImageListEntry>& list, const QList<int>& rows)
+{
+    QStringList names;
+    for (int row : rows)
+        names << QString::fromStdString(
+            list[static_cast<size_t>(row)].imageURL.filename().string());
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class AppDelegateTest : public QObject {
@@ -139,11 +203,17 @@ private:
     std::unique_ptr<QTemporaryDir> m_config;
     std::unique_ptr<QTemporaryDir> m_files;
 
-    // A window whose destination is remembered and used, with `count` images added.
-    std::unique_ptr<AppDelegate> windowWithImages(int count, const QString& destination)
+    // A window whose destination is remembered and used, with `count` images added. In the
+    // process, or through worker processes as the program does.
+    std::unique_ptr<AppDelegate> windowWithImages(
+        int count, const QString& destination, bool inProcess = false)
     {
         auto window = std::make_unique<AppDelegate>();
         window->openFolder = [](const QString&) { return true; };
+        if (inProcess) {
+            window->makeConverter = [] { return FileConverter(ConvertInProcess); };
+            window->makeProbe = [] { return ImageProbe(ProbeInProcess); };
+        }
         window->show();
         if (!destination.isEmpty()) {
             window->settings().destination.SetDestinationURL(destination);
@@ -304,19 +374,30 @@ private Q_SLOTS:
         QCOMPARE(filesIn(destination.path()).size(), 1);
     }
 
-    void cancelFinishesTheCurrentFileOnly()
+    void aStoppedRunSaysWhatWasWrittenAndWhatWasNot()
     {
         QTemporaryDir destination;
         auto window = windowWithImages(10, destination.path());
         AppDelegate& w = *window;
+        // The first file fails; Cancel comes while the second converts.
+        QFile broken(QString::fromStdString(w.imageListViewContents()[0].imageURL.string()));
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not a picture any more");
+        broken.close();
         int begun = 0;
-        bool alertShown = false;
         w.onProgressStatus = [&](int code) {
             if (code == 3 && ++begun == 2)
                 w.exportProgressSheet()->cancelButton()->click();
-            if (code == 5)
-                QTimer::singleShot(0, [&] { alertShown = visibleMessageBox() != nullptr; });
         };
+        QString title;
+        QString details;
+        bool boxLent = true;
+        answerWhenShown([&](QMessageBox* box) {
+            title = box->text();
+            details = box->informativeText();
+            boxLent = box->checkBox() != nullptr;
+            buttonNamed(box, "OK")->click();
+        });
         w.ConvertAll();
         QVERIFY(w.waitUntilIdle(60000));
         // Up to the file being converted when Cancel was pressed; several convert at once, so
@@ -325,10 +406,229 @@ private Q_SLOTS:
         QVERIFY2(
             written >= 1 && written <= 1 + static_cast<int>(std::thread::hardware_concurrency()),
             qPrintable(QString::number(written)));
-        QVERIFY(written < 10);
-        QVERIFY(w.lastRunReport().cancelled);
-        QVERIFY(!alertShown);
+        const RunReport& report = w.lastRunReport();
+        QVERIFY(report.cancelled);
+        QCOMPARE(report.written, written);
+        QCOMPARE(report.failures.size(), size_t(1));
+        const int notBegun = static_cast<int>(report.notBegun.size());
+        QCOMPARE(written + 1 + notBegun, 10);
+
+        // Said as for a finished run: what was written, each file not begun, each failure.
+        QCOMPARE(title, QString("Resizing stopped: %1 of 10 images resized.").arg(written));
+        QString expected
+            = QString("%1 image%2 not begun:").arg(notBegun).arg(notBegun == 1 ? "" : "s");
+        for (int i = 10 - notBegun; i < 10; ++i)
+            expected += QString("\nphoto%1.jpg").arg(i + 1);
+        expected += "\n\n1 image could not be resized:\nphoto1.jpg: ";
+        QVERIFY2(details.startsWith(expected), qPrintable(details));
+        QVERIFY(!boxLent); // the "do not show again" box is for runs that went well
         QVERIFY(w.exportProgressSheet()->cancelButton()->isEnabled());
+    }
+
+    // Every alert the window raises gives the answer that changes nothing to Escape, to Return
+    // and to closing it.
+    void everyAlertGivesTheAnswerThatChangesNothing_data()
+    {
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("way");
+        for (const char* alert :
+            { "overwrite confirmation", "completion", "completion with failures", "stopped run",
+                "invalid size", "invalid resolution", "replace preset", "remove preset",
+                "empty preset name", "built-in preset name", "no such preset", "drag-out failures",
+                "no file manager", "photo gone", "no destination", "destination gone", "about" }) {
+            for (const char* way : { "Escape", "Return", "close" })
+                QTest::addRow("%s, %s", alert, way) << QString(alert) << QString(way);
+        }
+    }
+    void everyAlertGivesTheAnswerThatChangesNothing()
+    {
+        QFETCH(QString, alert);
+        QFETCH(QString, way);
+        QTemporaryDir destination;
+        const bool withImages = alert.contains("completion") || alert.contains("run")
+            || alert.startsWith("invalid") || alert.startsWith("drag") || alert.startsWith("photo")
+            || alert.startsWith("no file");
+        auto window = windowWithImages(
+            withImages ? 3 : 0, alert == "no destination" ? QString() : destination.path(), true);
+        AppDelegate& w = *window;
+        QStringList opened;
+        w.openFolder = [&](const QString& folder) {
+            opened << folder;
+            return true;
+        };
+        QStringList answered;
+        auto arm = [&] {
+            answerWhenShown([&](QMessageBox* box) {
+                answered << box->text();
+                dismiss(box, way);
+            });
+        };
+        auto damageFirstPhoto = [&] {
+            QFile file(QString::fromStdString(w.imageListViewContents()[0].imageURL.string()));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("not a picture any more");
+        };
+        ResizeControls& resize = w.settings().resize;
+        QString expectedTitle;
+
+        if (alert == "overwrite confirmation") {
+            w.PreferencesAction();
+            arm();
+            w.generalOptionsView()->overwriteExistingCheckBox()->click();
+            QTRY_COMPARE(answered.size(), 1);
+            expectedTitle = "Overwrite existing files?";
+            QVERIFY(!w.generalOptionsView()->overwriteExistingCheckBox()->isChecked());
+            QVERIFY(!w.settings().general.overwriteExistingCheckButton.checked);
+            w.preferencesDialog()->accept();
+            w.close();
+            const auto stored = LoadPreferenceFile(QString::fromLatin1(kGeneralPreferenceFile));
+            QVERIFY(stored);
+            QCOMPARE(stored->value("OverWriteFile").toLongLong(), 0);
+        } else if (alert == "completion" || alert == "completion with failures"
+            || alert == "stopped run") {
+            if (alert == "completion with failures")
+                damageFirstPhoto();
+            if (alert == "stopped run") {
+                w.onProgressStatus = [&](int code) {
+                    if (code == 3)
+                        w.exportProgressSheet()->cancelButton()->click();
+                };
+            }
+            arm();
+            w.ConvertAll();
+            QVERIFY(w.waitUntilIdle(60000));
+            expectedTitle = alert == "completion" ? "3 images resized."
+                : alert == "stopped run"          ? "Resizing stopped: 1 of 3 images resized."
+                                                  : "2 images resized.";
+            QVERIFY(opened.isEmpty()); // OK, not Open Destination Folder
+            QVERIFY(!w.doNotShowAlertCheckBox()->isChecked());
+        } else if (alert.startsWith("invalid")) {
+            if (alert == "invalid size") {
+                resize.scaleProprtionallyPopupOutlet.selectItemWithTag(kScaleFitRectangle);
+                resize.changeInScaleProportionalityAction();
+                resize.widthTextField.text = "0";
+                expectedTitle = "“0” is not a valid size.";
+            } else {
+                resize.resolutionCheckBox.enabled = true;
+                resize.resolutionCheckBox.checked = true;
+                resize.resolutionComboBoxOutlet.text = "5000";
+                expectedTitle = "5000 dots per inch is not a valid resolution.";
+            }
+            arm();
+            w.ConvertAll();
+            QVERIFY(w.waitUntilIdle(60000));
+            // Keep editing: the value stays for the user to correct, not Discard.
+            QCOMPARE(alert == "invalid size" ? resize.widthTextField.text
+                                             : resize.resolutionComboBoxOutlet.text,
+                alert == "invalid size" ? QString("0") : QString("5000"));
+            QVERIFY(filesIn(destination.path()).isEmpty());
+        } else if (alert.contains("preset")) {
+            if (alert == "replace preset" || alert == "remove preset") {
+                withPresetsDialog(w, [](PresetsDialog* dialog) {
+                    typePresetName(dialog, "Web");
+                    dialog->saveButton()->click();
+                });
+                QCOMPARE(ResizePresetNames(), QStringList { "Web" });
+                w.resizeOptionsView()->sharpenImageCheckButton()->click();
+            }
+            const QByteArray before = presetsFileBytes();
+            QString builtIn;
+            for (int i = 0; i < kSizeMenuFixedCount && builtIn.isEmpty(); ++i)
+                builtIn = resize.imageDimentionsPopupOutlet.items.value(i).title;
+            withPresetsDialog(w, [&](PresetsDialog* dialog) {
+                arm();
+                if (alert == "replace preset" || alert == "empty preset name"
+                    || alert == "built-in preset name") {
+                    typePresetName(dialog,
+                        alert == "replace preset"          ? QString("Web")
+                            : alert == "empty preset name" ? QString()
+                                                           : builtIn);
+                    dialog->saveButton()->click();
+                } else {
+                    typePresetName(dialog, alert == "remove preset" ? "Web" : "Nope");
+                    dialog->removeButton()->click();
+                }
+                QCOMPARE(answered.size(), 1);
+                QVERIFY(dialog->isVisible()); // back to the dialog, to choose again
+            });
+            expectedTitle = alert == "replace preset"
+                ? "A preset named “Web” already exists. Do you want to replace it?"
+                : alert == "remove preset"     ? "Do you want to remove the preset “Web”?"
+                : alert == "empty preset name" ? "Please enter a name for the preset."
+                : alert == "no such preset"    ? "There is no saved preset named “Nope”."
+                                               : QString("“%1” is the name of a built-in size. "
+                                                            "Please choose another name for the "
+                                                            "preset.")
+                                                  .arg(builtIn);
+            QCOMPARE(presetsFileBytes(), before);
+        } else if (alert == "drag-out failures") {
+            damageFirstPhoto();
+            w.doNotShowAlertCheckBox()->setChecked(true);
+            std::unique_ptr<QMimeData> mime(w.imageListModel()->mimeData(
+                { w.imageListModel()->index(0, 0), w.imageListModel()->index(1, 0) }));
+            auto* promised = qobject_cast<PromisedFilesMimeData*>(mime.get());
+            Q_EMIT w.imageListTable()->dragStarting(nullptr, promised);
+            arm();
+            QCOMPARE(promised->urls().size(), 1);
+            QTRY_COMPARE(answered.size(), 1);
+            expectedTitle = "1 image resized.";
+        } else if (alert == "no file manager" || alert == "photo gone") {
+            w.revealFile = [](const QString&) { return false; };
+            QGuiApplication::clipboard()->setText("before");
+            w.imageListTable()->SelectRowStartingAtRow(0);
+            if (alert == "photo gone") {
+                QVERIFY(QFile::remove(
+                    QString::fromStdString(w.imageListViewContents()[0].imageURL.string())));
+            }
+            arm();
+            w.ShowInFinderMenuItem->trigger();
+            expectedTitle = alert == "photo gone" ? "“photo1.jpg” is no longer there."
+                                                  : "No file manager could open the folder.";
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString("before")); // not Copy Path
+        } else if (alert == "no destination" || alert == "destination gone") {
+            if (alert == "destination gone")
+                QVERIFY(destination.remove());
+            arm();
+            w.openDestMenuItem->trigger();
+            expectedTitle = alert == "no destination"
+                ? "No destination folder has been chosen yet."
+                : QString("The folder “%1” is no longer there.")
+                      .arg(QFileInfo(destination.path()).fileName());
+            QVERIFY(opened.isEmpty());
+        } else if (alert == "about") {
+            arm();
+            w.aboutMenuItemOutlet->trigger();
+            expectedTitle = answered.value(0);
+            QVERIFY(expectedTitle.contains("Kestrane"));
+        } else {
+            QFAIL(qPrintable("no such alert: " + alert));
+        }
+        QCOMPARE(answered, QStringList { expectedTitle });
+        QTest::qWait(20);
+        QVERIFY(!visibleMessageBox());
+    }
+
+    // Resize and Resize All are a window's buttons: none is drawn as the default one, and
+    // Return in the list or in a field starts no run.
+    void returnInTheWindowStartsNoRun()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(1, destination.path(), true);
+        AppDelegate& w = *window;
+        QApplication::setActiveWindow(&w);
+        for (QPushButton* button : { w.convertButton, w.convertAllButton }) {
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+        w.imageListTable()->setFocus();
+        QTest::keyClick(w.imageListTable(), Qt::Key_Return);
+        QLineEdit* width = w.resizeOptionsView()->widthTextField();
+        width->setFocus();
+        QTest::keyClick(width, Qt::Key_Return);
+        QTest::keyClick(&w, Qt::Key_Enter);
+        QVERIFY(w.waitUntilIdle(30000));
+        QVERIFY(!w.lastRunReport().started);
+        QVERIFY(filesIn(destination.path()).isEmpty());
     }
 
     void theCompletionAlertAnswers()
@@ -396,6 +696,171 @@ private Q_SLOTS:
         QVERIFY2(failureText.startsWith("1 image could not be resized:\nphoto1.jpg: "),
             qPrintable(failureText));
         QVERIFY(opened.isEmpty());
+    }
+
+    // A click on a column header sorts the photos; the selection stays on the photos the user
+    // chose, through every order and a move, and the commands act on them.
+    void theSelectionFollowsThePhotos()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(0, destination.path());
+        AppDelegate& w = *window;
+        const QString data = QStringLiteral(KESTRANE_TESTDATA);
+        // Widths 128, 320, 290, 1800, 32 and 127: each order puts other photos at each row.
+        w.openFiles(
+            { data + "/formats/jpeg/rgb-baseline.jpg", data + "/formats/jpeg/rgb-progressive.jpg",
+                data + "/formats/jpeg/rgb-sample-a98-icc.jpg",
+                data + "/orientation/jpeg/landscape-2.jpg",
+                data + "/formats/png/rgb-interlaced.png", data + "/formats/bmp/rgb24.bmp" });
+        QVERIFY(w.waitUntilIdle(30000));
+        QCOMPARE(w.imageListViewContents().size(), size_t(6));
+        ImageTableView* table = w.imageListTable();
+        const auto& list = w.imageListViewContents();
+        auto rowOf = [&](const char* name) {
+            for (size_t row = 0; row < list.size(); ++row) {
+                if (list[row].imageURL.filename() == name)
+                    return static_cast<int>(row);
+            }
+            return -1;
+        };
+        auto clickRow = [&](const char* name, Qt::KeyboardModifiers modifiers) {
+            const QRect cell = table->visualRect(w.imageListModel()->index(rowOf(name), 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cell.center());
+        };
+        auto clickHeader = [&](int section) {
+            QHeaderView* header = table->horizontalHeader();
+            const QPoint at(
+                header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        auto selected = [&] { return fileNamesOf(list, table->selectedRowNumbers()); };
+
+        clickRow("rgb-progressive.jpg", {});
+        clickHeader(ImageTableModel::SizeColumn);
+        QCOMPARE(rowOf("rgb-progressive.jpg"), 4); // moved by the sort
+        QCOMPARE(selected(), QStringList { "rgb-progressive.jpg" });
+        QVERIFY2(w.renameBoxView()->fullTitle().contains("rgb-progressive"),
+            qPrintable(w.renameBoxView()->fullTitle()));
+
+        // Two photos, the last one clicked named in the title, through every order.
+        clickRow("landscape-2.jpg", Qt::ControlModifier);
+        const QStringList chosen { "landscape-2.jpg", "rgb-progressive.jpg" };
+        QStringList orders;
+        for (int section : { ImageTableModel::ImageURLColumn, ImageTableModel::ImageURLColumn,
+                 ImageTableModel::SizeColumn, ImageTableModel::SizeColumn,
+                 ImageTableModel::SizeColumn, ImageTableModel::SizeColumn }) {
+            clickHeader(section);
+            orders << fileNamesOf(list, { 0, 1, 2, 3, 4, 5 }).join(' ');
+            QCOMPARE(selected(), chosen);
+            QCOMPARE(QString::fromStdString(
+                         list[static_cast<size_t>(table->lastSelectedRow())].imageURL.filename()),
+                QString("landscape-2.jpg"));
+            QVERIFY2(w.renameBoxView()->fullTitle().contains("landscape-2"),
+                qPrintable(w.renameBoxView()->fullTitle()));
+        }
+
+        // Dragged to the top: still those two.
+        std::unique_ptr<QMimeData> drag(
+            w.imageListModel()->mimeData({ w.imageListModel()->index(rowOf("landscape-2.jpg"), 0),
+                w.imageListModel()->index(rowOf("rgb-progressive.jpg"), 0) }));
+        QVERIFY(w.imageListModel()->dropMimeData(drag.get(), Qt::MoveAction, 0, 0, QModelIndex()));
+        QCOMPARE(table->selectedRowNumbers(), QList<int>({ 0, 1 }));
+        QCOMPARE(selected(), chosen);
+
+        // Resize converts those two, Remove takes those two out.
+        w.doNotShowAlertCheckBox()->setChecked(true);
+        clickHeader(ImageTableModel::SizeColumn);
+        QCOMPARE(selected(), chosen);
+        w.convertMenuItem->trigger();
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(filesIn(destination.path()), chosen);
+        w.removeMenuItem->trigger();
+        QStringList left;
+        for (const auto& entry : list)
+            left << QString::fromStdString(entry.imageURL.filename().string());
+        left.sort();
+        QCOMPARE(left,
+            QStringList({ "rgb-baseline.jpg", "rgb-interlaced.png", "rgb-sample-a98-icc.jpg",
+                "rgb24.bmp" }));
+    }
+
+    // Without a file manager or a browser, each command says so: the folder's path (which can
+    // be copied), the manual in a window of its own.
+    void withoutAFileManagerOrBrowserTheWindowSaysSo()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(1, destination.path(), true);
+        AppDelegate& w = *window;
+        w.revealFile = [](const QString&) { return false; };
+        w.openFolder = [](const QString&) { return false; };
+        int urlsAsked = 0;
+        w.openUrl = [&](const QUrl&) {
+            ++urlsAsked;
+            return false;
+        };
+        w.imageListTable()->SelectRowStartingAtRow(0);
+        const QString destinationPath = QFileInfo(destination.path()).absoluteFilePath();
+
+        const struct {
+            const char* command;
+            std::function<void()> run;
+            QString folder;
+            const char* firstAnswer; // the button of an alert before the one about the folder
+        } commands[] = {
+            { "Show in File Manager", [&] { w.ShowInFinderMenuItem->trigger(); },
+                QFileInfo(m_files->path()).absoluteFilePath(), nullptr },
+            { "Open Destination Folder", [&] { w.openDestMenuItem->trigger(); }, destinationPath,
+                nullptr },
+            { "the destination box's Open button",
+                [&] {
+                    w.PreferencesAction();
+                    w.destinationOptionAccessaryView()->openDestinationButton()->click();
+                    w.preferencesDialog()->accept();
+                },
+                destinationPath, nullptr },
+            { "the completion message", [&] { w.ConvertAll(); }, destinationPath,
+                "Open Destination Folder" },
+        };
+        for (const auto& command : commands) {
+            QStringList titles;
+            QString details;
+            std::function<void(QMessageBox*)> answer = [&](QMessageBox* box) {
+                titles << box->text();
+                if (command.firstAnswer && titles.size() == 1) {
+                    answerWhenShown(answer);
+                    buttonNamed(box, command.firstAnswer)->click();
+                    return;
+                }
+                details = box->informativeText();
+                buttonNamed(box, "Copy Path")->click();
+            };
+            answerWhenShown(answer);
+            QGuiApplication::clipboard()->setText("before");
+            command.run();
+            QVERIFY(w.waitUntilIdle(60000));
+            QTRY_VERIFY2(!details.isEmpty(), command.command);
+            QCOMPARE(titles.last(), QString("No file manager could open the folder."));
+            QVERIFY2(details.contains(command.folder), qPrintable(details));
+            QCOMPARE(QGuiApplication::clipboard()->text(), command.folder);
+        }
+
+        // Help: the manual shipped beside the program, in a window of ours, saying why.
+        w.helpToolbarItem->trigger();
+        QCOMPARE(urlsAsked, 1);
+        ManualWindow* manual = w.manualWindow();
+        QVERIFY(manual && manual->isVisible());
+        QVERIFY2(manual->noteLabel()->isVisible()
+                && manual->noteLabel()->text().startsWith("No web browser could open the manual"),
+            qPrintable(manual->noteLabel()->text()));
+        QVERIFY(manual->noteLabel()->text().contains("Kestrane User Manual.html"));
+        QVERIFY(manual->browser()->toPlainText().contains("Kestrane User Manual"));
+        // Closed and asked for again, it shows again.
+        manual->close();
+        w.helpMenuItemOutlet->trigger();
+        QCOMPARE(urlsAsked, 2);
+        QVERIFY(w.manualWindow() && w.manualWindow()->isVisible());
+        QVERIFY(!visibleMessageBox());
     }
 
     void anInvalidOptionIsAskedAboutFromTheRun()
@@ -652,6 +1117,21 @@ private Q_SLOTS:
         };
         w.ratingToolbarItem->trigger();
         QTRY_COMPARE(opened, QUrl("https://example.org/kestrane/rate"));
+
+        // No browser: the address is given, and can be copied.
+        w.openUrl = [](const QUrl&) { return false; };
+        QString title;
+        QString details;
+        answerWhenShown([&](QMessageBox* box) {
+            title = box->text();
+            details = box->informativeText();
+            buttonNamed(box, "Copy Address")->click();
+        });
+        w.ratingToolbarItem->trigger();
+        QTRY_COMPARE(title, QString("No web browser could open the page."));
+        QVERIFY(details.contains("https://example.org/kestrane/rate"));
+        QCOMPARE(
+            QGuiApplication::clipboard()->text(), QString("https://example.org/kestrane/rate"));
     }
 
     void closingWritesThePreferences()

@@ -157,26 +157,41 @@ private Q_SLOTS:
         }
     }
 
-    void nameSortKeepsTheSelectedRowNumbers()
+    // Each click sorts anew; the selected entries and the current one stay selected wherever
+    // they go, whatever entries come to their old rows.
+    void selectionFollowsItsEntriesThroughEverySort()
     {
-        Table table({ entry("/p/img10.jpg", 1, 1), entry("/p/img2.jpg", 1, 1),
-            entry("/a/z.jpg", 1, 1), entry("", 1, 1) });
+        Table table({ entry("/p/img10.jpg", 300, 10), entry("/p/img2.jpg", 100, 30),
+            entry("/a/z.jpg", 200, 20), entry("", 0, 0), entry("/p/img1.jpg", 400, 40) });
         table.show();
         table.select({ 0, 2 });
-        table.clickHeader(ImageTableModel::ImageURLColumn);
-        auto paths = [&] {
-            QStringList result;
-            for (int row = 0; row < table.model.rowCount(); ++row)
-                result << table.model.index(row, 0).data().toString();
-            return result;
+        table.view.selectionModel()->setCurrentIndex(
+            table.model.index(2, 0), QItemSelectionModel::NoUpdate);
+        const struct {
+            int column;
+            const char* order;
+        } clicks[] = {
+            { ImageTableModel::ImageURLColumn, "/a/z.jpg /p/img1.jpg /p/img2.jpg /p/img10.jpg " },
+            { ImageTableModel::ImageURLColumn, "/p/img10.jpg /p/img2.jpg /p/img1.jpg /a/z.jpg " },
+            { ImageTableModel::SizeColumn, "/p/img2.jpg /a/z.jpg /p/img10.jpg /p/img1.jpg " },
+            { ImageTableModel::SizeColumn, "/p/img1.jpg /p/img10.jpg /a/z.jpg /p/img2.jpg " },
+            { ImageTableModel::SizeColumn, "/p/img10.jpg /a/z.jpg /p/img2.jpg /p/img1.jpg " },
+            { ImageTableModel::SizeColumn, "/p/img1.jpg /p/img2.jpg /a/z.jpg /p/img10.jpg " },
         };
-        QCOMPARE(paths(), QStringList({ "/a/z.jpg", "/p/img2.jpg", "/p/img10.jpg", "" }));
-        QCOMPARE(table.view.selectedRowNumbers(), QList<int>({ 0, 2 }));
-        table.clickHeader(ImageTableModel::ImageURLColumn);
-        QCOMPARE(paths(), QStringList({ "/p/img10.jpg", "/p/img2.jpg", "/a/z.jpg", "" }));
-        QCOMPARE(table.view.selectedRowNumbers(), QList<int>({ 0, 2 }));
-        QCOMPARE(table.model.sortDescriptor()->key, ListSortDescriptor::Key::Name);
-        QVERIFY(!table.model.sortDescriptor()->ascending);
+        for (const auto& click : clicks) {
+            table.clickHeader(click.column);
+            QStringList order;
+            for (int row = 0; row < table.model.rowCount(); ++row)
+                order << table.model.index(row, 0).data().toString();
+            QCOMPARE(order.join(' '), QString(click.order));
+            QStringList selected;
+            for (int row : table.view.selectedRowNumbers())
+                selected << table.model.index(row, 0).data().toString();
+            selected.sort();
+            QCOMPARE(selected, QStringList({ "/a/z.jpg", "/p/img10.jpg" }));
+            QCOMPARE(table.model.index(table.view.lastSelectedRow(), 0).data().toString(),
+                QString("/a/z.jpg"));
+        }
     }
 
     void moveRows_data()
