@@ -16,6 +16,7 @@
 #include "ImageListModel.h"
 #include "MacAppStoreRating.h"
 #include "MainThread.h"
+#include "ManualWindow.h"
 #include "SettingsAlert.h"
 #include "WindowSettings.h"
 
@@ -47,7 +48,6 @@ class QPushButton;
 class QTemporaryDir;
 class QToolBar;
 class GeneralOptionsView;
-class ManualWindow;
 class QVBoxLayout;
 class RenameBoxView;
 class ResizeOptionsView;
