@@ -227,7 +227,7 @@ public:
     OpenFile& operator=(const OpenFile&) = delete;
     bool isOpen() const { return m_fd >= 0; }
     // The first image only: a Photoshop document's composite, without its layers.
-    std::string spec(const char* coder) const
+    std::string magickPath(const char* coder) const
     {
         return std::string(coder) + ":/proc/self/fd/" + std::to_string(m_fd) + "[0]";
     }
@@ -292,9 +292,9 @@ bool readImage(const std::filesystem::path& file, const Reading& reading, bool p
                 return false;
             }
             if (ping)
-                image.ping(opened.spec(coder));
+                image.ping(opened.magickPath(coder));
             else
-                image.read(opened.spec(coder));
+                image.read(opened.magickPath(coder));
         }
     } catch (const Magick::WarningCorruptImage& warning) {
         setReason(reason, "the file is damaged: " + magickText(warning));

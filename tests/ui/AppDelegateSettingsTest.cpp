@@ -11,6 +11,7 @@
 #include "PresetsDialog.h"
 #include "RenameBoxView.h"
 #include "ResizeOptionsView.h"
+#include "WidgetDriving.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,32 +37,6 @@ constexpr char kChildVariable[] = "KESTRANE_TEST_KILLED_WINDOW_DESTINATION";
 constexpr char kSavedLine[] = "KESTRANE-SETTINGS-SAVED";
 // A bound that only stops a hang.
 constexpr int kHangMs = 120000;
-
-void choose(QComboBox* menu, const QString& title)
-{
-    const int index = menu->findText(title);
-    QVERIFY2(index >= 0, qPrintable(title));
-    menu->setCurrentIndex(index);
-    Q_EMIT menu->activated(index);
-}
-
-void chooseTag(QComboBox* menu, int tag)
-{
-    const int index = menu->findData(tag);
-    QVERIFY(index >= 0);
-    menu->setCurrentIndex(index);
-    Q_EMIT menu->activated(index);
-}
-
-// Replaces a field's text by typing, then ends the editing.
-void retype(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-}
 
 // Clicks the button titled `text` of the next message box, once it shows.
 void answerWhenShown(const QString& text)

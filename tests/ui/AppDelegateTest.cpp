@@ -17,6 +17,7 @@
 #include "RenameBoxView.h"
 #include "RenamePattern.h"
 #include "ResizeOptionsView.h"
+#include "WidgetDriving.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -96,33 +97,6 @@ void answerWhenShown(std::function<void(QMessageBox*)> answer)
         }
     });
     timer->start(10);
-}
-
-// Picks the item whose data is `tag`, or else the one titled `title`, as the user would.
-void choose(QComboBox* menu, const QString& title)
-{
-    const int index = menu->findText(title);
-    QVERIFY2(index >= 0, qPrintable(title));
-    menu->setCurrentIndex(index);
-    Q_EMIT menu->activated(index);
-}
-
-void chooseTag(QComboBox* menu, int tag)
-{
-    const int index = menu->findData(tag);
-    QVERIFY(index >= 0);
-    menu->setCurrentIndex(index);
-    Q_EMIT menu->activated(index);
-}
-
-// Replaces a field's text by typing, then ends the editing.
-void retype(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
 }
 
 QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)

@@ -5,6 +5,8 @@
 
 #include "FileManager.h"
 
+#include "PrivateSessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -40,28 +42,15 @@ class FileManagerTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1") });
-        QVERIFY2(m_daemon.waitForStarted(5000), "dbus-daemon cannot start");
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        const QByteArray address = m_daemon.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        m_address = QString::fromLatin1(address);
+        m_address = m_bus.start();
+        QVERIFY2(!m_address.isEmpty(), "dbus-daemon cannot start");
         QVERIFY(m_folder.isValid());
         m_file = m_folder.filePath(QStringLiteral("photo 1.jpg"));
         QFile file(m_file);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(5000);
-        }
-    }
+    void cleanupTestCase() { m_bus.stop(); }
 
     // No file manager on the bus: the folder is opened; whether that worked is the answer.
     void withoutTheServiceTheFolderIsOpened_data()
@@ -152,7 +141,7 @@ private Q_SLOTS:
     }
 
 private:
-    QProcess m_daemon;
+    PrivateSessionBus m_bus;
     QString m_address;
     QTemporaryDir m_folder;
     QString m_file;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "UserNotification.h"
 
+#include "PrivateSessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -42,24 +44,11 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsSet("KESTRANE_TEST_WITHOUT_BUS"))
             return;
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1") });
-        QVERIFY2(m_daemon.waitForStarted(5000), "dbus-daemon cannot start");
-        QVERIFY(m_daemon.waitForReadyRead(5000));
-        const QByteArray address = m_daemon.readLine().trimmed();
-        QVERIFY(!address.isEmpty());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        m_address = QString::fromLatin1(address);
+        m_address = m_bus.start();
+        QVERIFY2(!m_address.isEmpty(), "dbus-daemon cannot start");
     }
 
-    void cleanupTestCase()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(5000);
-        }
-    }
+    void cleanupTestCase() { m_bus.stop(); }
 
     // First, while nobody offers the service: the call returns without a word. (A notification
     // that is sent expects no answer: see the next test.)
@@ -177,7 +166,7 @@ private Q_SLOTS:
     }
 
 private:
-    QProcess m_daemon;
+    PrivateSessionBus m_bus;
     QString m_address;
 };
 
