@@ -3,7 +3,6 @@
 
 #include "Localization.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
