@@ -3,8 +3,8 @@
 // manager) are added to the list; when the window is already open, a new launch hands them to it
 // and ends.
 
-#include "AppDelegate.h"
 #include "Localization.h"
+#include "MainWindow.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     if (!instance.listen() && instance.handOff(files))
         return 0;
 
-    AppDelegate window;
+    MainWindow window;
     QObject::connect(
         &instance, &SingleInstance::filesOpened, &window, [&window](const QStringList& paths) {
             window.openFiles(paths);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AppDelegate.h"
+#include "MainWindow.h"
 
 #include "AlertSheet.h"
 #include "DestinationOptionsView.h"
@@ -275,7 +275,7 @@ private:
 // The window's side of a run: settings read on the main thread, the progress sheet, the alerts.
 class WindowRunHost : public RunHost {
 public:
-    WindowRunHost(AppDelegate& window, MainThreadCaller& main, ProgressSheet& sheet,
+    WindowRunHost(MainWindow& window, MainThreadCaller& main, ProgressSheet& sheet,
         std::atomic<bool>& cancel, std::function<void(const RunReport&)> completed)
         : m_window(window)
         , m_main(main)
@@ -404,14 +404,14 @@ private:
         return on;
     }
 
-    AppDelegate& m_window;
+    MainWindow& m_window;
     MainThreadCaller& m_main;
     ProgressSheet& m_sheet;
     std::atomic<bool>& m_cancel;
     std::function<void(const RunReport&)> m_completed;
 };
 
-AppDelegate::AppDelegate(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , m_settings(*this)
     , m_mainThread(this)
@@ -421,7 +421,7 @@ AppDelegate::AppDelegate(QWidget* parent)
     openFolder = [](const QString& folder) { return OpenFolderInFileManager(folder); };
     revealFile = [this](const QString& file) {
         // The file manager's answer comes later; the window may be gone by then.
-        QPointer<AppDelegate> window(this);
+        QPointer<MainWindow> window(this);
         const QString folder = QFileInfo(file).absolutePath();
         return RevealInFileManager(
             file, [window](const QString& path) { return window && window->openFolder(path); },
@@ -463,7 +463,7 @@ AppDelegate::AppDelegate(QWidget* parent)
         m_settings.ratingLookupService.value_or(QStringLiteral(KESTRANE_RATING_LOOKUP_URL)),
         m_settings.ratingPage.value_or(QStringLiteral(KESTRANE_RATING_URL)),
     };
-    rateApplicationObject = std::make_unique<MacAppStoreRating>(addresses);
+    rateApplicationObject = std::make_unique<RatingLink>(addresses);
     rateApplicationObject->openUrl = [this](const QUrl& url) {
         if (openUrl(url))
             return true;
@@ -489,16 +489,16 @@ AppDelegate::AppDelegate(QWidget* parent)
     connect(m_doNotShowAlert, &QCheckBox::toggled, this,
         [this](bool on) { m_settings.general.doNotShowAlertCheckBox.checked = on; });
     connect(m_destinationView, &DestinationOptionsView::openRequested, this,
-        &AppDelegate::OpenDestinationFolder);
+        &MainWindow::OpenDestinationFolder);
     connect(m_destinationView, &DestinationOptionsView::chooseRequested, this,
-        &AppDelegate::SelectDestinationFolder);
+        &MainWindow::SelectDestinationFolder);
     // From here on every change of a setting reaches the preference file a moment later.
     m_settings.startWritingChanges();
 
     resize(1280, 760);
 }
 
-AppDelegate::~AppDelegate()
+MainWindow::~MainWindow()
 {
     // A field still in edit ends its editing now, while the settings it writes to exist: the
     // window's own teardown hides it only after they are gone.
@@ -519,14 +519,14 @@ AppDelegate::~AppDelegate()
 // ----------------------------------------------------------------------------------------------
 // Building the window
 
-void AppDelegate::SetKestraneOptions()
+void MainWindow::SetKestraneOptions()
 {
     //% "Kestrane"
     setWindowTitle(qtTrId("ResizeDemoAppTitle"));
     QApplication::setApplicationDisplayName(windowTitle());
 }
 
-void AppDelegate::buildActions()
+void MainWindow::buildActions()
 {
     auto make = [this](const QString& text, const QIcon& icon = QIcon()) {
         auto* action = new QAction(icon, text, this);
@@ -568,14 +568,14 @@ void AppDelegate::buildActions()
     helpToolbarItem = make(
         qtTrId("HelpToolbarTitle"), themeIcon("help-contents", "help-browser", ":/icons/help.svg"));
 
-    connect(addToolbarItem, &QAction::triggered, this, &AppDelegate::AddFilesOrFolder);
-    connect(removeToolbarItem, &QAction::triggered, this, &AppDelegate::Remove);
-    connect(removeAllToolbarItem, &QAction::triggered, this, &AppDelegate::RemoveAll);
-    connect(convertToolbarItem, &QAction::triggered, this, &AppDelegate::Convert);
-    connect(convertAllToolbarItem, &QAction::triggered, this, &AppDelegate::ConvertAll);
-    connect(PreferenceToolbarItem, &QAction::triggered, this, &AppDelegate::PreferencesAction);
-    connect(ratingToolbarItem, &QAction::triggered, this, &AppDelegate::RateApplicationAction);
-    connect(helpToolbarItem, &QAction::triggered, this, &AppDelegate::UserManualHelpAction);
+    connect(addToolbarItem, &QAction::triggered, this, &MainWindow::AddFilesOrFolder);
+    connect(removeToolbarItem, &QAction::triggered, this, &MainWindow::Remove);
+    connect(removeAllToolbarItem, &QAction::triggered, this, &MainWindow::RemoveAll);
+    connect(convertToolbarItem, &QAction::triggered, this, &MainWindow::Convert);
+    connect(convertAllToolbarItem, &QAction::triggered, this, &MainWindow::ConvertAll);
+    connect(PreferenceToolbarItem, &QAction::triggered, this, &MainWindow::PreferencesAction);
+    connect(ratingToolbarItem, &QAction::triggered, this, &MainWindow::RateApplicationAction);
+    connect(helpToolbarItem, &QAction::triggered, this, &MainWindow::UserManualHelpAction);
 
     // Main menu.
     //% "&Add Images…"
@@ -624,23 +624,22 @@ void AppDelegate::buildActions()
     aboutMenuItemOutlet = make(qtTrId("ResizeAboutMenuTitle"), windowIcon());
     aboutMenuItemOutlet->setMenuRole(QAction::AboutRole);
 
-    connect(addFolderMenuItem, &QAction::triggered, this, &AppDelegate::AddFilesOrFolder);
+    connect(addFolderMenuItem, &QAction::triggered, this, &MainWindow::AddFilesOrFolder);
     connect(selectDestMenuItem, &QAction::triggered, this,
-        &AppDelegate::SelectDestinationFolderFromMenu);
-    connect(openDestMenuItem, &QAction::triggered, this, &AppDelegate::OpenDestinationFolder);
-    connect(convertMenuItem, &QAction::triggered, this, &AppDelegate::Convert);
-    connect(convertAllMenuItem, &QAction::triggered, this, &AppDelegate::ConvertAll);
+        &MainWindow::SelectDestinationFolderFromMenu);
+    connect(openDestMenuItem, &QAction::triggered, this, &MainWindow::OpenDestinationFolder);
+    connect(convertMenuItem, &QAction::triggered, this, &MainWindow::Convert);
+    connect(convertAllMenuItem, &QAction::triggered, this, &MainWindow::ConvertAll);
     connect(quitMenuItemOutlet, &QAction::triggered, this, &QWidget::close);
-    connect(removeMenuItem, &QAction::triggered, this, &AppDelegate::Remove);
-    connect(removeAllMenuItem, &QAction::triggered, this, &AppDelegate::RemoveAll);
-    connect(selectAllMenuItem, &QAction::triggered, this, &AppDelegate::SelectAll);
-    connect(
-        ShowInFinderMenuItem, &QAction::triggered, this, &AppDelegate::ImageListViewDoubleClick);
-    connect(preferencesMenuItem, &QAction::triggered, this, &AppDelegate::PreferencesAction);
-    connect(helpMenuItemOutlet, &QAction::triggered, this, &AppDelegate::UserManualHelpAction);
-    connect(supportMenuItem, &QAction::triggered, this, &AppDelegate::ContactSupportAction);
-    connect(rateMenuItem, &QAction::triggered, this, &AppDelegate::RateApplicationAction);
-    connect(aboutMenuItemOutlet, &QAction::triggered, this, &AppDelegate::AboutAction);
+    connect(removeMenuItem, &QAction::triggered, this, &MainWindow::Remove);
+    connect(removeAllMenuItem, &QAction::triggered, this, &MainWindow::RemoveAll);
+    connect(selectAllMenuItem, &QAction::triggered, this, &MainWindow::SelectAll);
+    connect(ShowInFinderMenuItem, &QAction::triggered, this, &MainWindow::ImageListViewDoubleClick);
+    connect(preferencesMenuItem, &QAction::triggered, this, &MainWindow::PreferencesAction);
+    connect(helpMenuItemOutlet, &QAction::triggered, this, &MainWindow::UserManualHelpAction);
+    connect(supportMenuItem, &QAction::triggered, this, &MainWindow::ContactSupportAction);
+    connect(rateMenuItem, &QAction::triggered, this, &MainWindow::RateApplicationAction);
+    connect(aboutMenuItemOutlet, &QAction::triggered, this, &MainWindow::AboutAction);
 
     // The table's context menu: its own items, so that the menu rules can tell them apart.
     addImageContextMenuItem = make(addFolderMenuItem->text(), addToolbarItem->icon());
@@ -651,17 +650,17 @@ void AppDelegate::buildActions()
     removeAllContextMenuItem = make(removeAllMenuItem->text(), removeAllToolbarItem->icon());
     revealInFinderContextMenuItem
         = make(ShowInFinderMenuItem->text(), ShowInFinderMenuItem->icon());
-    connect(addImageContextMenuItem, &QAction::triggered, this, &AppDelegate::AddFilesOrFolder);
-    connect(ResizeContextMenuItem, &QAction::triggered, this, &AppDelegate::Convert);
-    connect(ResizeAllContextMenuItem, &QAction::triggered, this, &AppDelegate::ConvertAll);
-    connect(selectAllContextMenuItem, &QAction::triggered, this, &AppDelegate::SelectAll);
-    connect(removeContextMenuItem, &QAction::triggered, this, &AppDelegate::Remove);
-    connect(removeAllContextMenuItem, &QAction::triggered, this, &AppDelegate::RemoveAll);
+    connect(addImageContextMenuItem, &QAction::triggered, this, &MainWindow::AddFilesOrFolder);
+    connect(ResizeContextMenuItem, &QAction::triggered, this, &MainWindow::Convert);
+    connect(ResizeAllContextMenuItem, &QAction::triggered, this, &MainWindow::ConvertAll);
+    connect(selectAllContextMenuItem, &QAction::triggered, this, &MainWindow::SelectAll);
+    connect(removeContextMenuItem, &QAction::triggered, this, &MainWindow::Remove);
+    connect(removeAllContextMenuItem, &QAction::triggered, this, &MainWindow::RemoveAll);
     connect(revealInFinderContextMenuItem, &QAction::triggered, this,
-        &AppDelegate::ImageListViewDoubleClick);
+        &MainWindow::ImageListViewDoubleClick);
 }
 
-void AppDelegate::buildMenus()
+void MainWindow::buildMenus()
 {
     //% "&File"
     QMenu* file = menuBar()->addMenu(qtTrId("FileMenuTitle"));
@@ -707,7 +706,7 @@ void AppDelegate::buildMenus()
 
     // Menus are checked again as they open (and after every change, for the shortcuts).
     for (QMenu* menu : { file, edit, help, imageTableContextMenu })
-        connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenus);
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::validateMenus);
 
     connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         validateMenus();
@@ -715,7 +714,7 @@ void AppDelegate::buildMenus()
     });
 }
 
-void AppDelegate::buildToolbar()
+void MainWindow::buildToolbar()
 {
     //% "Main toolbar"
     mainToolbar = addToolBar(qtTrId("MainToolbarTitle"));
@@ -737,7 +736,7 @@ void AppDelegate::buildToolbar()
     mainToolbar->addAction(helpToolbarItem);
 }
 
-void AppDelegate::buildCentralWidget()
+void MainWindow::buildCentralWidget()
 {
     // The list on the left, as large as the window allows; the options in a column on the right.
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -799,29 +798,28 @@ void AppDelegate::buildCentralWidget()
     connect(m_resizeView, &ResizeOptionsView::presetsDialogRequested, this,
         [this] { m_resizeView->runPresetsDialog(*this); });
 
-    connect(convertButton, &QPushButton::clicked, this, &AppDelegate::Convert);
-    connect(convertAllButton, &QPushButton::clicked, this, &AppDelegate::ConvertAll);
-    connect(
-        m_table, &ImageTableView::revealRequested, this, &AppDelegate::ImageListViewDoubleClick);
+    connect(convertButton, &QPushButton::clicked, this, &MainWindow::Convert);
+    connect(convertAllButton, &QPushButton::clicked, this, &MainWindow::ConvertAll);
+    connect(m_table, &ImageTableView::revealRequested, this, &MainWindow::ImageListViewDoubleClick);
     connect(m_table, &ImageTableView::selectionChangedRows, this,
-        &AppDelegate::tableViewSelectionDidChange);
-    connect(m_table, &ImageTableView::dragStarting, this, &AppDelegate::attachDragOut);
+        &MainWindow::tableViewSelectionDidChange);
+    connect(m_table, &ImageTableView::dragStarting, this, &MainWindow::attachDragOut);
     connect(m_model, &ImageTableModel::filesDropped, this,
         [this](const QStringList& paths, int row) { AddUrlsIntoImageListView(paths, true, row); });
     // The rename example names the selected row's file: it follows sorts, moves and removals.
     connect(
-        m_model, &QAbstractItemModel::dataChanged, this, &AppDelegate::tableViewSelectionDidChange);
+        m_model, &QAbstractItemModel::dataChanged, this, &MainWindow::tableViewSelectionDidChange);
     connect(m_model, &QAbstractItemModel::layoutChanged, this,
-        &AppDelegate::tableViewSelectionDidChange);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &AppDelegate::setImageCountMessage);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &AppDelegate::setImageCountMessage);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &AppDelegate::setImageCountMessage);
+        &MainWindow::tableViewSelectionDidChange);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &MainWindow::setImageCountMessage);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &MainWindow::setImageCountMessage);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindow::setImageCountMessage);
 }
 
 // ----------------------------------------------------------------------------------------------
 // Command states
 
-void AppDelegate::ResetUIControls()
+void MainWindow::ResetUIControls()
 {
     const bool enabled = ListCommandsEnabled(&m_model->imageListViewContents());
     for (QAction* item :
@@ -832,7 +830,7 @@ void AppDelegate::ResetUIControls()
     validateMenus();
 }
 
-bool AppDelegate::validateMenuItem(const QAction* item) const
+bool MainWindow::validateMenuItem(const QAction* item) const
 {
     auto among = [item](std::initializer_list<const QAction*> items) {
         return std::find(items.begin(), items.end(), item) != items.end();
@@ -856,7 +854,7 @@ bool AppDelegate::validateMenuItem(const QAction* item) const
     return true;
 }
 
-void AppDelegate::validateMenus()
+void MainWindow::validateMenus()
 {
     for (QAction* item :
         { addFolderMenuItem, addImageContextMenuItem, selectDestMenuItem, removeMenuItem,
@@ -866,7 +864,7 @@ void AppDelegate::validateMenus()
         item->setEnabled(validateMenuItem(item));
 }
 
-void AppDelegate::setImageCountMessage()
+void MainWindow::setImageCountMessage()
 {
     const auto count = static_cast<int64_t>(m_model->imageListViewContents().size());
     if (count == 0) {
@@ -880,7 +878,7 @@ void AppDelegate::setImageCountMessage()
                               .arg(QString::fromStdString(ImageCountPluralEnding(count))));
 }
 
-void AppDelegate::tableViewSelectionDidChange()
+void MainWindow::tableViewSelectionDidChange()
 {
     const int row = m_table->lastSelectedRow();
     if (row >= 0)
@@ -896,17 +894,17 @@ void AppDelegate::tableViewSelectionDidChange()
     validateMenus();
 }
 
-const std::vector<ImageListEntry>& AppDelegate::imageListViewContents() const
+const std::vector<ImageListEntry>& MainWindow::imageListViewContents() const
 {
     return m_model->imageListViewContents();
 }
 
-bool AppDelegate::busy() const
+bool MainWindow::busy() const
 {
     return m_jobs && m_jobs->busy();
 }
 
-bool AppDelegate::waitUntilIdle(int timeoutMs)
+bool MainWindow::waitUntilIdle(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (busy()) {
@@ -922,7 +920,7 @@ bool AppDelegate::waitUntilIdle(int timeoutMs)
 // ----------------------------------------------------------------------------------------------
 // Adding and removing
 
-void AppDelegate::AddFilesOrFolder()
+void MainWindow::AddFilesOrFolder()
 {
     auto* dialog = new AddImagesDialog(this);
     dialog->setObjectName(QStringLiteral("addImagesDialog"));
@@ -957,7 +955,7 @@ void AppDelegate::AddFilesOrFolder()
     dialog->open();
 }
 
-void AppDelegate::openFiles(const QStringList& paths)
+void MainWindow::openFiles(const QStringList& paths)
 {
     if (paths.isEmpty())
         return;
@@ -965,7 +963,7 @@ void AppDelegate::openFiles(const QStringList& paths)
         paths, true, static_cast<int64_t>(m_model->imageListViewContents().size()));
 }
 
-void AppDelegate::AddUrlsIntoImageListView(const QStringList& paths, bool recursive, int64_t index)
+void MainWindow::AddUrlsIntoImageListView(const QStringList& paths, bool recursive, int64_t index)
 {
     std::vector<std::filesystem::path> urls;
     for (const QString& path : paths) {
@@ -1002,7 +1000,7 @@ void AppDelegate::AddUrlsIntoImageListView(const QStringList& paths, bool recurs
     });
 }
 
-void AppDelegate::showAddingFailures(const std::vector<FileFailure>& failures)
+void MainWindow::showAddingFailures(const std::vector<FileFailure>& failures)
 {
     // Shown once the adding is over, so that the worker that added does not wait for the answer.
     QTimer::singleShot(0, this, [this, lines = addingFailureLines(failures)] {
@@ -1011,7 +1009,7 @@ void AppDelegate::showAddingFailures(const std::vector<FileFailure>& failures)
     });
 }
 
-void AppDelegate::Remove()
+void MainWindow::Remove()
 {
     const QList<int> rows = m_table->selectedRowNumbers();
     if (rows.isEmpty()) {
@@ -1026,20 +1024,20 @@ void AppDelegate::Remove()
     setImageCountMessage();
 }
 
-void AppDelegate::RemoveAll()
+void MainWindow::RemoveAll()
 {
     m_model->removeAll();
     ResetUIControls();
     setImageCountMessage();
 }
 
-void AppDelegate::SelectAll()
+void MainWindow::SelectAll()
 {
     m_table->selectAll();
     ResetUIControls();
 }
 
-void AppDelegate::ImageListViewDoubleClick()
+void MainWindow::ImageListViewDoubleClick()
 {
     const int row = m_table->lastSelectedRow();
     const auto& list = m_model->imageListViewContents();
@@ -1064,12 +1062,12 @@ void AppDelegate::ImageListViewDoubleClick()
 // ----------------------------------------------------------------------------------------------
 // Converting
 
-void AppDelegate::Convert()
+void MainWindow::Convert()
 {
     ConvertSourceURLs(m_table->selectedRowNumbers());
 }
 
-void AppDelegate::ConvertAll()
+void MainWindow::ConvertAll()
 {
     QList<int> rows;
     const int count = m_model->rowCount();
@@ -1079,7 +1077,7 @@ void AppDelegate::ConvertAll()
     ConvertSourceURLs(rows);
 }
 
-void AppDelegate::ConvertSourceURLs(const QList<int>& rows)
+void MainWindow::ConvertSourceURLs(const QList<int>& rows)
 {
     std::vector<int64_t> indexes(rows.begin(), rows.end());
     auto snapshot = GetItemsForIndexSet(m_model->imageListViewContents(), indexes);
@@ -1125,7 +1123,7 @@ void AppDelegate::ConvertSourceURLs(const QList<int>& rows)
     dialog->open();
 }
 
-void AppDelegate::startConversion(std::vector<ImageListEntry> snapshot, const QString& destination)
+void MainWindow::startConversion(std::vector<ImageListEntry> snapshot, const QString& destination)
 {
     if (snapshot.empty())
         return;
@@ -1144,7 +1142,7 @@ void AppDelegate::startConversion(std::vector<ImageListEntry> snapshot, const QS
     });
 }
 
-void AppDelegate::AlertOnSuccessConversion(const RunReport& report)
+void MainWindow::AlertOnSuccessConversion(const RunReport& report)
 {
     QString summary;
     QString failures;
@@ -1168,7 +1166,7 @@ void AppDelegate::AlertOnSuccessConversion(const RunReport& report)
         showFolder(QString::fromStdString(report.destination.string()));
 }
 
-void AppDelegate::AlertOnCancelledConversion(const RunReport& report, bool offerFolder)
+void MainWindow::AlertOnCancelledConversion(const RunReport& report, bool offerFolder)
 {
     // Closing the window stops the run too; then there is no one to tell.
     if (m_closed)
@@ -1202,7 +1200,7 @@ void AppDelegate::AlertOnCancelledConversion(const RunReport& report, bool offer
 // ----------------------------------------------------------------------------------------------
 // Dragging rows out to a file manager
 
-void AppDelegate::attachDragOut(QDrag* drag, PromisedFilesMimeData* mime)
+void MainWindow::attachDragOut(QDrag* drag, PromisedFilesMimeData* mime)
 {
     mime->setDragOutProvider(
         [this](const std::vector<ImageListEntry>& entries) { return convertForDragOut(entries); });
@@ -1221,7 +1219,7 @@ void AppDelegate::attachDragOut(QDrag* drag, PromisedFilesMimeData* mime)
     });
 }
 
-QList<QUrl> AppDelegate::convertForDragOut(const std::vector<ImageListEntry>& entries)
+QList<QUrl> MainWindow::convertForDragOut(const std::vector<ImageListEntry>& entries)
 {
     // The file manager asks for the files at the moment of the drop, and copies them where they
     // were dropped: they are converted now into a private folder, behind the progress sheet.
@@ -1275,7 +1273,7 @@ QList<QUrl> AppDelegate::convertForDragOut(const std::vector<ImageListEntry>& en
 // ----------------------------------------------------------------------------------------------
 // Preferences and the destination
 
-void AppDelegate::PreferencesAction()
+void MainWindow::PreferencesAction()
 {
     if (!m_preferencesDialog) {
         auto* dialog = new QDialog(this);
@@ -1326,13 +1324,13 @@ void AppDelegate::PreferencesAction()
     m_preferencesDialog->open();
 }
 
-void AppDelegate::SelectDestinationFolderFromMenu()
+void MainWindow::SelectDestinationFolderFromMenu()
 {
     PreferencesAction();
     SelectDestinationFolder();
 }
 
-void AppDelegate::SelectDestinationFolder()
+void MainWindow::SelectDestinationFolder()
 {
     QWidget* parent = m_preferencesDialog && m_preferencesDialog->isVisible()
         ? static_cast<QWidget*>(m_preferencesDialog)
@@ -1359,15 +1357,15 @@ void AppDelegate::SelectDestinationFolder()
     dialog->open();
 }
 
-void AppDelegate::OpenDestinationFolder()
+void MainWindow::OpenDestinationFolder()
 {
     struct Host : DestinationFolderHost {
-        explicit Host(AppDelegate& window)
+        explicit Host(MainWindow& window)
             : window(window)
         {
         }
         void openFolder(const QString& path) override { window.showFolder(path); }
-        AppDelegate& window;
+        MainWindow& window;
     } host(*this);
     const std::optional<QString>& destination = m_settings.destination.destinationURL();
     if (!destination || destination->isEmpty()) {
@@ -1380,7 +1378,7 @@ void AppDelegate::OpenDestinationFolder()
     m_settings.destination.OpenDestinationFolder(host);
 }
 
-void AppDelegate::showFolder(const QString& folder)
+void MainWindow::showFolder(const QString& folder)
 {
     if (!QFileInfo(folder).isDir()) {
         //% "The folder “%1” is no longer there."
@@ -1393,7 +1391,7 @@ void AppDelegate::showFolder(const QString& folder)
         reportNoFileManager(folder);
 }
 
-void AppDelegate::reportNoFileManager(const QString& folder)
+void MainWindow::reportNoFileManager(const QString& folder)
 {
     //% "No file manager could open the folder."
     const QString title = qtTrId("NoFileManagerTitle");
@@ -1407,7 +1405,7 @@ void AppDelegate::reportNoFileManager(const QString& folder)
         QGuiApplication::clipboard()->setText(folder);
 }
 
-void AppDelegate::reportNoBrowser(const QUrl& address)
+void MainWindow::reportNoBrowser(const QUrl& address)
 {
     //% "No web browser could open the page."
     const QString title = qtTrId("NoBrowserTitle");
@@ -1424,7 +1422,7 @@ void AppDelegate::reportNoBrowser(const QUrl& address)
 // ----------------------------------------------------------------------------------------------
 // Help, support, rating, about
 
-void AppDelegate::UserManualHelpAction()
+void MainWindow::UserManualHelpAction()
 {
     const QString name = QStringLiteral("Kestrane User Manual.html");
     const QDir programFolder(QCoreApplication::applicationDirPath());
@@ -1455,21 +1453,21 @@ void AppDelegate::UserManualHelpAction()
         QString(), QString(), QString(), this);
 }
 
-void AppDelegate::ContactSupportAction()
+void MainWindow::ContactSupportAction()
 {
     const QUrl url(QStringLiteral(KESTRANE_SUPPORT_URL));
     if (IsWebAddress(url) && !openUrl(url))
         reportNoBrowser(url);
 }
 
-void AppDelegate::RateApplicationAction()
+void MainWindow::RateApplicationAction()
 {
     // Performed later on the main thread; the command returns at once.
     QMetaObject::invokeMethod(
         this, [this] { rateApplicationObject->RateApplicationAction(); }, Qt::QueuedConnection);
 }
 
-void AppDelegate::AboutAction()
+void MainWindow::AboutAction()
 {
     //% "<h3>Kestrane %1</h3><p>Batch image resizer.</p><p>Resizes many photos at once, safely:
     // every copy is written completely or not at all, and your originals are never changed unless
@@ -1481,7 +1479,7 @@ void AppDelegate::AboutAction()
 // ----------------------------------------------------------------------------------------------
 // Alerts of the settings, closing
 
-int AppDelegate::showAlert(const SettingsAlert& alert)
+int MainWindow::showAlert(const SettingsAlert& alert)
 {
     const QString first = alert.buttons.value(0);
     const QString second = alert.buttons.value(1);
@@ -1493,7 +1491,7 @@ int AppDelegate::showAlert(const SettingsAlert& alert)
         AlertKind::Warning, alert.safeButton));
 }
 
-void AppDelegate::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_closed) {
         m_closed = true;
@@ -1502,7 +1500,7 @@ void AppDelegate::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void AppDelegate::windowWillClose()
+void MainWindow::windowWillClose()
 {
     m_settings.finishWritingChanges();
     // Closing the window ends the program; a running job stops at its next step.
@@ -1513,7 +1511,7 @@ void AppDelegate::windowWillClose()
 // ----------------------------------------------------------------------------------------------
 // Workers
 
-WorkerPool& AppDelegate::pool()
+WorkerPool& MainWindow::pool()
 {
     // Called from the background thread only.
     if (!m_pool)
@@ -1522,12 +1520,12 @@ WorkerPool& AppDelegate::pool()
     return *m_pool;
 }
 
-FileConverter AppDelegate::converter()
+FileConverter MainWindow::converter()
 {
     return makeConverter ? makeConverter() : pool().converter();
 }
 
-ImageProbe AppDelegate::probe()
+ImageProbe MainWindow::probe()
 {
     return makeProbe ? makeProbe() : pool().prober();
 }

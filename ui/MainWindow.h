@@ -14,9 +14,9 @@
 #include "BatchRun.h"
 #include "ImageListEntry.h"
 #include "ImageListModel.h"
-#include "MacAppStoreRating.h"
 #include "MainThread.h"
 #include "ManualWindow.h"
+#include "RatingLink.h"
 #include "SettingsAlert.h"
 #include "WindowSettings.h"
 
@@ -53,13 +53,13 @@ class RenameBoxView;
 class ResizeOptionsView;
 class WorkerPool;
 
-class AppDelegate : public QMainWindow, private AlertHost {
+class MainWindow : public QMainWindow, private AlertHost {
     Q_OBJECT
 
 public:
     // Builds the window and runs the start-up sequence (the stored settings are applied).
-    explicit AppDelegate(QWidget* parent = nullptr);
-    ~AppDelegate() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Files opened with the program or handed over by a later launch: added at the end, folders
     // with their sub-folders.
@@ -173,7 +173,7 @@ public:
     QAction* revealInFinderContextMenuItem = nullptr;
 
     // The rating link; its lookup starts once the event loop runs, when an address is set.
-    std::unique_ptr<MacAppStoreRating> rateApplicationObject;
+    std::unique_ptr<RatingLink> rateApplicationObject;
 
     // The row of the reference image: the last selected row; -1 until one was selected.
     int64_t currentSelectedImageIndex = -1;

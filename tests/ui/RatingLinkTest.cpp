@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MacAppStoreRating.h"
+#include "RatingLink.h"
 
 #include "Localization.h"
 
@@ -99,7 +99,7 @@ private:
 
 } // namespace
 
-class MacAppStoreRatingTest : public QObject {
+class RatingLinkTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
     void startsWithTheLocaleCountryAndThisBundle()
     {
-        const MacAppStoreRating rating({});
+        const RatingLink rating({});
         QCOMPARE(rating.appStoreCountry(), QString("br"));
         QCOMPARE(rating.applicationBundleID(), QString("org.kestrane.resize"));
         QCOMPARE(rating.appStoreID(), 0u);
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QFETCH(bool, found);
         QFETCH(QString, expected);
-        const std::optional<QString> value = MacAppStoreRating::valueForKeyInJSON(key, json);
+        const std::optional<QString> value = RatingLink::valueForKeyInJSON(key, json);
         QCOMPARE(value.has_value(), found);
         if (found)
             QCOMPARE(*value, expected);
@@ -183,7 +183,7 @@ private Q_SLOTS:
     {
         LookupServer server({ httpAnswer(kMatchingAnswer) });
         QVERIFY(server.isListening());
-        MacAppStoreRating rating({ server.address(), "https://example.org/app/%1/rate" });
+        RatingLink rating({ server.address(), "https://example.org/app/%1/rate" });
         QList<QUrl> opened;
         rating.openUrl = [&](const QUrl& url) {
             opened += url;
@@ -209,7 +209,7 @@ private Q_SLOTS:
     void aKnownIdentifierIsAskedForAndKept()
     {
         LookupServer server({ httpAnswer(kMatchingAnswer) });
-        MacAppStoreRating rating({ server.address("/store/"), {} });
+        RatingLink rating({ server.address("/store/"), {} });
         rating.setAppStoreID(777);
         rating.setAppStoreCountry("at");
         rating.applicationLaunched();
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QFETCH(QByteArrayList, responses);
         QFETCH(quint64, expected);
         LookupServer server(responses);
-        MacAppStoreRating rating({ server.address(), {} });
+        RatingLink rating({ server.address(), {} });
         rating.applicationLaunched();
         QTRY_VERIFY_WITH_TIMEOUT(!rating.lookupInProgress(), kLookupWaitMs);
         QVERIFY(server.connections > 0);
@@ -287,7 +287,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         LookupServer server({ httpAnswer(kMatchingAnswer) });
-        MacAppStoreRating rating(
+        RatingLink rating(
             { address.contains("%1") ? address.arg(server.address().section(':', -1)) : address,
                 {} });
         rating.applicationLaunched();
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void destroyingDuringTheLookupEndsIt()
     {
         LookupServer server({}, false);
-        auto rating = std::make_unique<MacAppStoreRating>(RatingAddresses { server.address(), {} });
+        auto rating = std::make_unique<RatingLink>(RatingAddresses { server.address(), {} });
         rating->applicationLaunched();
         QTRY_COMPARE_WITH_TIMEOUT(server.connections, 1, kLookupWaitMs);
         rating.reset();
@@ -338,7 +338,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(quint64, identifier);
         QFETCH(QString, expected);
-        MacAppStoreRating rating({ {}, page });
+        RatingLink rating({ {}, page });
         rating.setAppStoreID(identifier);
         int calls = 0;
         QUrl opened;
@@ -383,7 +383,7 @@ private Q_SLOTS:
         QFETCH(bool, before);
         QFETCH(bool, after);
         LookupServer server({ response });
-        MacAppStoreRating rating({ server.address(), page });
+        RatingLink rating({ server.address(), page });
         QCOMPARE(rating.hasRatingPage(), before);
         int told = 0;
         bool onThisThread = false;
@@ -409,7 +409,7 @@ private Q_SLOTS:
         const QString address = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
         closed.close();
         int told = 0;
-        auto rating = std::make_unique<MacAppStoreRating>(
+        auto rating = std::make_unique<RatingLink>(
             RatingAddresses { address, "https://example.org/app/%1" });
         rating->ratingPageChanged = [&] { ++told; };
         rating->applicationLaunched();
@@ -431,8 +431,8 @@ int main(int argc, char** argv)
     // A fixed locale, so that the lookup asks for a known country.
     qputenv("LC_ALL", "pt_BR.UTF-8");
     QCoreApplication application(argc, argv);
-    MacAppStoreRatingTest test;
+    RatingLinkTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "MacAppStoreRatingTest.moc"
+#include "RatingLinkTest.moc"

@@ -3,7 +3,7 @@
 // the background thread and worker processes, converting them behind the progress sheet, cancel,
 // the completion alert, the options alert raised by a run, and the preferences at close.
 
-#include "AppDelegate.h"
+#include "MainWindow.h"
 
 #include "DestinationOptionsView.h"
 #include "GeneralOptionsView.h"
@@ -121,7 +121,7 @@ void dismiss(QMessageBox* box, const QString& way)
 
 // Clicks the preset button of the window's resize options, then runs `act` on the presets
 // dialog once it shows; a dialog still open after `act` is cancelled.
-void withPresetsDialog(AppDelegate& window, const std::function<void(PresetsDialog*)>& act)
+void withPresetsDialog(MainWindow& window, const std::function<void(PresetsDialog*)>& act)
 {
     bool over = false;
     bool acted = false;
@@ -170,7 +170,7 @@ QStringList fileNamesOf(const std::vector<ImageListEntry>& list, const QList<int
 
 } // namespace
 
-class AppDelegateTest : public QObject {
+class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
@@ -179,10 +179,10 @@ private:
 
     // A window whose destination is remembered and used, with `count` images added. In the
     // process, or through worker processes as the program does.
-    std::unique_ptr<AppDelegate> windowWithImages(
+    std::unique_ptr<MainWindow> windowWithImages(
         int count, const QString& destination, bool inProcess = false)
     {
-        auto window = std::make_unique<AppDelegate>();
+        auto window = std::make_unique<MainWindow>();
         window->openFolder = [](const QString&) { return true; };
         if (inProcess) {
             window->makeConverter = [] { return FileConverter(ConvertInProcess); };
@@ -214,7 +214,7 @@ private Q_SLOTS:
     void commandsFollowTheListAndTheSelection()
     {
         auto window = windowWithImages(0, QString());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         struct Expected {
             const char* name;
             QAction* item;
@@ -292,7 +292,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(3, destination.path());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         // Nested folders are walked too when added through a drop or the command line.
         QDir(m_files->path()).mkpath("trip/day 2");
         makeImages(m_files->path() + "/trip/day 2", 2, "beach");
@@ -322,7 +322,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(2, QString());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         w.doNotShowAlertCheckBox()->setChecked(true);
         w.imageListTable()->SelectRowStartingAtRow(1);
         w.Convert();
@@ -352,7 +352,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(10, destination.path());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         // The first file fails; Cancel comes while the second converts.
         QFile broken(QString::fromStdString(w.imageListViewContents()[0].imageURL.string()));
         QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -424,7 +424,7 @@ private Q_SLOTS:
             || alert.startsWith("no file");
         auto window = windowWithImages(
             withImages ? 3 : 0, alert == "no destination" ? QString() : destination.path(), true);
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         QStringList opened;
         w.openFolder = [&](const QString& folder) {
             opened << folder;
@@ -588,7 +588,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(1, destination.path(), true);
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         QApplication::setActiveWindow(&w);
         for (QPushButton* button : { w.convertButton, w.convertAllButton }) {
             QVERIFY(!button->isDefault());
@@ -609,7 +609,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(2, destination.path());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         QString opened;
         w.openFolder = [&](const QString& folder) {
             opened = folder;
@@ -678,7 +678,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(0, destination.path());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         const QString data = QStringLiteral(KESTRANE_TESTDATA);
         // Widths 128, 320, 290, 1800, 32 and 127: each order puts other photos at each row.
         w.openFiles(
@@ -765,7 +765,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(1, destination.path(), true);
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         w.revealFile = [](const QString&) { return false; };
         w.openFolder = [](const QString&) { return false; };
         int urlsAsked = 0;
@@ -841,7 +841,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(1, destination.path());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         ResizeControls& resize = w.settings().resize;
         resize.scaleProprtionallyPopupOutlet.selectItemWithTag(kScaleFitRectangle);
         resize.changeInScaleProportionalityAction();
@@ -904,7 +904,7 @@ private Q_SLOTS:
     void filesDroppedBetweenRowsAreInsertedThere()
     {
         auto window = windowWithImages(5, QString());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         QDir(m_files->path()).mkpath("dropped");
         makeImages(m_files->path() + "/dropped", 2, "new");
         QMimeData drop;
@@ -923,7 +923,7 @@ private Q_SLOTS:
     void rowsDraggedOutAreConvertedWhenDropped()
     {
         auto window = windowWithImages(3, QString());
-        AppDelegate& w = *window;
+        MainWindow& w = *window;
         w.doNotShowAlertCheckBox()->setChecked(true);
         std::unique_ptr<QMimeData> mime(w.imageListModel()->mimeData(
             { w.imageListModel()->index(0, 0), w.imageListModel()->index(2, 0) }));
@@ -953,7 +953,7 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         {
-            AppDelegate w;
+            MainWindow w;
             w.show();
             ResizeOptionsView* resize = w.resizeOptionsView();
             choose(resize->scaleProprtionallyPopupOutlet(), "Fit to Rectangle");
@@ -997,7 +997,7 @@ private Q_SLOTS:
             w.close();
         }
 
-        AppDelegate w;
+        MainWindow w;
         w.show();
         ResizeOptionsView* resize = w.resizeOptionsView();
         QCOMPARE(
@@ -1055,7 +1055,7 @@ private Q_SLOTS:
 
     void helpOpensTheManualShippedBesideTheProgram()
     {
-        AppDelegate w;
+        MainWindow w;
         QUrl opened;
         w.openUrl = [&](const QUrl& url) {
             opened = url;
@@ -1073,7 +1073,7 @@ private Q_SLOTS:
     {
         // No address: no command, no lookup.
         {
-            AppDelegate w;
+            MainWindow w;
             QTest::qWait(20); // the lookup would start once the event loop runs
             QVERIFY(!w.ratingToolbarItem->isVisible());
             QVERIFY(!w.rateApplicationObject->lookupInProgress());
@@ -1081,7 +1081,7 @@ private Q_SLOTS:
         QVERIFY(
             SavePreferenceFile({ { "RatingPage", QString("https://example.org/kestrane/rate") } },
                 QString::fromLatin1(kGeneralPreferenceFile)));
-        AppDelegate w;
+        MainWindow w;
         QVERIFY(w.ratingToolbarItem->isVisible());
         QVERIFY(w.rateMenuItem->isVisible());
         QUrl opened;
@@ -1120,12 +1120,12 @@ private Q_SLOTS:
         QVERIFY(stored->contains("DestinationURL"));
 
         // And the next window starts with them.
-        AppDelegate next;
+        MainWindow next;
         QVERIFY(next.doNotShowAlertCheckBox()->isChecked());
         QCOMPARE(next.settings().destination.destinationURL().value_or(QString()),
             QFileInfo(destination.path()).absoluteFilePath());
     }
 };
 
-QTEST_MAIN(AppDelegateTest)
-#include "AppDelegateTest.moc"
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -33,15 +33,15 @@ struct RatingAddresses {
     QString ratingPage;
 };
 
-class MacAppStoreRating {
+class RatingLink {
 public:
     // Country: the system locale's two-letter territory code in lower case (empty when the locale
     // names none); bundle identifier: "org.kestrane.resize"; store identifier: 0.
-    explicit MacAppStoreRating(RatingAddresses addresses);
+    explicit RatingLink(RatingAddresses addresses);
     // Cancels a running lookup and waits for its thread.
-    ~MacAppStoreRating();
-    MacAppStoreRating(const MacAppStoreRating&) = delete;
-    MacAppStoreRating& operator=(const MacAppStoreRating&) = delete;
+    ~RatingLink();
+    RatingLink(const RatingLink&) = delete;
+    RatingLink& operator=(const RatingLink&) = delete;
 
     // Starts the lookup on a background thread and returns at once. Only the first call does
     // anything; without a usable lookup address it starts nothing.

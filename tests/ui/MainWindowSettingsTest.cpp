@@ -2,10 +2,10 @@
 // The window's settings outside the close: every change reaches the preference file soon enough
 // that killing the program keeps it, and the rating command shows only with an address to open.
 
-#include "AppDelegate.h"
 #include "DestinationOptionsView.h"
 #include "GeneralOptionsView.h"
 #include "Localization.h"
+#include "MainWindow.h"
 #include "NumberFieldWidgets.h"
 #include "PreferenceFile.h"
 #include "PresetsDialog.h"
@@ -111,7 +111,7 @@ QByteArray httpAnswer(const QByteArray& status, const QByteArray& body)
 
 } // namespace
 
-class AppDelegateSettingsTest : public QObject {
+class MainWindowSettingsTest : public QObject {
     Q_OBJECT
 
 private:
@@ -121,7 +121,7 @@ private:
     // file to hold them, say so, and wait to be killed without ever closing.
     void changeEverySettingAndWaitForTheKill(const QString& destination)
     {
-        AppDelegate w;
+        MainWindow w;
         w.show();
         ResizeOptionsView* resize = w.resizeOptionsView();
         choose(resize->scaleProprtionallyPopupOutlet(), "Fit to Rectangle");
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(child.waitForFinished(kHangMs));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-        AppDelegate w;
+        MainWindow w;
         w.show();
         ResizeOptionsView* resize = w.resizeOptionsView();
         QCOMPARE(resize->imageDimentionsPopupOutlet()->currentText(), QString("Web 1024"));
@@ -281,7 +281,7 @@ private Q_SLOTS:
             preferences.insert("RatingLookupService", server.address());
         QVERIFY(SavePreferenceFile(preferences, QString::fromLatin1(kGeneralPreferenceFile)));
 
-        AppDelegate w;
+        MainWindow w;
         QList<QUrl> urls;
         w.openUrl = [&](const QUrl& url) {
             urls << url;
@@ -302,5 +302,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppDelegateSettingsTest)
-#include "AppDelegateSettingsTest.moc"
+QTEST_MAIN(MainWindowSettingsTest)
+#include "MainWindowSettingsTest.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MacAppStoreRating.h"
+#include "RatingLink.h"
 
 #include "FileManager.h"
 #include "PreferenceFile.h"
@@ -197,7 +197,7 @@ std::optional<QByteArray> download(const QUrl& address, const std::atomic<bool>&
 
 } // namespace
 
-struct MacAppStoreRating::Lookup {
+struct RatingLink::Lookup {
     // Set before the thread starts and only read afterwards.
     QUrl service;
     QString country;
@@ -211,7 +211,7 @@ struct MacAppStoreRating::Lookup {
     void run();
 };
 
-void MacAppStoreRating::Lookup::run()
+void RatingLink::Lookup::run()
 {
     if (!IsWebAddress(service))
         return;
@@ -243,7 +243,7 @@ void MacAppStoreRating::Lookup::run()
     appStoreID.compare_exchange_strong(expected, trackID ? leadingInteger(*trackID) : 0);
 }
 
-MacAppStoreRating::MacAppStoreRating(RatingAddresses addresses)
+RatingLink::RatingLink(RatingAddresses addresses)
     : openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
     , m_mainThread(std::make_unique<QObject>())
     , m_lookup(std::make_shared<Lookup>())
@@ -254,14 +254,14 @@ MacAppStoreRating::MacAppStoreRating(RatingAddresses addresses)
     m_lookup->bundleID = QString::fromLatin1(kBundleIdentifier);
 }
 
-MacAppStoreRating::~MacAppStoreRating()
+RatingLink::~RatingLink()
 {
     m_lookup->cancelled = true;
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void MacAppStoreRating::applicationLaunched()
+void RatingLink::applicationLaunched()
 {
     if (m_lookup->started)
         return;
@@ -289,17 +289,17 @@ void MacAppStoreRating::applicationLaunched()
     }
 }
 
-void MacAppStoreRating::checkForConnectivityInBackground()
+void RatingLink::checkForConnectivityInBackground()
 {
     m_lookup->run();
 }
 
-bool MacAppStoreRating::lookupInProgress() const
+bool RatingLink::lookupInProgress() const
 {
     return m_lookup->inProgress.load();
 }
 
-std::optional<QString> MacAppStoreRating::valueForKeyInJSON(const QString& key, const QString& json)
+std::optional<QString> RatingLink::valueForKeyInJSON(const QString& key, const QString& json)
 {
     const QString quotedKey = QLatin1Char('"') + key + QLatin1Char('"');
     const qsizetype keyAt = json.indexOf(quotedKey);
@@ -328,7 +328,7 @@ std::optional<QString> MacAppStoreRating::valueForKeyInJSON(const QString& key, 
     return decodeEscapes(candidate.mid(first, last - first));
 }
 
-std::optional<QUrl> MacAppStoreRating::ratingsURL() const
+std::optional<QUrl> RatingLink::ratingsURL() const
 {
     QString page = m_ratingPage;
     if (page.contains(kPlaceholder)) {
@@ -343,45 +343,45 @@ std::optional<QUrl> MacAppStoreRating::ratingsURL() const
     return url;
 }
 
-bool MacAppStoreRating::hasRatingPage() const
+bool RatingLink::hasRatingPage() const
 {
     return ratingsURL().has_value();
 }
 
-void MacAppStoreRating::RateApplicationAction()
+void RatingLink::RateApplicationAction()
 {
     if (const std::optional<QUrl> url = ratingsURL(); url && openUrl)
         openUrl(*url);
 }
 
-quint64 MacAppStoreRating::appStoreID() const
+quint64 RatingLink::appStoreID() const
 {
     return m_lookup->appStoreID.load();
 }
 
-void MacAppStoreRating::setAppStoreID(quint64 identifier)
+void RatingLink::setAppStoreID(quint64 identifier)
 {
     if (!m_lookup->started)
         m_lookup->appStoreID = identifier;
 }
 
-QString MacAppStoreRating::appStoreCountry() const
+QString RatingLink::appStoreCountry() const
 {
     return m_lookup->country;
 }
 
-void MacAppStoreRating::setAppStoreCountry(const QString& country)
+void RatingLink::setAppStoreCountry(const QString& country)
 {
     if (!m_lookup->started)
         m_lookup->country = country;
 }
 
-QString MacAppStoreRating::applicationBundleID() const
+QString RatingLink::applicationBundleID() const
 {
     return m_lookup->bundleID;
 }
 
-void MacAppStoreRating::setApplicationBundleID(const QString& bundleID)
+void RatingLink::setApplicationBundleID(const QString& bundleID)
 {
     if (!m_lookup->started)
         m_lookup->bundleID = bundleID;
