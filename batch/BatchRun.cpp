@@ -112,7 +112,8 @@ void execute(
     FileJob& job, RunNaming& naming, const ImageConversion& request, const FileConverter& convert)
 {
     std::filesystem::path temporary;
-    if (!CreateTemporaryFile(job.destination.parent_path(), temporary, &job.reason))
+    if (!CreateTemporaryFile(job.destination.parent_path(), temporary, &job.reason,
+            job.destination.extension().string()))
         return;
     job.ok = convert(
         job.source, temporary, request, job.attributes ? &*job.attributes : nullptr, &job.reason);
@@ -188,6 +189,16 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     InFlight flight;
     std::vector<std::future<void>> threads;
     const size_t parallel = std::max<size_t>(jobs, 1);
+    // A single image is never cancelled before it starts. A cancel before file `i` leaves it and
+    // every later one not begun.
+    const auto cancelledBefore = [&](size_t i) {
+        if (snapshot.size() < 2 || !host.isCancelled())
+            return false;
+        report.cancelled = true;
+        for (size_t left = i; left < snapshot.size(); ++left)
+            report.notBegun.push_back(snapshot[left].imageURL);
+        return true;
+    };
     for (size_t i = 0; i < snapshot.size(); ++i) {
         // A free place first, then the question: a cancel that comes while waiting for one
         // begins nothing more.
@@ -195,13 +206,8 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
             std::unique_lock lock(flight.mutex);
             flight.changed.wait(lock, [&] { return flight.running.size() < parallel; });
         }
-        // A single image is never cancelled before it starts.
-        if (snapshot.size() > 1 && host.isCancelled()) {
-            report.cancelled = true;
-            for (size_t left = i; left < snapshot.size(); ++left)
-                report.notBegun.push_back(snapshot[left].imageURL);
+        if (cancelledBefore(i))
             break;
-        }
         const ImageListEntry& entry = snapshot[i];
         // A single image goes straight into the destination, whatever its folder.
         const std::filesystem::path folder = snapshot.size() == 1
@@ -218,10 +224,8 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
                     [&](size_t earlier) { return conflicts(job, files[earlier]); });
             });
         }
-        if (snapshot.size() > 1 && host.isCancelled()) {
-            report.cancelled = true;
+        if (cancelledBefore(i))
             break;
-        }
         report.lastFileName = entry.imageURL.filename().string();
         host.changeProgressStatus(
             kRunStatusFileBegun, static_cast<int64_t>(i) + 1, report.lastFileName);

@@ -508,6 +508,7 @@ namespace {
 // termination or hang-up signal stops at once too.
 std::atomic<int> g_interrupts { 0 };
 std::atomic<WorkerPool*> g_pool { nullptr };
+std::atomic<int> g_stops { 0 };
 
 void onInterrupt(int signal)
 {
@@ -519,6 +520,10 @@ void onInterrupt(int signal)
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, notice, sizeof notice - 1);
         return;
     }
+    // A main thread held elsewhere (a folder on a dead network mount) never sees the stop: when
+    // it was asked for twice already, the next signal ends the process.
+    if (g_stops.fetch_add(1) >= 2)
+        ::_exit(1);
     if (WorkerPool* pool = g_pool.load())
         pool->stopNow();
 }

@@ -86,8 +86,12 @@ Placed renameNoReplace(const char* from, const char* to, int& error)
 Placed linkNoReplace(const char* from, const char* to, int& error)
 {
     if (::link(from, to) == 0) {
-        ::unlink(from);
-        return Placed::Done;
+        if (::unlink(from) == 0)
+            return Placed::Done;
+        // The temporary name cannot go: take the output back rather than leave two names.
+        error = errno;
+        ::unlink(to);
+        return Placed::Failed;
     }
     error = errno;
     if (error == EEXIST)
@@ -112,12 +116,14 @@ Placed claimAndRename(const char* from, const char* to, int& error)
 
 } // namespace
 
-bool CreateTemporaryFile(
-    const std::filesystem::path& folder, std::filesystem::path& temporary, std::string* reason)
+bool CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& temporary,
+    std::string* reason, const std::string& extension)
 {
     const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
-    std::string pattern = (where / ".kst-XXXXXX").string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const std::string suffix
+        = extension.size() <= 16 && extension.find('/') == std::string::npos ? extension : "";
+    std::string pattern = (where / (".kst-XXXXXX" + suffix)).string();
+    const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         setReason(
             reason, "cannot create a file in " + where.string() + ": " + std::strerror(errno));
@@ -247,7 +253,7 @@ bool CreateFileAtomically(const std::filesystem::path& destination,
         return false;
     }
     std::filesystem::path temporary;
-    if (!CreateTemporaryFile(folder, temporary, reason))
+    if (!CreateTemporaryFile(folder, temporary, reason, destination.extension().string()))
         return false;
     if (!FillFile(temporary, bytes, attributes, reason)
         || !ReplaceWithTemporaryFile(temporary, destination, reason)) {

@@ -15,9 +15,10 @@
 
 // Makes a new, empty temporary file in `folder`: hidden, with a short name (".kst-XXXXXX", so
 // that any output name fits beside it), mode 0600, and a name no other file had. Its path goes to
-// `temporary`.
-bool CreateTemporaryFile(
-    const std::filesystem::path& folder, std::filesystem::path& temporary, std::string* reason);
+// `temporary`. `extension` (the output's, such as ".jp2", at most 16 bytes; longer ones are left
+// out) ends the name, so that whoever fills the file can tell from its name what to write.
+bool CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& temporary,
+    std::string* reason, const std::string& extension = {});
 
 // Fills the existing regular file `file` (a temporary file made for the output) with `bytes`,
 // flushes it to the disk and gives it the attributes. Nothing is created or moved; on failure

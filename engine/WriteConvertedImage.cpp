@@ -136,6 +136,11 @@ int gifLoop(const ImageConversionContext& context)
 
 // libvips writes JP2 files without a resolution box, and JP2 files only: the codestream is taken
 // out for the codestream extensions, which have no place for a resolution.
+bool hasBothResolutions(const DestinationProperties& properties)
+{
+    return properties.hasResolution && properties.dpiX > 0.0 && properties.dpiY > 0.0;
+}
+
 bool finishJpeg2000(const ImageConversionContext& context, const DestinationProperties& properties,
     std::vector<uint8_t>& bytes, std::string& reason)
 {
@@ -149,7 +154,9 @@ bool finishJpeg2000(const ImageConversionContext& context, const DestinationProp
         bytes = std::move(codestream);
         return true;
     }
-    if (properties.hasResolution && !SetJp2Resolution(bytes, properties.dpiX, properties.dpiY)) {
+    // A resolution is written only when both directions have one, as for the other formats.
+    if (hasBothResolutions(properties)
+        && !SetJp2Resolution(bytes, properties.dpiX, properties.dpiY)) {
         reason = "the JPEG 2000 writer produced no JP2 header for the resolution";
         return false;
     }
@@ -197,7 +204,7 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
     case kImageTypeBMP:
         saveWithMagick(toEightBit(prepared), "bmp", bytes);
         // ImageMagick is not told the resolution by libvips; it goes into the header here.
-        if (properties.hasResolution
+        if (hasBothResolutions(properties)
             && !SetBmpResolution(bytes, properties.dpiX, properties.dpiY)) {
             reason = "the BMP writer left no room for the resolution";
             return false;

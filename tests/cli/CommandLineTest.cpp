@@ -641,6 +641,22 @@ TEST(CommandLine, JsonIsValidWhateverTheFileNames)
         << result.errors;
 }
 
+// The run's temporary file ends with the output's extension, so that what the engine writes
+// follows the output's name: JP2 data named .j2k comes out a bare codestream, a codestream named
+// .jp2 a JP2 file.
+TEST(CommandLine, OutputsFollowTheirExtensionThroughTheRunsTemporaryFile)
+{
+    ScratchFolder folder;
+    std::filesystem::copy_file(testData("formats/jpeg2000/rgb-lossless.jp2"), folder / "x.j2k");
+    const FullRun run = runFull(
+        "--width 32 --height 32 -o " + quoted(folder / "out") + " " + quoted(folder / "x.j2k"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::ifstream output(folder / "out" / "x.j2k", std::ios::binary);
+    std::array<unsigned char, 4> start {};
+    output.read(reinterpret_cast<char*>(start.data()), start.size());
+    EXPECT_EQ(start, (std::array<unsigned char, 4> { 0xFF, 0x4F, 0xFF, 0x51 }));
+}
+
 TEST(CommandLine, FailuresHavePlainReasonsAndTheLibrarysWordsBelow)
 {
     ScratchFolder folder;

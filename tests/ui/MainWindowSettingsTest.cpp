@@ -292,6 +292,8 @@ private Q_SLOTS:
         // The lookup starts once the event loop runs, and tells its end through it.
         QTest::qWait(0);
         QTRY_VERIFY_WITH_TIMEOUT(!w.rateApplicationObject->lookupInProgress(), kHangMs);
+        // The end is told by a call the lookup posts after it ends.
+        QTRY_COMPARE_WITH_TIMEOUT(w.ratingToolbarItem->isVisible(), !opened.isEmpty(), kHangMs);
         QCoreApplication::processEvents();
         QCOMPARE(w.ratingToolbarItem->isVisible(), !opened.isEmpty());
         QCOMPARE(w.rateMenuItem->isVisible(), !opened.isEmpty());
