@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 
 int main(int argc, char** argv)
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kestrane-engine-loop WIDTH HEIGHT QUALITY OUT_DIR FILE...\n");
         return 2;
     }
+    // As the worker process does (worker/main.cpp).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (!EngineInitialize(argv[0]))
         return 1;
     ImageConversion request;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config git clang-format
     libvips-dev libvips-tools libwebp-dev libjpeg62-turbo-dev libraw-dev libopenexr-dev libexif-dev libexiv2-dev zlib1g-dev
-    libmagick++-6.q16-dev libtiff-dev
+    libmagick++-6.q16-dev libtiff-dev libswscale-dev
     qt6-base-dev qt6-tools-dev qt6-l10n-tools libqt6svg6 libxcb1-dev libplist-dev dbus-daemon
     xvfb xauth
     libgtest-dev libgmock-dev

@@ -148,8 +148,65 @@ void writeJpeg(const vips::VImage& rgb, const std::filesystem::path& file, J_COL
     g_free(pixels);
 }
 
-// Where the route applies, it makes the normal route's picture (to the JPEG encoder's noise)
-// and byte-identical metadata markers, and is no further from an exact resize.
+struct RouteCase {
+    std::filesystem::path source;
+    int box; // fit box edge (or stretch size)
+    int width, height; // expected output
+    bool stretch = false;
+    bool keepMetadata = true;
+};
+
+// Converts on both routes and checks that the planar route wrote the normal route's picture
+// (to the JPEG encoder's noise and the resamplers' difference), no more than 0.1 dB further from
+// an exact resize, with byte-identical metadata markers.
+void expectSameAsNormalRoute(const RouteCase& c, const std::filesystem::path& folder, int index)
+{
+    ImageConversion request = fitRequest(c.box, c.box);
+    request.options.preserveMetadata = c.keepMetadata;
+    if (c.stretch) {
+        request.resize.scaleOption = kScaleStretch;
+        request.resize.keepProportions = false;
+    }
+    const auto planarFile = folder / ("planar-" + std::to_string(index) + ".jpg");
+    const auto normalFile = folder / ("normal-" + std::to_string(index) + ".jpg");
+    const Outcome planar = convert(request, c.source, planarFile, true);
+    ASSERT_TRUE(planar.written) << planar.reason;
+    EXPECT_TRUE(planar.planar);
+    const Outcome normal = convert(request, c.source, normalFile, false);
+    ASSERT_TRUE(normal.written) << normal.reason;
+    EXPECT_FALSE(normal.planar);
+
+    const vips::VImage a = vips::VImage::new_from_file(planarFile.c_str());
+    const vips::VImage b = vips::VImage::new_from_file(normalFile.c_str());
+    ASSERT_EQ(a.width(), c.width);
+    ASSERT_EQ(a.height(), c.height);
+    ASSERT_EQ(b.width(), c.width);
+    ASSERT_EQ(b.height(), c.height);
+    EXPECT_EQ(a.bands(), 3);
+    EXPECT_STREQ(a.get_string("jpeg-chroma-subsample"), "4:2:0");
+    // The same picture: a shift by one pixel or a colour plane out of place scores below 30.
+    EXPECT_GE(psnr(a, b), 35.0);
+    const vips::VImage exact = reference(c.source, c.width, c.height);
+    EXPECT_GE(psnr(a, exact), psnr(b, exact) - 0.1);
+
+    // EXIF, XMP, IPTC and ICC markers as the normal route writes them, so the same
+    // resolution, upright orientation and new size.
+    EXPECT_EQ(appSegments(planarFile), appSegments(normalFile));
+    EXPECT_DOUBLE_EQ(a.xres(), b.xres());
+    EXPECT_DOUBLE_EQ(a.yres(), b.yres());
+    EXPECT_EQ(a.get_int(VIPS_META_ORIENTATION), 1);
+    EXPECT_EQ(exifInt(a, "exif-ifd2-PixelXDimension"), c.width);
+    EXPECT_EQ(exifInt(a, "exif-ifd2-PixelYDimension"), c.height);
+    const vips::VImage source = vips::VImage::new_from_file(c.source.c_str());
+    EXPECT_EQ(blobOf(a, VIPS_META_ICC_NAME), blobOf(source, VIPS_META_ICC_NAME));
+    for (const char* block : { VIPS_META_XMP_NAME, VIPS_META_IPTC_NAME }) {
+        EXPECT_EQ(a.get_typeof(block) != 0, c.keepMetadata && source.get_typeof(block) != 0)
+            << block;
+    }
+}
+
+// Where the route applies, it makes the normal route's picture and markers: real files with
+// their own metadata, orientations and sizes.
 TEST_F(PlanarJpeg, MatchesTheNormalRoute)
 {
     ScratchFolder folder;
@@ -157,22 +214,15 @@ TEST_F(PlanarJpeg, MatchesTheNormalRoute)
         = vips::VImage::new_from_file(testData("orientation/jpeg/landscape-1.jpg").c_str());
     writeJpeg(landscape, folder / "sampled-422.jpg", JCS_YCbCr, 2, 1);
 
-    struct Case {
-        std::filesystem::path source;
-        int box; // fit box edge (or stretch size)
-        int width, height; // expected output
-        bool stretch = false;
-        bool keepMetadata = true;
-    };
-    const Case cases[] = {
+    const RouteCase cases[] = {
         // Camera-like 4:2:0 with EXIF, turned by orientations 6 and 8.
         { testData("orientation/jpeg/landscape-6.jpg"), 600, 600, 400 },
         { testData("orientation/jpeg/landscape-8.jpg"), 600, 600, 400 },
         // Shrunk by 4 while decoding; stretched.
         { testData("orientation/jpeg/landscape-1.jpg"), 150, 150, 100 },
         { testData("orientation/jpeg/landscape-1.jpg"), 500, 500, 500, true },
-        // Odd-sized source and output, with an ICC profile.
-        { testData("formats/jpeg/rgb-sample-a98-icc.jpg"), 201, 132, 201 },
+        // Odd-sized source, with an ICC profile.
+        { testData("formats/jpeg/rgb-sample-a98-icc.jpg"), 210, 138, 210 },
         // 4:4:4 with EXIF (GPS), XMP, IPTC and ICC; kept and stripped; and shrunk by 2.
         { testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"), 400, 400, 266 },
         { testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"), 400, 400, 266, false, false },
@@ -187,47 +237,36 @@ TEST_F(PlanarJpeg, MatchesTheNormalRoute)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source.filename().string() + " box " + std::to_string(c.box)
             + (c.keepMetadata ? "" : " stripped"));
-        ImageConversion request = fitRequest(c.box, c.box);
-        request.options.preserveMetadata = c.keepMetadata;
-        if (c.stretch) {
-            request.resize.scaleOption = kScaleStretch;
-            request.resize.keepProportions = false;
-        }
-        const auto planarFile = folder / ("planar-" + std::to_string(index) + ".jpg");
-        const auto normalFile = folder / ("normal-" + std::to_string(index) + ".jpg");
-        ++index;
-        const Outcome planar = convert(request, c.source, planarFile, true);
-        ASSERT_TRUE(planar.written) << planar.reason;
-        EXPECT_TRUE(planar.planar);
-        const Outcome normal = convert(request, c.source, normalFile, false);
-        ASSERT_TRUE(normal.written) << normal.reason;
-        EXPECT_FALSE(normal.planar);
+        expectSameAsNormalRoute(c, folder.path(), index++);
+    }
+}
 
-        const vips::VImage a = vips::VImage::new_from_file(planarFile.c_str());
-        const vips::VImage b = vips::VImage::new_from_file(normalFile.c_str());
-        ASSERT_EQ(a.width(), c.width);
-        ASSERT_EQ(a.height(), c.height);
-        ASSERT_EQ(b.width(), c.width);
-        ASSERT_EQ(b.height(), c.height);
-        EXPECT_EQ(a.bands(), 3);
-        EXPECT_STREQ(a.get_string("jpeg-chroma-subsample"), "4:2:0");
-        EXPECT_GE(psnr(a, b), 40.0);
-        const vips::VImage exact = reference(c.source, c.width, c.height);
-        EXPECT_GE(psnr(a, exact), psnr(b, exact) - 0.25);
-
-        // EXIF, XMP, IPTC and ICC markers as the normal route writes them, so the same
-        // resolution, upright orientation and new size.
-        EXPECT_EQ(appSegments(planarFile), appSegments(normalFile));
-        EXPECT_DOUBLE_EQ(a.xres(), b.xres());
-        EXPECT_DOUBLE_EQ(a.yres(), b.yres());
-        EXPECT_EQ(a.get_int(VIPS_META_ORIENTATION), 1);
-        EXPECT_EQ(exifInt(a, "exif-ifd2-PixelXDimension"), c.width);
-        EXPECT_EQ(exifInt(a, "exif-ifd2-PixelYDimension"), c.height);
-        const vips::VImage source = vips::VImage::new_from_file(c.source.c_str());
-        EXPECT_EQ(blobOf(a, VIPS_META_ICC_NAME), blobOf(source, VIPS_META_ICC_NAME));
-        for (const char* block : { VIPS_META_XMP_NAME, VIPS_META_IPTC_NAME }) {
-            EXPECT_EQ(a.get_typeof(block) != 0, c.keepMetadata && source.get_typeof(block) != 0)
-                << block;
+// Every stored sampling at every scale the route decodes at: full, 1/2, 1/4 and 1/8.
+TEST_F(PlanarJpeg, EverySamplingAtEveryDecodeScale)
+{
+    ScratchFolder folder;
+    const vips::VImage landscape
+        = vips::VImage::new_from_file(testData("orientation/jpeg/landscape-1.jpg").c_str());
+    const struct {
+        const char* name;
+        int lumaH, lumaV;
+    } samplings[] = { { "420", 2, 2 }, { "422", 2, 1 }, { "444", 1, 1 } };
+    const struct {
+        int box, width, height;
+    } sizes[] = {
+        { 900, 900, 600 }, // decoded in full, reduced by 2
+        { 450, 450, 300 }, // at 1/2, by 4
+        { 180, 180, 120 }, // at 1/4, by 10
+        { 96, 96, 64 }, // at 1/8, by 18.75
+    };
+    int index = 0;
+    for (const auto& sampling : samplings) {
+        const auto source = folder / (std::string("sampled-") + sampling.name + ".jpg");
+        writeJpeg(landscape, source, JCS_YCbCr, sampling.lumaH, sampling.lumaV);
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::string(sampling.name) + " into " + std::to_string(size.box));
+            expectSameAsNormalRoute(
+                { source, size.box, size.width, size.height }, folder.path(), index++);
         }
     }
 }
@@ -271,9 +310,11 @@ TEST_F(PlanarJpeg, OtherConversionsTakeTheNormalRoute)
             with(fitRequest(300, 300),
                 [](ImageConversion& r) { r.options.outputType = kImageTypePNG; }),
             "f.png", 300, 200 },
-        // Orientation 8 reverses the stored rows' direction, and 301 is odd.
+        // Odd sizes: orientation 8 reverses the stored rows' direction, and 301 is odd.
         { "odd reversed axis", "orientation/jpeg/landscape-8.jpg", fitRequest(301, 301), "g.jpg",
             301, 201 },
+        { "odd height", "orientation/jpeg/landscape-1.jpg", fitRequest(100, 100), "l.jpg", 100,
+            67 },
         { "gray", "color/gray/jpeg-gray.jpg", fitRequest(64, 64), "h.jpg", 64, 64 },
         { "CMYK", "color/cmyk/jpeg-cmyk-icc.jpg", fitRequest(64, 64), "i.jpg", 45, 64 },
         { "RGB-coded JPEG", "rgb-coded.jpg", fitRequest(300, 300), "j.jpg", 300, 200 },
