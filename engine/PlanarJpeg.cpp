@@ -495,6 +495,10 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
     const int lumaWidth = shrink > 1 ? std::min(luma.width, stored.width() / shrink) : luma.width;
     const int lumaHeight
         = shrink > 1 ? std::min(luma.height, stored.height() / shrink) : luma.height;
+    // Beyond this, the box shrink of the normal route keeps the memory of the filters bounded.
+    if (lumaWidth > kWholeLanczosLimit * storedWidth
+        || lumaHeight > kWholeLanczosLimit * storedHeight)
+        return PlanarJpegResult::NotApplicable;
     PaddedPlane padded[3];
     {
         const ResampledPlane resampled

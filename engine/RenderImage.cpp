@@ -86,14 +86,16 @@ vips::VImage ResampleTo(const vips::VImage& image, int width, int height)
     vips::VImage working = alpha ? image.premultiply() : image;
     const double hscale = static_cast<double>(width) / image.width();
     const double vscale = static_cast<double>(height) / image.height();
-    // Lanczos 3 all the way (gap 0): libvips' default first shrinks by a whole factor with a
-    // box filter, which in 8.14 costs five to ten times more than the Lanczos step it saves
-    // and is further from an exact resize.
-    working = working.resize(hscale,
-        vips::VImage::option()
-            ->set("vscale", vscale)
-            ->set("kernel", VIPS_KERNEL_LANCZOS3)
-            ->set("gap", 0.0));
+    // Lanczos 3 all the way (gap 0) up to kWholeLanczosLimit: libvips' default
+    // first shrinks by a whole factor with a box filter, which in 8.14 costs two to ten times
+    // more than the Lanczos step it saves and is further from an exact resize. Beyond it the
+    // box shrink stays: Lanczos alone would hold 6 rows of the source per step of reduction,
+    // and libvips refuses reductions of some hundreds.
+    vips::VOption* options
+        = vips::VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3);
+    if (std::max(1.0 / hscale, 1.0 / vscale) <= kWholeLanczosLimit)
+        options->set("gap", 0.0);
+    working = working.resize(hscale, options);
     if (alpha)
         working = working.unpremultiply();
     if (working.format() != format)

@@ -315,6 +315,8 @@ TEST_F(PlanarJpeg, OtherConversionsTakeTheNormalRoute)
             301, 201 },
         { "odd height", "orientation/jpeg/landscape-1.jpg", fitRequest(100, 100), "l.jpg", 100,
             67 },
+        // Decoded at 1/8, still 37.5 times the output: more than the resampler takes alone.
+        { "far reduction", "orientation/jpeg/landscape-1.jpg", fitRequest(6, 6), "m.jpg", 6, 4 },
         { "gray", "color/gray/jpeg-gray.jpg", fitRequest(64, 64), "h.jpg", 64, 64 },
         { "CMYK", "color/cmyk/jpeg-cmyk-icc.jpg", fitRequest(64, 64), "i.jpg", 45, 64 },
         { "RGB-coded JPEG", "rgb-coded.jpg", fitRequest(300, 300), "j.jpg", 300, 200 },
