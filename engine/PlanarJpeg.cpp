@@ -386,15 +386,6 @@ ResampledPlane resamplePlane(const Plane& plane, int width, int height, int toWi
     return out;
 }
 
-// The decoded plane as a vips image of its real size, reading the buffer in place.
-vips::VImage planeImage(const Plane& plane)
-{
-    const vips::VImage whole
-        = vips::VImage::new_from_memory(plane.data.get(), plane.stride * plane.rows,
-            static_cast<int>(plane.stride), static_cast<int>(plane.rows), 1, VIPS_FORMAT_UCHAR);
-    return whole.extract_area(0, 0, plane.width, plane.height);
-}
-
 // Turns a resampled plane upright and pads it to paddedWidth × paddedHeight by repeating its
 // edges, in memory. Throws vips::VError.
 PaddedPlane finishPlane(
@@ -411,6 +402,48 @@ PaddedPlane finishPlane(
     out.stride = static_cast<size_t>(paddedWidth);
     if (!out.data || size != out.stride * static_cast<size_t>(paddedHeight))
         throw vips::VError("a resampled plane has the wrong size");
+    return out;
+}
+
+// A chroma plane resampled to the output's full size: turned upright, then averaged over each
+// 2 × 2 block as libjpeg's encoder subsamples (the last column and row repeated where a side is
+// odd), and padded to paddedWidth × paddedHeight by repeating its edges. Subsampling after
+// turning keeps a partial block of an odd side at the far edge, where the decoder expects it.
+// Throws vips::VError.
+PaddedPlane subsampleChroma(
+    const ResampledPlane& full, int orientation, int paddedWidth, int paddedHeight)
+{
+    vips::VImage upright = full.image();
+    if (orientation != 1)
+        upright = ApplyOrientation(upright.copy_memory(), orientation);
+    size_t size = 0;
+    const std::unique_ptr<void, GFree> pixels(upright.write_to_memory(&size));
+    const int width = upright.width();
+    const int height = upright.height();
+    if (!pixels || size != static_cast<size_t>(width) * height)
+        throw vips::VError("a resampled plane has the wrong size");
+    const auto* in = static_cast<const uint8_t*>(pixels.get());
+    PaddedPlane out;
+    out.stride = static_cast<size_t>(paddedWidth);
+    out.data.reset(g_malloc(out.stride * static_cast<size_t>(paddedHeight)));
+    auto* rows = static_cast<uint8_t*>(out.data.get());
+    const int halfWidth = (width + 1) / 2;
+    const int halfHeight = (height + 1) / 2;
+    for (int y = 0; y < paddedHeight; ++y) {
+        uint8_t* row = rows + static_cast<size_t>(y) * out.stride;
+        const int sourceRow = 2 * std::min(y, halfHeight - 1);
+        const uint8_t* top = in + static_cast<size_t>(sourceRow) * width;
+        const uint8_t* bottom
+            = in + static_cast<size_t>(std::min(sourceRow + 1, height - 1)) * width;
+        for (int x = 0; x < halfWidth; ++x) {
+            const int left = 2 * x;
+            const int right = std::min(left + 1, width - 1);
+            row[x] = static_cast<uint8_t>(
+                (top[left] + top[right] + bottom[left] + bottom[right] + 1 + (x & 1)) >> 2);
+        }
+        std::memset(
+            row + halfWidth, row[halfWidth - 1], static_cast<size_t>(paddedWidth - halfWidth));
+    }
     return out;
 }
 
@@ -431,15 +464,10 @@ bool routeApplies(const ImageConversionContext& context, const CanvasGeometry& g
     const int left = static_cast<int>(-g.x);
     const int top = static_cast<int>(g.y + g.height - g.canvasHeight);
     const SourceRepresentation& source = *context.sourceRepresentation;
-    if (left != 0 || top != 0 || width < 1 || height < 1
-        || g.canvasWidth != static_cast<unsigned>(width)
-        || g.canvasHeight != static_cast<unsigned>(height) || width > source.pixelsWide
-        || height > source.pixelsHigh)
-        return false;
-    // Both sides even, so that each chroma sample of the output covers two whole pixels in
-    // each direction whichever way the picture is turned. Odd sizes take the normal route,
-    // which subsamples after resampling: here their last half sample cost more than 0.1 dB.
-    return width % 2 == 0 && height % 2 == 0;
+    return left == 0 && top == 0 && width >= 1 && height >= 1
+        && g.canvasWidth == static_cast<unsigned>(width)
+        && g.canvasHeight == static_cast<unsigned>(height) && width <= source.pixelsWide
+        && height <= source.pixelsHigh;
 }
 
 PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& geometry)
@@ -474,6 +502,28 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
     Plane planes[3];
     if (decodedPixels > kMaxPlanarPixels || !decoder.planeLayout(planes))
         return PlanarJpegResult::NotApplicable;
+    // libvips' loader drops the partial last column and row of a shrunk decode, and the normal
+    // route resamples what is left; so does this one. The chroma planes cover as much as the
+    // luma plane: where that is a fractional number of their samples (a JPEG of odd size) the
+    // normal route subsamples as libjpeg does, and this route stands aside.
+    const Plane& luma = planes[0];
+    const int lumaWidth = shrink > 1 ? std::min(luma.width, stored.width() / shrink) : luma.width;
+    const int lumaHeight
+        = shrink > 1 ? std::min(luma.height, stored.height() / shrink) : luma.height;
+    int chromaAcross[3] = {};
+    int chromaDown[3] = {};
+    for (int i = 1; i < 3; ++i) {
+        const int across = lumaWidth * planes[i].mcuSamplesAcross;
+        const int down = lumaHeight * planes[i].mcuSamplesDown;
+        if (across % luma.mcuSamplesAcross != 0 || down % luma.mcuSamplesDown != 0)
+            return PlanarJpegResult::NotApplicable;
+        chromaAcross[i] = across / luma.mcuSamplesAcross;
+        chromaDown[i] = down / luma.mcuSamplesDown;
+    }
+    // Beyond this, the box shrink of the normal route keeps the memory of the filters bounded.
+    if (lumaWidth > kWholeLanczosLimit * storedWidth
+        || lumaHeight > kWholeLanczosLimit * storedHeight)
+        return PlanarJpegResult::NotApplicable;
     // Without the memory for whole planes, the streaming normal route may still manage.
     for (Plane& plane : planes) {
         plane.data.reset(new (std::nothrow) uint8_t[plane.stride * plane.rows]);
@@ -485,20 +535,10 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
     if (!decoder.read(planes))
         return PlanarJpegResult::NotApplicable;
 
-    // 3. Resample each plane in the stored grid, turn it upright, pad it to whole MCUs.
-    //    libvips' loader drops the partial last column and row of a shrunk decode, and the
-    //    normal route resamples what is left; so does this one. The chroma planes take the
-    //    luma plane's scale (from their share of its samples to half of the output's): where
-    //    the rounded plane sizes give another ratio (a partial chroma sample at an odd edge),
-    //    libvips' resize, which takes a scale rather than sizes, keeps the colour on its detail.
-    const Plane& luma = planes[0];
-    const int lumaWidth = shrink > 1 ? std::min(luma.width, stored.width() / shrink) : luma.width;
-    const int lumaHeight
-        = shrink > 1 ? std::min(luma.height, stored.height() / shrink) : luma.height;
-    // Beyond this, the box shrink of the normal route keeps the memory of the filters bounded.
-    if (lumaWidth > kWholeLanczosLimit * storedWidth
-        || lumaHeight > kWholeLanczosLimit * storedHeight)
-        return PlanarJpegResult::NotApplicable;
+    // 3. Resample each plane in the stored grid, turn it upright, pad it to whole MCUs. The
+    //    chroma of an output with even sides is resampled straight to half its size; on an odd
+    //    side the last sample would cover half a pixel beyond the edge, so such chroma is
+    //    resampled to the full size and subsampled once upright, as libjpeg's encoder does.
     PaddedPlane padded[3];
     {
         const ResampledPlane resampled
@@ -506,31 +546,18 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
         padded[0]
             = finishPlane(resampled.image(), orientation, roundUp(width, 16), roundUp(height, 16));
     }
-    const int chromaWidth = width / 2;
-    const int chromaHeight = height / 2;
+    const int paddedWidth = roundUp((width + 1) / 2, 8);
+    const int paddedHeight = roundUp((height + 1) / 2, 8);
     for (int i = 1; i < 3; ++i) {
-        const Plane& chroma = planes[i];
-        const double across
-            = lumaWidth * static_cast<double>(chroma.mcuSamplesAcross) / luma.mcuSamplesAcross;
-        const double down
-            = lumaHeight * static_cast<double>(chroma.mcuSamplesDown) / luma.mcuSamplesDown;
-        const int paddedWidth = roundUp(chromaWidth, 8);
-        const int paddedHeight = roundUp(chromaHeight, 8);
-        if (across == std::floor(across) && down == std::floor(down)) {
-            const ResampledPlane resampled = resamplePlane(chroma, static_cast<int>(across),
-                static_cast<int>(down), storedWidth / 2, storedHeight / 2);
+        if (width % 2 == 0 && height % 2 == 0) {
+            const ResampledPlane resampled = resamplePlane(
+                planes[i], chromaAcross[i], chromaDown[i], storedWidth / 2, storedHeight / 2);
             padded[i] = finishPlane(resampled.image(), orientation, paddedWidth, paddedHeight);
-            continue;
+        } else {
+            const ResampledPlane resampled = resamplePlane(
+                planes[i], chromaAcross[i], chromaDown[i], storedWidth, storedHeight);
+            padded[i] = subsampleChroma(resampled, orientation, paddedWidth, paddedHeight);
         }
-        const vips::VImage scaled = planeImage(chroma).resize(storedWidth / 2.0 / across,
-            vips::VImage::option()
-                ->set("vscale", storedHeight / 2.0 / down)
-                ->set("kernel", VIPS_KERNEL_LANCZOS3)
-                ->set("gap", 0.0));
-        const vips::VImage exact = scaled.embed(0, 0, swap ? chromaHeight : chromaWidth,
-            swap ? chromaWidth : chromaHeight,
-            vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
-        padded[i] = finishPlane(exact, orientation, paddedWidth, paddedHeight);
     }
     for (Plane& plane : planes)
         plane.data.reset();

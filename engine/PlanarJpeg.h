@@ -3,10 +3,11 @@
 
 // The JPEG-to-JPEG route that resamples in the file's own YCbCr planes. The luma and the two
 // chroma planes are decoded as stored (no chroma upsampling, no conversion to RGB), each is
-// resampled with the renderer's Lanczos 3 (luma to the scaled size, chroma to half of it),
+// resampled with libswscale's Lanczos 3 (luma to the scaled size, chroma to half of it),
 // turned upright, and encoded again as 4:2:0 with the metadata markers the normal route writes.
-// Resampling is linear, so the picture is the one the normal route makes through RGB, at about
-// half the work. Conversion worker thread; several conversions may run at once.
+// Resampling is linear, so the picture is the one the normal route makes through RGB, with
+// half the samples to resample and a more precise resampler. Conversion worker thread;
+// several conversions may run at once.
 
 #include "TargetSize.h"
 
@@ -27,7 +28,8 @@ enum class PlanarJpegResult {
 // no sharpening. The source is decoded at 1/2, 1/4 or 1/8 size where the normal route would.
 // Anything else is NotApplicable, and so is a file in which libjpeg reports damage (even a
 // warning), a decoded size beyond `context.maxSourcePixels` or 200 megapixels (the route holds
-// whole planes in memory), and metadata that libvips would write differently from here; the
+// whole planes in memory), a subsampled JPEG of odd size, a reduction left after decoding
+// beyond kWholeLanczosLimit, and metadata that libvips would write differently from here; the
 // normal route then decides, with the result it has always had. Never throws.
 PlanarJpegResult RenderPlanarJpeg(
     ImageConversionContext& context, const CanvasGeometry& geometry, bool sharpen);

@@ -221,8 +221,9 @@ TEST_F(PlanarJpeg, MatchesTheNormalRoute)
         // Shrunk by 4 while decoding; stretched.
         { testData("orientation/jpeg/landscape-1.jpg"), 150, 150, 100 },
         { testData("orientation/jpeg/landscape-1.jpg"), 500, 500, 500, true },
-        // Odd-sized source, with an ICC profile.
-        { testData("formats/jpeg/rgb-sample-a98-icc.jpg"), 210, 138, 210 },
+        // Odd output, with an ICC profile; odd and turned by orientation 8.
+        { testData("formats/jpeg/rgb-sample-a98-icc.jpg"), 201, 132, 201 },
+        { testData("orientation/jpeg/landscape-8.jpg"), 301, 301, 201 },
         // 4:4:4 with EXIF (GPS), XMP, IPTC and ICC; kept and stripped; and shrunk by 2.
         { testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"), 400, 400, 266 },
         { testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"), 400, 400, 266, false, false },
@@ -241,12 +242,15 @@ TEST_F(PlanarJpeg, MatchesTheNormalRoute)
     }
 }
 
-// Every stored sampling at every scale the route decodes at: full, 1/2, 1/4 and 1/8.
+// Every stored sampling at every scale the route decodes at (full, 1/2, 1/4 and 1/8), into
+// even sizes (chroma resampled to half) and odd ones (chroma subsampled after resampling). The
+// source's sides are multiples of 64, so that every scale decodes whole chroma samples.
 TEST_F(PlanarJpeg, EverySamplingAtEveryDecodeScale)
 {
     ScratchFolder folder;
     const vips::VImage landscape
-        = vips::VImage::new_from_file(testData("orientation/jpeg/landscape-1.jpg").c_str());
+        = vips::VImage::new_from_file(testData("orientation/jpeg/landscape-1.jpg").c_str())
+              .extract_area(0, 0, 1792, 1152);
     const struct {
         const char* name;
         int lumaH, lumaV;
@@ -254,10 +258,12 @@ TEST_F(PlanarJpeg, EverySamplingAtEveryDecodeScale)
     const struct {
         int box, width, height;
     } sizes[] = {
-        { 900, 900, 600 }, // decoded in full, reduced by 2
-        { 450, 450, 300 }, // at 1/2, by 4
-        { 180, 180, 120 }, // at 1/4, by 10
-        { 96, 96, 64 }, // at 1/8, by 18.75
+        { 896, 896, 576 }, // decoded in full, reduced by 2
+        { 448, 448, 288 }, // at 1/2, by 4
+        { 224, 224, 144 }, // at 1/4, by 8
+        { 112, 112, 72 }, // at 1/8, by 16
+        { 597, 597, 384 }, // in full, by 3, odd width
+        { 179, 179, 115 }, // at 1/4, by 10, odd
     };
     int index = 0;
     for (const auto& sampling : samplings) {
@@ -310,11 +316,8 @@ TEST_F(PlanarJpeg, OtherConversionsTakeTheNormalRoute)
             with(fitRequest(300, 300),
                 [](ImageConversion& r) { r.options.outputType = kImageTypePNG; }),
             "f.png", 300, 200 },
-        // Odd sizes: orientation 8 reverses the stored rows' direction, and 301 is odd.
-        { "odd reversed axis", "orientation/jpeg/landscape-8.jpg", fitRequest(301, 301), "g.jpg",
-            301, 201 },
-        { "odd height", "orientation/jpeg/landscape-1.jpg", fitRequest(100, 100), "l.jpg", 100,
-            67 },
+        // 4:2:0 with an odd width: its last chroma samples cover half a pixel beyond the edge.
+        { "odd 4:2:0 source", "odd-420.jpg", fitRequest(600, 600), "g.jpg", 600, 400 },
         // Decoded at 1/8, still 37.5 times the output: more than the resampler takes alone.
         { "far reduction", "orientation/jpeg/landscape-1.jpg", fitRequest(6, 6), "m.jpg", 6, 4 },
         { "gray", "color/gray/jpeg-gray.jpg", fitRequest(64, 64), "h.jpg", 64, 64 },
@@ -329,6 +332,7 @@ TEST_F(PlanarJpeg, OtherConversionsTakeTheNormalRoute)
     const vips::VImage landscape
         = vips::VImage::new_from_file(testData("orientation/jpeg/landscape-1.jpg").c_str());
     writeJpeg(landscape, folder / "rgb-coded.jpg", JCS_RGB, 1, 1);
+    writeJpeg(landscape.extract_area(0, 0, 1799, 1200), folder / "odd-420.jpg", JCS_YCbCr, 2, 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto source
