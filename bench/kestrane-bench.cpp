@@ -443,6 +443,8 @@ std::string scorePair(
     Suite suite, const std::string& refDir, const std::string& source, const std::string& output)
 {
     VImage out = VImage::new_from_file(output.c_str()).autorot();
+    // The line reports the file's own bands (4 for CMYK), though CMYK is scored as sRGB.
+    const int fileBands = out.bands();
     if (suite == Suite::Cmyk)
         out = toSrgb(out);
     int bands = out.bands();
@@ -469,7 +471,7 @@ std::string scorePair(
     double psnr = mse <= 0 ? 99.0 : 10.0 * std::log10(peak * peak / mse);
     char line[200];
     std::snprintf(line, sizeof line, "%.4f %d %d %s %d", psnr, out.width(), out.height(),
-        vips_enum_nick(VIPS_TYPE_BAND_FORMAT, format), bands);
+        vips_enum_nick(VIPS_TYPE_BAND_FORMAT, format), fileBands);
     return line;
 }
 
