@@ -24,7 +24,7 @@ OUT = BENCH / "out"
 TESTDATA = Path(os.environ.get("KESTRANE_TESTDATA", "/work/shared/testdata"))
 
 # Bump when the generated images change, so old data and cached references are rebuilt.
-GEN_VERSION = 2
+GEN_VERSION = 1
 
 OURS = "kestrane-resize"
 VT = "vipsthumbnail"
@@ -382,11 +382,11 @@ def wait_quiet(limit):
     return load
 
 
-def first_error(text):
+def first_error(res):
     """The first line of a tool's complaint that is not a libvips or GLib warning."""
-    lines = [ln.strip() for ln in text.splitlines() if ln.strip()]
+    lines = [ln.strip() for ln in res["err"].splitlines() if ln.strip()]
     useful = [ln for ln in lines if "WARNING" not in ln and not ln.startswith("(")]
-    return (useful or lines or ["no output"])[0][:160]
+    return (useful or lines or [f"exit {res['rc']} without a message"])[0][:160]
 
 
 def fresh(outdir):
@@ -408,7 +408,7 @@ def bench_tool(tool, case, files, bins, runs, wait, tag, split=1):
         fresh(outdir)
         res = timed(tool_commands(tool, case, files[:1], outdir, bins))
         if not res["ok"] or not any(outdir.iterdir()):
-            return [res], {}, load, first_error(res["err"])
+            return [res], {}, load, first_error(res)
     results = []
     env = None
     for r in range(runs):
@@ -417,12 +417,12 @@ def bench_tool(tool, case, files, bins, runs, wait, tag, split=1):
         results.append(res)
         label = tool + (f" ({split} processes)" if split > 1 else "")
         log(f"[{tag}] {label} run {r + 1}/{runs}: {res['wall']:.2f} s, {res['rss_kb'] / 1024:.0f} MiB"
-            + ("" if res["ok"] else f", exit {res['rc']}: {first_error(res['err'])}"))
+            + ("" if res["ok"] else f", exit {res['rc']}: {first_error(res)}"))
         if not res["ok"]:
             break
     outputs = {p.stem: p for p in outdir.iterdir() if p.is_file()}
     if not outputs and not results[-1]["ok"]:
-        return results, {}, load, first_error(results[-1]["err"])
+        return results, {}, load, first_error(results[-1])
     return results, outputs, load, None
 
 
@@ -709,7 +709,7 @@ def routes(count, runs, bins, wait):
                         fresh(outdir)
                         res = timed(tool_commands(OURS_J1, case, files, outdir, bins), env)
                         if not res["ok"]:
-                            log(f"[{tag}] planar={planar}: exit {res['rc']}: {first_error(res['err'])}")
+                            log(f"[{tag}] planar={planar}: exit {res['rc']}: {first_error(res)}")
                             break
                         if best is None or res["cpu"] < best["cpu"]:
                             best = res
