@@ -76,21 +76,21 @@ SUITES = {
     "jpeg444": subsampling_suite("444"),
     "small": {
         "files": 2000,
-        "runs": 2,
+        "runs": 1,
         "what": "1224x816 JPEG q92 (every third portrait) -> fit 320x320, JPEG q80",
         "cases": [{"kind": "small", "label": "1 MP JPEG into 320", "ext": "jpg", "long": 1224, "psnr": "jpeg",
                    "score_every": 10, "overhead": True, **JPEG_OUT, **job_fit(320)}],
     },
     "png": {
         "files": 8,
-        "runs": 3,
+        "runs": 2,
         "what": "PNG RGBA 5000x4000 -> fit 1024x1024, PNG",
         "cases": [{"kind": "png", "label": "RGBA 5000x4000 into 1024", "ext": "png", "long": 5000, "psnr": "png",
                    "out": "png", **job_fit(1024)}],
     },
     "tiff": {
         "files": 8,
-        "runs": 3,
+        "runs": 2,
         "what": "TIFF RGB 16-bit 4000x3000 uncompressed -> fit 1920x1920, TIFF LZW",
         "cases": [{"kind": "tiff", "label": "16-bit RGB 4000x3000 into 1920", "ext": "tif", "long": 4000,
                    "psnr": "tiff", "out": "tif", "lzw": True, "peers16": True, **job_fit(1920)}],
@@ -701,6 +701,14 @@ def routes(count, runs, bins, wait):
                 tag = f"routes/{kind}-{job['job'].replace(' ', '').replace('%', 'pct')}"
                 cell = {"sub": f"{sub[0]}:{sub[1]}:{sub[2]}", "size": f"{size} MP", "job": job["job"], "files": len(files)}
                 wait_quiet(wait)
+                # Inputs into the page cache, and our code loaded, before timing.
+                for f in files:
+                    with open(f, "rb") as fh:
+                        while fh.read(1 << 24):
+                            pass
+                if not cells:
+                    fresh(OUT / "work" / "routes" / "warm-up")
+                    timed(tool_commands(OURS_J1, case, files[:1], OUT / "work" / "routes" / "warm-up", bins))
                 for planar in ("1", "0"):
                     env = dict(os.environ, KESTRANE_PLANAR_JPEG=planar)
                     outdir = OUT / "work" / tag / f"planar-{planar}"
