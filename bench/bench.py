@@ -398,22 +398,22 @@ def bench_tool(tool, case, files, bins, runs, wait, tag, split=1):
     """Times one tool on a case. Returns (runs, outputs by stem, load before, cannot-read reason)."""
     outdir = OUT / "work" / tag / (tool.replace(" ", "-") + (f"-x{split}" if split > 1 else ""))
     load = wait_quiet(wait)
-    # Warm up: page cache for the inputs, and the tool's own code and libraries on one file. A tool
-    # that cannot convert that file is taken not to read the format, and is not timed.
+    # Warm up: page cache for the inputs, and the tool's own code and libraries on one file (once
+    # per tool: the two-process form follows the one-process form). A tool that cannot convert that
+    # file is taken not to read the format, and is not timed.
     for f in files:
         with open(f, "rb") as fh:
             while fh.read(1 << 24):
                 pass
-    if len(files) > 1:
+    if len(files) > 1 and split == 1:
         fresh(outdir)
         res = timed(tool_commands(tool, case, files[:1], outdir, bins))
         if not res["ok"] or not any(outdir.iterdir()):
             return [res], {}, load, first_error(res)
     results = []
-    env = None
     for r in range(runs):
         fresh(outdir)
-        res = timed(tool_commands(tool, case, files, outdir, bins, split), env)
+        res = timed(tool_commands(tool, case, files, outdir, bins, split))
         results.append(res)
         label = tool + (f" ({split} processes)" if split > 1 else "")
         log(f"[{tag}] {label} run {r + 1}/{runs}: {res['wall']:.2f} s, {res['rss_kb'] / 1024:.0f} MiB"
