@@ -13,6 +13,8 @@ while [ $# -gt 0 ]; do
     --height) height=$2; shift 2 ;;
     --quality) quality=$2; shift 2 ;;
     --strip) strip=",strip"; shift ;;
+    --jobs) shift 2 ;;
+    --unit) [ "$2" = px ] || { echo "stand-in: only --unit px" >&2; exit 2; }; shift 2 ;;
     -o) out=$2; shift 2 ;;
     -*) echo "stand-in: unknown option $1" >&2; exit 2 ;;
     *) files+=("$1"); shift ;;
@@ -22,7 +24,7 @@ done
 for f in "${files[@]}"; do
     name=$(basename "$f")
     case "$name" in
-    *.jpg | *.jpeg) opts="[Q=$quality$strip]" ;;
+    *.jpg | *.jpeg | *.webp) opts="[Q=$quality$strip]" ;;
     *) opts="${strip:+[strip]}" ;;
     esac
     vips thumbnail "$f" "$out/$name$opts" "$width" --height "$height"
