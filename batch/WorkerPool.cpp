@@ -215,6 +215,13 @@ bool WorkerProcess::start(std::string& failure)
     return true;
 }
 
+void WorkerProcess::prepare()
+{
+    std::string failure;
+    if (m_pid <= 0)
+        start(failure);
+}
+
 void WorkerProcess::stop(bool kill)
 {
     if (m_toWorker >= 0)
@@ -356,6 +363,15 @@ std::optional<WorkerMessage> WorkerPool::run(
         }
         slot = static_cast<size_t>(std::find(m_busy.begin(), m_busy.end(), false) - m_busy.begin());
         m_busy[slot] = true;
+        // The first job starts every idle worker: each takes a tenth of a second to load its
+        // libraries, which they then do at the same time, while this job runs.
+        if (!m_prepared) {
+            m_prepared = true;
+            for (size_t i = 0; i < m_workers.size(); ++i) {
+                if (!m_busy[i])
+                    m_workers[i]->prepare();
+            }
+        }
     }
     std::optional<WorkerMessage> answer = m_workers[slot]->request(job, m_limit, failure);
     if (loss)

@@ -73,6 +73,10 @@ public:
     std::optional<WorkerMessage> request(
         const WorkerMessage& job, std::chrono::milliseconds limit, std::string& failure);
 
+    // Starts the process ahead of its first job, so that it is ready when one comes; a failure
+    // here is met again, and told, by request().
+    void prepare();
+
     pid_t pid() const { return m_pid; }
     WorkerLoss lastLoss() const { return m_lastLoss; }
 
@@ -128,6 +132,7 @@ private:
     std::atomic<bool> m_stopped { false };
     std::vector<std::unique_ptr<WorkerProcess>> m_workers;
     std::vector<bool> m_busy;
+    bool m_prepared = false; // the first job has started every worker
     std::map<std::filesystem::path, std::string> m_lostProbes;
     std::mutex m_mutex;
     std::condition_variable m_free;

@@ -19,6 +19,7 @@
 #include <jpeglib.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,6 @@ extern "C" int vips__exif_update(VipsImage* image);
 #endif
 
 namespace {
-
-// Decoded luma beyond this many pixels goes the normal route, which streams instead of holding
-// whole planes in memory (1.5 bytes a pixel for 4:2:0).
-constexpr uint64_t kMaxPlanarPixels = 200'000'000;
 
 // A JPEG marker holds at most 65533 bytes of data. libvips leaves out or splits blocks near
 // that size; such rare files go the normal route rather than copying those rules here.
@@ -67,11 +64,11 @@ int dctScaledSize(const jpeg_component_info& component)
 }
 
 // One component as libjpeg hands it out: whole blocks of whole MCU rows, of which the top-left
-// width × height samples are the picture.
+// width × height samples are the picture. `data` holds one iMCU row of it at a time.
 struct Plane {
     std::unique_ptr<uint8_t[]> data;
     size_t stride = 0;
-    size_t rows = 0;
+    size_t rows = 0; // in all iMCU rows
     int width = 0;
     int height = 0;
     int rowsPerIMCU = 0; // rows delivered by one jpeg_read_raw_data call
@@ -161,29 +158,28 @@ public:
         return m_cinfo.max_v_samp_factor * m_cinfo.min_DCT_scaled_size == planes[0].rowsPerIMCU;
     }
 
-    // Decodes every iMCU row into the planes. False on any error or warning.
-    bool read(Plane planes[3])
+    // Decodes one iMCU row after another into the planes' buffers and hands each to
+    // `sink(plane, firstRow)`, which may throw. False on any error or warning.
+    template <typename Sink> bool read(Plane planes[3], Sink&& sink)
     {
+        for (int i = 0; i < 3; ++i) {
+            for (int r = 0; r < planes[i].rowsPerIMCU; ++r)
+                m_rows[i][r] = planes[i].data.get() + static_cast<size_t>(r) * planes[i].stride;
+            m_components[i] = m_rows[i];
+        }
         if (setjmp(m_errors.jump))
             return false;
         const JDIMENSION lines = static_cast<JDIMENSION>(planes[0].rowsPerIMCU);
         for (JDIMENSION row = 0; row < m_cinfo.total_iMCU_rows; ++row) {
-            for (int i = 0; i < 3; ++i) {
-                for (int r = 0; r < planes[i].rowsPerIMCU; ++r)
-                    m_rows[i][r] = planes[i].data.get()
-                        + (static_cast<size_t>(row) * planes[i].rowsPerIMCU + r) * planes[i].stride;
-                m_components[i] = m_rows[i];
-            }
             if (jpeg_read_raw_data(&m_cinfo, m_components, lines) != lines
                 || m_errors.pub.num_warnings != 0)
                 return false;
+            for (int i = 0; i < 3; ++i)
+                sink(i, static_cast<int>(row) * planes[i].rowsPerIMCU);
         }
         jpeg_finish_decompress(&m_cinfo);
         return m_errors.pub.num_warnings == 0;
     }
-
-    JDIMENSION decodedWidth() const { return m_cinfo.output_width; }
-    JDIMENSION decodedHeight() const { return m_cinfo.output_height; }
 
 private:
     static constexpr int kMaxRows = 16;
@@ -357,34 +353,62 @@ struct ResampledPlane {
 };
 
 // Lanczos 3 resampling of the top-left width × height samples of a plane to toWidth ×
-// toHeight with libswscale. Its filters run in vector code, four times as fast as libvips'
-// 8-bit reducers in 8.14, and keep far more precision: 72 dB against a floating-point
-// Lanczos 3 where those reach 56. Throws vips::VError or std::bad_alloc.
-ResampledPlane resamplePlane(const Plane& plane, int width, int height, int toWidth, int toHeight)
-{
-    ResampledPlane out;
-    out.width = toWidth;
-    out.height = toHeight;
-    out.stride = static_cast<size_t>(roundUp(toWidth, 64));
-    out.data.reset(
-        static_cast<uint8_t*>(std::aligned_alloc(64, out.stride * static_cast<size_t>(toHeight))));
-    if (!out.data)
-        throw std::bad_alloc();
-    const std::unique_ptr<SwsContext, decltype(&sws_freeContext)> scaler(
-        sws_getContext(width, height, AV_PIX_FMT_GRAY8, toWidth, toHeight, AV_PIX_FMT_GRAY8,
-            SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr),
-        sws_freeContext);
-    if (!scaler)
-        throw vips::VError("the resampler cannot take these sizes");
-    const uint8_t* const sources[4] = { plane.data.get(), nullptr, nullptr, nullptr };
-    const int sourceStrides[4] = { static_cast<int>(plane.stride), 0, 0, 0 };
-    uint8_t* const destinations[4] = { out.data.get(), nullptr, nullptr, nullptr };
-    const int destinationStrides[4] = { static_cast<int>(out.stride), 0, 0, 0 };
-    if (sws_scale(scaler.get(), sources, sourceStrides, 0, height, destinations, destinationStrides)
-        != toHeight)
-        throw vips::VError("the resampler failed");
-    return out;
-}
+// toHeight with libswscale, fed one slice of rows after another as they are decoded, so that
+// only a few rows of the source are ever held. Its filters run in vector code, four times as
+// fast as libvips' 8-bit reducers in 8.14, and keep far more precision: 72 dB against a
+// floating-point Lanczos 3 where those reach 56.
+class PlaneScaler {
+public:
+    // Throws vips::VError or std::bad_alloc.
+    PlaneScaler(int width, int height, int toWidth, int toHeight)
+        : m_height(height)
+        , m_scaler(sws_getContext(width, height, AV_PIX_FMT_GRAY8, toWidth, toHeight,
+                       AV_PIX_FMT_GRAY8, SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr),
+              sws_freeContext)
+    {
+        if (!m_scaler)
+            throw vips::VError("the resampler cannot take these sizes");
+        m_out.width = toWidth;
+        m_out.height = toHeight;
+        m_out.stride = static_cast<size_t>(roundUp(toWidth, 64));
+        m_out.data.reset(static_cast<uint8_t*>(
+            std::aligned_alloc(64, m_out.stride * static_cast<size_t>(toHeight))));
+        if (!m_out.data)
+            throw std::bad_alloc();
+    }
+
+    // Takes the source rows from firstRow on (the next ones in order), up to the source height.
+    // Throws vips::VError.
+    void feed(const Plane& plane, int firstRow)
+    {
+        const int count = std::min(plane.rowsPerIMCU, m_height - firstRow);
+        if (count <= 0)
+            return;
+        const uint8_t* const sources[4] = { plane.data.get(), nullptr, nullptr, nullptr };
+        const int sourceStrides[4] = { static_cast<int>(plane.stride), 0, 0, 0 };
+        uint8_t* const destinations[4] = { m_out.data.get(), nullptr, nullptr, nullptr };
+        const int destinationStrides[4] = { static_cast<int>(m_out.stride), 0, 0, 0 };
+        const int made = sws_scale(m_scaler.get(), sources, sourceStrides, firstRow, count,
+            destinations, destinationStrides);
+        if (made < 0)
+            throw vips::VError("the resampler failed");
+        m_made += made;
+    }
+
+    // The resampled plane, once every source row has been fed. Throws vips::VError.
+    ResampledPlane take()
+    {
+        if (m_made != m_out.height)
+            throw vips::VError("the resampler made too few rows");
+        return std::move(m_out);
+    }
+
+private:
+    int m_height;
+    int m_made = 0;
+    std::unique_ptr<SwsContext, decltype(&sws_freeContext)> m_scaler;
+    ResampledPlane m_out;
+};
 
 // Turns a resampled plane upright and pads it to paddedWidth × paddedHeight by repeating its
 // edges, in memory. Throws vips::VError.
@@ -497,10 +521,8 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
     if (!decoder.readHeader(context.sourceURL.c_str())
         || !decoder.isPlainYCbCr(stored.width(), stored.height()) || !decoder.start(shrink))
         return PlanarJpegResult::NotApplicable;
-    const uint64_t decodedPixels
-        = static_cast<uint64_t>(decoder.decodedWidth()) * decoder.decodedHeight();
     Plane planes[3];
-    if (decodedPixels > kMaxPlanarPixels || !decoder.planeLayout(planes))
+    if (!decoder.planeLayout(planes))
         return PlanarJpegResult::NotApplicable;
     // libvips' loader drops the partial last column and row of a shrunk decode, and the normal
     // route resamples what is left; so does this one. The chroma planes cover as much as the
@@ -524,43 +546,35 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
     if (lumaWidth > kWholeLanczosLimit * storedWidth
         || lumaHeight > kWholeLanczosLimit * storedHeight)
         return PlanarJpegResult::NotApplicable;
-    // Without the memory for whole planes, the streaming normal route may still manage.
-    for (Plane& plane : planes) {
-        plane.data.reset(new (std::nothrow) uint8_t[plane.stride * plane.rows]);
-        if (!plane.data)
-            return PlanarJpegResult::NotApplicable;
+    for (Plane& plane : planes)
+        plane.data.reset(new uint8_t[plane.stride * static_cast<size_t>(plane.rowsPerIMCU)]);
+
+    // 3. Resample each plane in the stored grid as its rows are decoded, turn it upright and
+    //    pad it to whole MCUs. The chroma of an output with even sides is resampled straight to
+    //    half its size; on an odd side the last sample would cover half a pixel beyond the
+    //    edge, so such chroma is resampled to the full size and subsampled once upright, as
+    //    libjpeg's encoder does.
+    const bool evenSides = width % 2 == 0 && height % 2 == 0;
+    std::optional<PlaneScaler> scalers[3];
+    scalers[0].emplace(lumaWidth, lumaHeight, storedWidth, storedHeight);
+    for (int i = 1; i < 3; ++i) {
+        scalers[i].emplace(chromaAcross[i], chromaDown[i],
+            evenSides ? storedWidth / 2 : storedWidth, evenSides ? storedHeight / 2 : storedHeight);
     }
     // Damage, even what libjpeg only warns about, is left to the normal route: it fails
     // truncated files and decides on the rest by its own rules.
-    if (!decoder.read(planes))
+    if (!decoder.read(planes, [&](int i, int firstRow) { scalers[i]->feed(planes[i], firstRow); }))
         return PlanarJpegResult::NotApplicable;
-
-    // 3. Resample each plane in the stored grid, turn it upright, pad it to whole MCUs. The
-    //    chroma of an output with even sides is resampled straight to half its size; on an odd
-    //    side the last sample would cover half a pixel beyond the edge, so such chroma is
-    //    resampled to the full size and subsampled once upright, as libjpeg's encoder does.
     PaddedPlane padded[3];
-    {
-        const ResampledPlane resampled
-            = resamplePlane(luma, lumaWidth, lumaHeight, storedWidth, storedHeight);
-        padded[0]
-            = finishPlane(resampled.image(), orientation, roundUp(width, 16), roundUp(height, 16));
-    }
+    padded[0] = finishPlane(
+        scalers[0]->take().image(), orientation, roundUp(width, 16), roundUp(height, 16));
     const int paddedWidth = roundUp((width + 1) / 2, 8);
     const int paddedHeight = roundUp((height + 1) / 2, 8);
     for (int i = 1; i < 3; ++i) {
-        if (width % 2 == 0 && height % 2 == 0) {
-            const ResampledPlane resampled = resamplePlane(
-                planes[i], chromaAcross[i], chromaDown[i], storedWidth / 2, storedHeight / 2);
-            padded[i] = finishPlane(resampled.image(), orientation, paddedWidth, paddedHeight);
-        } else {
-            const ResampledPlane resampled = resamplePlane(
-                planes[i], chromaAcross[i], chromaDown[i], storedWidth, storedHeight);
-            padded[i] = subsampleChroma(resampled, orientation, paddedWidth, paddedHeight);
-        }
+        const ResampledPlane chroma = scalers[i]->take();
+        padded[i] = evenSides ? finishPlane(chroma.image(), orientation, paddedWidth, paddedHeight)
+                              : subsampleChroma(chroma, orientation, paddedWidth, paddedHeight);
     }
-    for (Plane& plane : planes)
-        plane.data.reset();
 
     // 4. Encode as 4:2:0 with the markers, and write.
     const EncodeSettings settings { padded, static_cast<unsigned>(width),
