@@ -6,6 +6,7 @@
 #include "ImageListModel.h"
 #include "ImageSource.h"
 #include "Localization.h"
+#include "ProbeAhead.h"
 #include "QelUtil.h"
 #include "ResizePresets.h"
 #include "RunPlan.h"
@@ -805,8 +806,15 @@ int RunCommandLine(int argc, char** argv)
         paths.push_back(absolute);
     }
     bool byWidth = true;
-    const std::vector<ImageListEntry> entries
-        = CollectEntries(paths, options.recursive, std::nullopt, byWidth, host, pool.prober());
+    std::vector<ImageListEntry> entries;
+    {
+        // One probe a worker at a time, ahead of the listing.
+        ProbeAhead ahead(paths, options.recursive, pool.prober(), jobs);
+        entries = CollectEntries(paths, options.recursive, std::nullopt, byWidth, host,
+            [&ahead](const std::filesystem::path& file, ImageSourceInfo& info) {
+                return ahead.probe(file, info);
+            });
+    }
     // A file named on the command line, or one whose name says it is an image, that cannot be
     // read is a failure with its reason; other files in the folders are skipped. Folders and files
     // that could not be read at all are failures too.

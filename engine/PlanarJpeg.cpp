@@ -39,6 +39,9 @@ extern "C" int vips__exif_update(VipsImage* image);
 
 namespace {
 
+// The largest reduction left to libswscale after decoding: its filters have at most 256 taps.
+constexpr double kMaxResampledReduction = 20.0;
+
 // A JPEG marker holds at most 65533 bytes of data. libvips leaves out or splits blocks near
 // that size; such rare files go the normal route rather than copying those rules here.
 constexpr size_t kMaxMarkerBlock = 60000;
@@ -357,25 +360,39 @@ struct ResampledPlane {
 // only a few rows of the source are ever held. Its filters run in vector code, four times as
 // fast as libvips' 8-bit reducers in 8.14, and keep far more precision: 72 dB against a
 // floating-point Lanczos 3 where those reach 56.
+//
+// The filters of a scaler take a good part of the work on small files (their coefficients are
+// sines), and a batch repeats the same sizes: each thread keeps the last scaler of each plane
+// for the next file.
+struct CachedScalers {
+    SwsContext* planes[3] = {};
+    ~CachedScalers()
+    {
+        for (SwsContext* scaler : planes)
+            sws_freeContext(scaler);
+    }
+};
+
 class PlaneScaler {
 public:
-    // Throws vips::VError or std::bad_alloc.
-    PlaneScaler(int width, int height, int toWidth, int toHeight)
+    // `plane`: 0 for luma, 1 and 2 for chroma.
+    PlaneScaler(int plane, int width, int height, int toWidth, int toHeight)
         : m_height(height)
-        , m_scaler(sws_getContext(width, height, AV_PIX_FMT_GRAY8, toWidth, toHeight,
-                       AV_PIX_FMT_GRAY8, SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr),
-              sws_freeContext)
     {
-        if (!m_scaler)
-            throw vips::VError("the resampler cannot take these sizes");
+        static thread_local CachedScalers cache;
+        SwsContext*& cached = cache.planes[plane];
+        cached = sws_getCachedContext(cached, width, height, AV_PIX_FMT_GRAY8, toWidth, toHeight,
+            AV_PIX_FMT_GRAY8, SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        m_scaler = cached;
         m_out.width = toWidth;
         m_out.height = toHeight;
         m_out.stride = static_cast<size_t>(roundUp(toWidth, 64));
         m_out.data.reset(static_cast<uint8_t*>(
             std::aligned_alloc(64, m_out.stride * static_cast<size_t>(toHeight))));
-        if (!m_out.data)
-            throw std::bad_alloc();
     }
+
+    // False when libswscale does not take these sizes or the memory for the output is missing.
+    bool ready() const { return m_scaler && m_out.data; }
 
     // Takes the source rows from firstRow on (the next ones in order), up to the source height.
     // Throws vips::VError.
@@ -388,8 +405,8 @@ public:
         const int sourceStrides[4] = { static_cast<int>(plane.stride), 0, 0, 0 };
         uint8_t* const destinations[4] = { m_out.data.get(), nullptr, nullptr, nullptr };
         const int destinationStrides[4] = { static_cast<int>(m_out.stride), 0, 0, 0 };
-        const int made = sws_scale(m_scaler.get(), sources, sourceStrides, firstRow, count,
-            destinations, destinationStrides);
+        const int made = sws_scale(
+            m_scaler, sources, sourceStrides, firstRow, count, destinations, destinationStrides);
         if (made < 0)
             throw vips::VError("the resampler failed");
         m_made += made;
@@ -406,7 +423,7 @@ public:
 private:
     int m_height;
     int m_made = 0;
-    std::unique_ptr<SwsContext, decltype(&sws_freeContext)> m_scaler;
+    SwsContext* m_scaler = nullptr; // owned by the thread's cache
     ResampledPlane m_out;
 };
 
@@ -542,9 +559,9 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
         chromaAcross[i] = across / luma.mcuSamplesAcross;
         chromaDown[i] = down / luma.mcuSamplesDown;
     }
-    // Beyond this, the box shrink of the normal route keeps the memory of the filters bounded.
-    if (lumaWidth > kWholeLanczosLimit * storedWidth
-        || lumaHeight > kWholeLanczosLimit * storedHeight)
+    // Beyond this, the box shrink of the normal route keeps the filters short.
+    if (lumaWidth > kMaxResampledReduction * storedWidth
+        || lumaHeight > kMaxResampledReduction * storedHeight)
         return PlanarJpegResult::NotApplicable;
     for (Plane& plane : planes)
         plane.data.reset(new uint8_t[plane.stride * static_cast<size_t>(plane.rowsPerIMCU)]);
@@ -556,10 +573,14 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
     //    libjpeg's encoder does.
     const bool evenSides = width % 2 == 0 && height % 2 == 0;
     std::optional<PlaneScaler> scalers[3];
-    scalers[0].emplace(lumaWidth, lumaHeight, storedWidth, storedHeight);
+    scalers[0].emplace(0, lumaWidth, lumaHeight, storedWidth, storedHeight);
     for (int i = 1; i < 3; ++i) {
-        scalers[i].emplace(chromaAcross[i], chromaDown[i],
+        scalers[i].emplace(i, chromaAcross[i], chromaDown[i],
             evenSides ? storedWidth / 2 : storedWidth, evenSides ? storedHeight / 2 : storedHeight);
+    }
+    for (const auto& scaler : scalers) {
+        if (!scaler->ready())
+            return PlanarJpegResult::NotApplicable;
     }
     // Damage, even what libjpeg only warns about, is left to the normal route: it fails
     // truncated files and decides on the rest by its own rules.

@@ -28,8 +28,8 @@ enum class PlanarJpegResult {
 // no sharpening. The source is decoded at 1/2, 1/4 or 1/8 size where the normal route would.
 // Anything else is NotApplicable, and so is a file in which libjpeg reports damage (even a
 // warning), a decoded size beyond `context.maxSourcePixels` or 200 megapixels (the route holds
-// whole planes in memory), a subsampled JPEG of odd size, a reduction left after decoding
-// beyond kWholeLanczosLimit, and metadata that libvips would write differently from here; the
+// whole planes in memory), a subsampled JPEG of odd size, a reduction of more than 20 left
+// after decoding, and metadata that libvips would write differently from here; the
 // normal route then decides, with the result it has always had. Never throws.
 PlanarJpegResult RenderPlanarJpeg(
     ImageConversionContext& context, const CanvasGeometry& geometry, bool sharpen);

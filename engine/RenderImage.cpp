@@ -86,11 +86,13 @@ vips::VImage ResampleTo(const vips::VImage& image, int width, int height)
     vips::VImage working = alpha ? image.premultiply() : image;
     const double hscale = static_cast<double>(width) / image.width();
     const double vscale = static_cast<double>(height) / image.height();
-    // Lanczos 3 all the way (gap 0) up to kWholeLanczosLimit: libvips' default
-    // first shrinks by a whole factor with a box filter, which in 8.14 costs two to ten times
-    // more than the Lanczos step it saves and is further from an exact resize. Beyond it the
-    // box shrink stays: Lanczos alone would hold 6 rows of the source per step of reduction,
-    // and libvips refuses reductions of some hundreds.
+    // Lanczos 3 all the way (gap 0) up to kWholeLanczosLimit: libvips' default first shrinks
+    // by a whole factor with a box filter, which in 8.14 costs up to ten times more than the
+    // Lanczos step it saves when that factor is 2 or 3, and is further from an exact resize.
+    // Beyond the limit the box shrink stays: Lanczos alone reads 6 rows of the source per step
+    // of reduction for each row it makes, which on wide images costs more than the shrink (a
+    // 20000-pixel-wide PNG into 1920 took twice as long), and libvips refuses reductions of
+    // some hundreds.
     vips::VOption* options
         = vips::VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3);
     if (std::max(1.0 / hscale, 1.0 / vscale) <= kWholeLanczosLimit)

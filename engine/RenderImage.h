@@ -27,7 +27,7 @@ vips::VImage SharpenLuminance(const vips::VImage& image);
 
 // The largest reduction that ResampleTo makes with Lanczos 3 alone; beyond it a box filter
 // shrinks first by a whole factor.
-inline constexpr double kWholeLanczosLimit = 20.0;
+inline constexpr double kWholeLanczosLimit = 8.0;
 
 // Resamples to exactly width × height with Lanczos 3 on premultiplied alpha; the result keeps
 // the band format of the input. Throws vips::VError.
