@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProbeAhead.h"
 
+#include <exception>
+
 namespace {
 
 // The regular files of `path` in walk order: the file itself, or what its folder holds. Hidden
@@ -88,7 +90,13 @@ void ProbeAhead::work()
 void ProbeAhead::finish(size_t index)
 {
     ImageSourceInfo info;
-    const bool ok = m_probe(m_files[index], info);
+    bool ok = false;
+    try {
+        ok = m_probe(m_files[index], info);
+    } catch (const std::exception& error) {
+        // Out of memory or threads: the file fails with the reason, as a probe of its own would.
+        info.error = error.what();
+    }
     {
         std::lock_guard lock(m_mutex);
         m_results[index].ok = ok;
