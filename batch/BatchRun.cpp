@@ -4,7 +4,7 @@
 #include "AtomicFile.h"
 #include "DestinationNaming.h"
 #include "FailureReason.h"
-#include "QelUtil.h"
+#include "FileHelpers.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DestinationNaming.h"
 
+#include "FileHelpers.h"
 #include "ImageConversion.h"
 #include "ImageTypes.h"
-#include "QelUtil.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageListEntry.h"
 
+#include "FileHelpers.h"
 #include "ImageSource.h"
-#include "QelUtil.h"
 
 #include <algorithm>
 #include <cmath>

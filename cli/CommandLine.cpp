@@ -3,11 +3,11 @@
 
 #include "BatchRun.h"
 #include "FailureReason.h"
+#include "FileHelpers.h"
 #include "ImageListModel.h"
 #include "ImageSource.h"
 #include "Localization.h"
 #include "ProbeAhead.h"
-#include "QelUtil.h"
 #include "ResizePresets.h"
 #include "RunPlan.h"
 #include "WorkerPool.h"

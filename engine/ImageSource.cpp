@@ -2,9 +2,9 @@
 #include "ImageSource.h"
 
 #include "FailureReason.h"
+#include "FileHelpers.h"
 #include "ImageConversion.h"
 #include "ImageConversionContext.h"
-#include "QelUtil.h"
 #include "SourceLoader.h"
 #include "WebPDecode.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WebPDecode.h"
 
-#include "QelUtil.h"
+#include "FileHelpers.h"
 
 #include <algorithm>
 #include <array>

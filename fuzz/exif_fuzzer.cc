@@ -4,9 +4,9 @@
 // back. The input is also updated as an EXIF block, an XMP packet and a Photoshop resource block.
 
 #include "ExifBlock.h"
+#include "FileHelpers.h"
 #include "ImageConversion.h"
 #include "PhotoshopResources.h"
-#include "QelUtil.h"
 #include "XmpPacket.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // Fuzzes the WebP route: decoding to the intermediate TIFF, reading that TIFF back with libvips,
 // and the size and lossless probes on the same bytes as a file.
 
+#include "FileHelpers.h"
 #include "ImageConversion.h"
-#include "QelUtil.h"
 #include "WebPDecode.h"
 
 #include <cmath>

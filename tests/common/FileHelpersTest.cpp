@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QelUtil.h"
+#include "FileHelpers.h"
 
 #include "TestSupport.h"
 
@@ -24,7 +24,7 @@ void touch(const std::filesystem::path& file)
 
 } // namespace
 
-TEST(QelUtil, CompareSystemVersionAgainstTheRunningKernel)
+TEST(FileHelpers, CompareSystemVersionAgainstTheRunningKernel)
 {
     utsname info {};
     ASSERT_EQ(uname(&info), 0);
@@ -56,7 +56,7 @@ TEST(QelUtil, CompareSystemVersionAgainstTheRunningKernel)
     }
 }
 
-TEST(QelUtil, GetTemporaryURLIsANewUuidPathInTheTemporaryFolder)
+TEST(FileHelpers, GetTemporaryURLIsANewUuidPathInTheTemporaryFolder)
 {
     const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<std::filesystem::path> seen;
@@ -70,7 +70,7 @@ TEST(QelUtil, GetTemporaryURLIsANewUuidPathInTheTemporaryFolder)
     }
 }
 
-TEST(QelUtil, GetUniqueURLInDirectory)
+TEST(FileHelpers, GetUniqueURLInDirectory)
 {
     struct Case {
         const char* name;
@@ -104,14 +104,14 @@ TEST(QelUtil, GetUniqueURLInDirectory)
     }
 }
 
-TEST(QelUtil, GetUniqueURLInDirectoryCountsADanglingLinkAsTaken)
+TEST(FileHelpers, GetUniqueURLInDirectoryCountsADanglingLinkAsTaken)
 {
     ScratchFolder scratch;
     std::filesystem::create_symlink(scratch / "nowhere", scratch / "beach.jpg");
     EXPECT_EQ(GetUniqueURLInDirectory(scratch.path(), "beach", "jpg"), scratch / "beach 1.jpg");
 }
 
-TEST(QelUtil, CompareFileNamesOrder)
+TEST(FileHelpers, CompareFileNamesOrder)
 {
     struct Case {
         const char* a;
@@ -153,7 +153,7 @@ TEST(QelUtil, CompareFileNamesOrder)
     }
 }
 
-TEST(QelUtil, CompareFileNamesNeverCallsDifferentNamesEqual)
+TEST(FileHelpers, CompareFileNamesNeverCallsDifferentNamesEqual)
 {
     // Each pair is alike under the case, width and numeric rules, yet must get a fixed order
     // that sits next to its neighbours: "Photo" and "photo" both after "Pho" and before "Pi".
@@ -172,7 +172,7 @@ TEST(QelUtil, CompareFileNamesNeverCallsDifferentNamesEqual)
     EXPECT_LT(CompareFileNames("Photo", "pi"), 0);
 }
 
-TEST(QelUtil, CompareFileNamesIsAConsistentTotalOrder)
+TEST(FileHelpers, CompareFileNamesIsAConsistentTotalOrder)
 {
     const std::vector<std::string> names = { "a", "A", "\xEF\xBD\x81", "a1", "a01", "A1", "a2",
         "a10", "a010", "b", "B.jpg", "IMG2.jpg", "img10.jpg", "img2.jpg", "", " ", "1", "01", "10",

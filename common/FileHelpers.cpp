@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "QelUtil.h"
+#include "FileHelpers.h"
 
 #include <algorithm>
 #include <array>
