@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <malloc.h>
 #include <string>
 
 int main(int argc, char** argv)
@@ -23,9 +22,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kestrane-engine-loop WIDTH HEIGHT QUALITY OUT_DIR FILE...\n");
         return 2;
     }
-    // As the worker process does (worker/main.cpp).
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    KeepBuffersForNextFile(); // as the worker process does
     if (!EngineInitialize(argv[0]))
         return 1;
     ImageConversion request;

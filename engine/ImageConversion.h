@@ -131,3 +131,7 @@ bool EngineInitialize(const char* argv0 = nullptr);
 // To be called by a thread that used the engine, before it ends, unless the imaging library
 // created that thread.
 void EngineThreadShutdown();
+
+// For a process that converts one file after another (a worker): freed buffers stay in the
+// heap for the next file instead of being unmapped and faulted in, and zeroed, again.
+void KeepBuffersForNextFile();

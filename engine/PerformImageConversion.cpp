@@ -8,6 +8,7 @@
 #include <atomic>
 #include <exception>
 #include <glib.h>
+#include <malloc.h>
 #include <mutex>
 #include <new>
 
@@ -44,6 +45,14 @@ void EngineThreadShutdown()
     // A thread of a process that never started the library has nothing to free.
     if (g_engineStarted)
         vips_thread_shutdown();
+}
+
+void KeepBuffersForNextFile()
+{
+    // Faulting fresh pages in for every file took a quarter of the CPU time on camera JPEGs.
+    // Blocks up to 32 MB come from the heap, and up to 256 MB of free heap is kept.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 bool PerformImageConversion(ImageConversion* request, std::string* reason)

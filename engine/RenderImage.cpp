@@ -13,6 +13,10 @@
 
 namespace {
 
+// The largest reduction that ResampleTo makes with Lanczos 3 alone; beyond it a box filter
+// shrinks first by a whole factor.
+constexpr double kWholeLanczosLimit = 8.0;
+
 // Sharpening strength on the 0..1 scale of a luminance sharpen filter, where 0.4 is a usual
 // default and 0.25 is mild. It maps onto libvips' sharpen, which works on the L channel of
 // LabS, as: sigma 0.5 px (a fine radius for downsized photos), flat areas (m1) untouched, and

@@ -25,10 +25,6 @@ bool EncoderCanWriteCMYKJPEG();
 // alone. Throws vips::VError.
 vips::VImage SharpenLuminance(const vips::VImage& image);
 
-// The largest reduction that ResampleTo makes with Lanczos 3 alone; beyond it a box filter
-// shrinks first by a whole factor.
-inline constexpr double kWholeLanczosLimit = 8.0;
-
 // Resamples to exactly width × height with Lanczos 3 on premultiplied alpha; the result keeps
 // the band format of the input. Throws vips::VError.
 vips::VImage ResampleTo(const vips::VImage& image, int width, int height);
