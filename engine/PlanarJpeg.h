@@ -58,15 +58,14 @@ enum class PlanarJpegResult {
 // back) below quality 90, where the normal route keeps 4:2:0; the whole source is reduced (or
 // kept at its size) onto a canvas of exactly the scaled size; no sharpening. The source is
 // decoded at 1/2, 1/4 or 1/8 size where the normal route would. Anything else is NotApplicable,
-// and so is a file in which libjpeg reports damage (even a warning), a decoded size beyond
-// `context.maxSourcePixels` or 200 megapixels (the route holds whole planes in memory), a
-// subsampled JPEG of odd size, a reduction of more than 20 left after decoding, and metadata
-// that libvips would write differently from here; the normal route then decides, with the
-// result it has always had. Never throws.
+// and so is a file in which libjpeg reports damage (even a warning), a source of more pixels
+// than `context.maxSourcePixels`, a subsampled JPEG of odd size, a reduction of more than 20 left
+// after decoding, and metadata that libvips would write differently from here; the normal route
+// then decides, with the result it has always had. Never throws.
 PlanarJpegResult RenderPlanarJpeg(ImageConversionContext& context, const CanvasGeometry& geometry,
     bool sharpen, PlanarJpegImage& out);
 
-// The planar route's encode stage: `image` as a baseline 4:2:0 JPEG at the context's quality,
+// The planar route's encode stage: `image` as a 4:2:0 JPEG at the context's quality,
 // with its markers, in `bytes`. False, with `context.error`, when libjpeg fails or produces
 // nothing. Never throws.
 bool EncodePlanarJpeg(
