@@ -138,43 +138,46 @@ struct StageCase {
     double resolutionX, resolutionY;
 };
 
-ImageResizeOptions sized(
-    ImageResizeOptions resize, int32_t unit, double width, double height, int64_t resolution = 0)
+ImageResizeOptions stageRequest(int32_t option, bool resample, int32_t unit, double width,
+    double height, int64_t resolution = 0)
 {
-    resize.sizeFormatType = unit;
-    resize.width = width;
-    resize.height = height;
-    resize.resolution = resolution;
-    return resize;
+    return ImageResizeOptions { .keepProportions = option != kScaleCrop && option != kScaleStretch,
+        .resample = resample,
+        .resolution = resolution,
+        .width = width,
+        .height = height,
+        .sizeFormatType = unit,
+        .scaleOption = option };
 }
 
 // The size stage of a 3000 × 2000 source at 300 × 150 dpi: what it hands to the render stage,
 // the resolution it leaves for the encoder, and the requests it turns down before any decoding.
 TEST(TargetSize, SizeStageDecidesCanvasResolutionAndRefusals)
 {
-    ImageResizeOptions keep = resizeFor(kScaleFitWidth);
-    keep.resample = false;
     const StageCase cases[] = {
         { "fit rectangle keeps the source's resolution",
-            sized(resizeFor(kScaleFitRectangle), kUnitPixels, 1500, 1500), SourceDecoder::CameraRaw,
-            kDefaultMaxSourcePixels, true, "", true, 1500, 1000, 300, 150 },
+            stageRequest(kScaleFitRectangle, true, kUnitPixels, 1500, 1500),
+            SourceDecoder::CameraRaw, kDefaultMaxSourcePixels, true, "", true, 1500, 1000, 300,
+            150 },
         { "inches at a requested resolution",
-            sized(resizeFor(kScaleFitWidth), kUnitInches, 10, 0, 72), SourceDecoder::CameraRaw,
+            stageRequest(kScaleFitWidth, true, kUnitInches, 10, 0, 72), SourceDecoder::CameraRaw,
             kDefaultMaxSourcePixels, true, "", true, 720, 480, 72, 72 },
-        { "without resampling the resolution spans the size", sized(keep, kUnitInches, 5, 0),
-            SourceDecoder::CameraRaw, kDefaultMaxSourcePixels, true, "", false, 0, 0, 600, 300 },
-        { "without resampling a zero size is refused", sized(keep, kUnitPixels, 0, 0),
-            SourceDecoder::CameraRaw, kDefaultMaxSourcePixels, false, "the requested size is zero",
-            false, 0, 0, 0, 0 },
+        { "without resampling the resolution spans the size",
+            stageRequest(kScaleFitWidth, false, kUnitInches, 5, 0), SourceDecoder::CameraRaw,
+            kDefaultMaxSourcePixels, true, "", false, 0, 0, 600, 300 },
+        { "without resampling a zero size is refused",
+            stageRequest(kScaleFitWidth, false, kUnitPixels, 0, 0), SourceDecoder::CameraRaw,
+            kDefaultMaxSourcePixels, false, "the requested size is zero", false, 0, 0, 0, 0 },
         { "a canvas under one pixel is refused",
-            sized(resizeFor(kScaleStretch), kUnitPixels, 0.5, 100), SourceDecoder::CameraRaw,
+            stageRequest(kScaleStretch, true, kUnitPixels, 0.5, 100), SourceDecoder::CameraRaw,
             kDefaultMaxSourcePixels, false, "the output would have no pixels", true, 0, 0, 0, 0 },
         { "a canvas beyond the pixel bound is refused",
-            sized(resizeFor(kScaleFitRectangle), kUnitPixels, 1500, 1500), SourceDecoder::CameraRaw,
-            1'000'000, false, "the output would be too large", true, 0, 0, 0, 0 },
-        { "a source with nothing to draw is refused first", sized(keep, kUnitPixels, 0, 0),
-            SourceDecoder::None, kDefaultMaxSourcePixels, false, "the source has no drawable image",
-            false, 0, 0, 0, 0 },
+            stageRequest(kScaleFitRectangle, true, kUnitPixels, 1500, 1500),
+            SourceDecoder::CameraRaw, 1'000'000, false, "the output would be too large", true, 0, 0,
+            0, 0 },
+        { "a source with nothing to draw is refused first",
+            stageRequest(kScaleFitWidth, false, kUnitPixels, 0, 0), SourceDecoder::None,
+            kDefaultMaxSourcePixels, false, "the source has no drawable image", false, 0, 0, 0, 0 },
     };
     for (const StageCase& c : cases) {
         SCOPED_TRACE(c.name);
