@@ -14,6 +14,22 @@
 //   such a thread ends.
 // - Files are never written in place: the encoded bytes go to a temporary file in the
 //   destination folder, which is renamed over the destination only when complete.
+//
+// A conversion runs in stages, in this order. Each is a function that returns its result to
+// PerformImageConversion, which hands it to the next (PerformImageConversion.cpp reads as this
+// list):
+// 1. Load: open the source for its header and metadata (ImageSource.h); pixels are decoded only
+//    while rendering.
+// 2. Size: the output resolution, and the canvas and drawing rectangle in pixels (TargetSize.h).
+// 3. Render: decode, shrinking while decoding where the reduction allows, resample with
+//    premultiplied alpha, turn upright, place on the canvas, sharpen (RenderImage.h). A JPEG
+//    reduced into a JPEG takes the planar route where it applies instead (PlanarJpeg.h): the
+//    file's own YCbCr planes are decoded and resampled, ready for the JPEG encoder.
+// 4. Encode: the whole output file in memory, by output type, with resolution, quality and
+//    metadata (WriteConvertedImage.h; the planar route has an encoder of its own).
+// 5. Write: the complete bytes become the destination file (WriteConvertedImage.h,
+//    AtomicFile.h).
+// In `returnImage` mode the rendered image is handed back after stage 3 instead.
 
 #include <cstdint>
 #include <filesystem>
@@ -118,10 +134,10 @@ struct ImageConversion {
 
 inline constexpr uint64_t kDefaultMaxSourcePixels = 1'000'000'000;
 
-// Converts one file. Synchronous, on the calling thread; any thread may call it, several
-// threads at once. Returns true when the destination was written (or, in `returnImage` mode,
-// the image was produced). On false, `reason` (when given) says why, and no file was created
-// or replaced. Never throws.
+// Converts one file, through the stages above. Synchronous, on the calling thread; any thread may
+// call it, several threads at once. Returns true when the destination was written (or, in
+// `returnImage` mode, the image was produced). On false, `reason` (when given) says why, and no
+// file was created or replaced. Never throws.
 bool PerformImageConversion(ImageConversion* request, std::string* reason = nullptr);
 
 // Starts the imaging library once per process (safe to call repeatedly, from any thread).

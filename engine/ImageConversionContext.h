@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The engine's working record for one conversion. Engine-internal.
+// The engine's working record for one conversion, shared by its stages (see ImageConversion.h):
+// PerformImageConversion fills the request's settings, the load stage the source's fields, and
+// the size stage the output resolution; the later stages read them and report a failure in
+// `error`. Engine-internal.
 
 #include "ExrReader.h"
 #include "ImageConversion.h"
@@ -57,7 +60,6 @@ struct ImageConversionContext {
     int32_t flipMode = 0;
     const FileAttributes* fileAttributes = nullptr;
     bool fillDestination = false; // see ImageConversion::fillDestination
-    std::shared_ptr<EngineImage> resultImage;
     std::vector<uint8_t> encodedData; // the CMYK JPEG route's bytes
 
     int orientation = 1; // EXIF orientation of the stored pixels, 1 to 8; applied when rendering

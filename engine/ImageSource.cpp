@@ -120,7 +120,6 @@ void ReleaseConversionContext(ImageConversionContext& context)
         std::filesystem::remove(context.sourceURL, ec);
         context.ownsTemporaryFile = false;
     }
-    context.resultImage.reset();
 }
 
 bool OpenImageSourceInfo(

@@ -3,7 +3,10 @@
 #include "ImageConversionContext.h"
 #include "ImageSource.h"
 #include "ImageTypes.h"
+#include "PlanarJpeg.h"
+#include "RenderImage.h"
 #include "TargetSize.h"
+#include "WriteConvertedImage.h"
 
 #include <atomic>
 #include <exception>
@@ -11,12 +14,48 @@
 #include <malloc.h>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
 
 // libvips reports recoverable decoder trouble as warnings on stderr. The engine shows nothing:
 // what matters reaches the caller as the failure reason.
 void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) { }
+
+// The request's settings that the stages read from the context.
+void takeOverSettings(ImageConversionContext& context, const ImageConversion& request)
+{
+    context.quality = request.options.quality;
+    // "The source's type" becomes the format the output will really have: a kept format, or
+    // JPEG; the request's own source name decides, not a WebP intermediate's.
+    context.outputType = request.options.outputType == kImageTypeSameAsSource
+        ? ResolvedOutputType(request.sourceURL)
+        : request.options.outputType;
+    context.destinationURL = request.destinationURL;
+    context.fillDestination = request.fillDestination;
+    context.rotationAngle = request.rotationAngle;
+    context.flipMode = request.flipMode;
+    context.preserveMetadata = request.options.preserveMetadata;
+    context.returnImage = request.returnImage;
+    if (request.fileAttributes)
+        context.fileAttributes = request.fileAttributes;
+}
+
+// Whatever the outcome, the context lets go of the source and deletes its temporary files once
+// the conversion is over.
+class ReleaseAtExit {
+public:
+    explicit ReleaseAtExit(ImageConversionContext& context)
+        : m_context(context)
+    {
+    }
+    ReleaseAtExit(const ReleaseAtExit&) = delete;
+    ReleaseAtExit& operator=(const ReleaseAtExit&) = delete;
+    ~ReleaseAtExit() { ReleaseConversionContext(m_context); }
+
+private:
+    ImageConversionContext& m_context;
+};
 
 } // namespace
 
@@ -74,40 +113,63 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
     ImageConversionContext context;
     context.maxSourcePixels
         = request->maxSourcePixels ? request->maxSourcePixels : kDefaultMaxSourcePixels;
-    bool result = false;
+    const ReleaseAtExit release(context);
+    auto failed
+        = [&] { return fail(context.error.empty() ? "the conversion failed" : context.error); };
+
+    // The stages in the order they run. Each returns its result here, or false with the reason
+    // in `context.error`.
     try {
-        // 1. Load the source (its header; pixels are decoded while rendering).
-        if (LoadConversionSource(context, request->sourceURL)) {
-            // 2. Take over the request's settings.
-            context.quality = request->options.quality;
-            // "The source's type" becomes the format the output will really have: a kept format,
-            // or JPEG; the request's own source name decides, not a WebP intermediate's.
-            context.outputType = request->options.outputType == kImageTypeSameAsSource
-                ? ResolvedOutputType(request->sourceURL)
-                : request->options.outputType;
-            context.destinationURL = request->destinationURL;
-            context.fillDestination = request->fillDestination;
-            context.rotationAngle = request->rotationAngle;
-            context.flipMode = request->flipMode;
-            context.preserveMetadata = request->options.preserveMetadata;
-            context.returnImage = request->returnImage;
-            if (request->fileAttributes)
-                context.fileAttributes = request->fileAttributes;
-            // 3. Size, render, encode and write.
-            result = ComputeTargetSize(context, request->resize);
+        // 1. Load the source: its header; pixels are decoded while rendering.
+        if (!LoadConversionSource(context, request->sourceURL))
+            return failed();
+        takeOverSettings(context, *request);
+
+        // 2. Size: the output resolution, and the canvas and drawing rectangle in pixels.
+        TargetSize target;
+        if (!ComputeTargetSize(context, request->resize, target))
+            return failed();
+        const bool sharpen = target.resample && request->resize.sharpen;
+
+        // 3. Render, by the planar route where it applies (a JPEG reduced into a JPEG: its YCbCr
+        //    planes are decoded, resampled and turned upright, ready for an encoder of its own)...
+        PlanarJpegImage planes;
+        const PlanarJpegResult planar = target.resample
+            ? RenderPlanarJpeg(context, target.geometry, sharpen, planes)
+            : PlanarJpegResult::NotApplicable;
+        if (planar == PlanarJpegResult::Failed)
+            return failed();
+        std::vector<uint8_t> bytes;
+        if (planar == PlanarJpegResult::Rendered) {
+            // 4. Encode the planes as a JPEG, with the markers the normal route would write.
+            if (!EncodePlanarJpeg(context, planes, bytes))
+                return failed();
+        } else {
+            // 3. ...or by the normal route: decode, resample, turn upright, place on the canvas.
+            vips::VImage image;
+            if (!RenderImage(context, target, image))
+                return failed();
+            // Sharpen (which the planar route never has to).
+            if (sharpen)
+                image = SharpenRenderedImage(image);
+            // In `returnImage` mode the image is handed back, neither encoded nor written.
+            if (request->returnImage)
+                return HandBackImage(context, image, request->outputImage) || failed();
+            // 4. Encode for the output type; the rendered pipeline computes its pixels here.
+            if (!EncodeImageToData(context, image, bytes))
+                return failed();
         }
+
+        // 5. Write: the complete bytes become the destination file.
+        if (!WriteEncodedImage(context, bytes))
+            return failed();
+        if (planar == PlanarJpegResult::Rendered)
+            NotePlanarJpegWritten();
+        return true;
     } catch (const std::bad_alloc&) {
         context.error = "out of memory";
-        result = false;
     } catch (const std::exception& error) {
         context.error = error.what();
-        result = false;
     }
-
-    if (result && context.returnImage && context.resultImage)
-        request->outputImage = context.resultImage;
-    if (!result)
-        fail(context.error.empty() ? "the conversion failed" : context.error);
-    ReleaseConversionContext(context);
-    return result;
+    return failed();
 }

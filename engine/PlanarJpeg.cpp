@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlanarJpeg.h"
 
-#include "AtomicFile.h"
 #include "ImageConversionContext.h"
 #include "JpegErrors.h"
 #include "RenderImage.h"
@@ -194,32 +193,6 @@ private:
     JSAMPARRAY m_components[3] {};
 };
 
-struct GFree {
-    void operator()(void* data) const { g_free(data); }
-};
-
-// A plane ready for the encoder: padded to whole MCUs by repeating the last column and row.
-struct PaddedPlane {
-    std::unique_ptr<void, GFree> data;
-    size_t stride = 0;
-};
-
-// The markers in the order libvips' JPEG saver writes them.
-struct Markers {
-    std::vector<uint8_t> exif; // APP1, starts with "Exif\0\0"
-    std::vector<uint8_t> xmp; // APP1, namespace then packet
-    std::vector<uint8_t> iptc; // APP13, starts with "Photoshop 3.0\0"
-    std::vector<uint8_t> icc; // APP2 chunks
-};
-
-struct EncodeSettings {
-    const PaddedPlane* planes; // Y, Cb, Cr
-    unsigned width;
-    unsigned height;
-    int quality;
-    const Markers* markers;
-};
-
 void writeMarker(j_compress_ptr cinfo, int marker, const std::vector<uint8_t>& data)
 {
     if (!data.empty())
@@ -227,7 +200,7 @@ void writeMarker(j_compress_ptr cinfo, int marker, const std::vector<uint8_t>& d
 }
 
 // Only trivially destructible objects live in this frame, so leaving it with longjmp is safe.
-bool runCompressor(const EncodeSettings& settings, JpegMemory& memory, char* message)
+bool runCompressor(const PlanarJpegImage& image, int quality, JpegMemory& memory, char* message)
 {
     jpeg_compress_struct cinfo;
     JpegErrorManager errors;
@@ -241,8 +214,8 @@ bool runCompressor(const EncodeSettings& settings, JpegMemory& memory, char* mes
 
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &memory.buffer, &memory.size);
-    cinfo.image_width = settings.width;
-    cinfo.image_height = settings.height;
+    cinfo.image_width = image.width;
+    cinfo.image_height = image.height;
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_YCbCr;
     jpeg_set_defaults(&cinfo);
@@ -257,10 +230,10 @@ bool runCompressor(const EncodeSettings& settings, JpegMemory& memory, char* mes
         cinfo.comp_info[i].h_samp_factor = 1;
         cinfo.comp_info[i].v_samp_factor = 1;
     }
-    jpeg_set_quality(&cinfo, settings.quality, TRUE);
+    jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
 
-    const Markers& markers = *settings.markers;
+    const PlanarJpegMarkers& markers = image.markers;
     writeMarker(&cinfo, JPEG_APP0 + 1, markers.exif);
     writeMarker(&cinfo, JPEG_APP0 + 1, markers.xmp);
     writeMarker(&cinfo, JPEG_APP0 + 13, markers.iptc);
@@ -276,9 +249,9 @@ bool runCompressor(const EncodeSettings& settings, JpegMemory& memory, char* mes
         for (int i = 0; i < 3; ++i) {
             const int count = i == 0 ? 16 : 8;
             const size_t first = i == 0 ? top : top / 2;
-            auto* base = static_cast<uint8_t*>(settings.planes[i].data.get());
+            auto* base = static_cast<uint8_t*>(image.planes[i].data.get());
             for (int r = 0; r < count; ++r)
-                rows[i][r] = base + (first + r) * settings.planes[i].stride;
+                rows[i][r] = base + (first + r) * image.planes[i].stride;
         }
         jpeg_write_raw_data(&cinfo, components, 16);
     }
@@ -300,8 +273,8 @@ std::vector<uint8_t> blobOf(const vips::VImage& image, const char* name)
 // the source image, without computing a pixel: resampling and turning it (which carry the
 // fields and may swap the resolutions), PrepareMetadata, then libvips' own EXIF update.
 // False when libvips would fail, or write a block differently from how it is written here.
-bool prepareMarkers(
-    const ImageConversionContext& context, int storedWidth, int storedHeight, Markers& markers)
+bool prepareMarkers(const ImageConversionContext& context, int storedWidth, int storedHeight,
+    PlanarJpegMarkers& markers)
 {
 #ifndef KESTRANE_LIBVIPS_EXIF_UPDATE
     return false;
@@ -429,7 +402,7 @@ private:
 
 // Turns a resampled plane upright and pads it to paddedWidth × paddedHeight by repeating its
 // edges, in memory. Throws vips::VError.
-PaddedPlane finishPlane(
+PlanarJpegPlane finishPlane(
     const vips::VImage& resampled, int orientation, int paddedWidth, int paddedHeight)
 {
     vips::VImage image = resampled;
@@ -437,7 +410,7 @@ PaddedPlane finishPlane(
         image = ApplyOrientation(image.copy_memory(), orientation);
     image = image.embed(
         0, 0, paddedWidth, paddedHeight, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
-    PaddedPlane out;
+    PlanarJpegPlane out;
     size_t size = 0;
     out.data.reset(image.write_to_memory(&size));
     out.stride = static_cast<size_t>(paddedWidth);
@@ -451,20 +424,20 @@ PaddedPlane finishPlane(
 // odd), and padded to paddedWidth × paddedHeight by repeating its edges. Subsampling after
 // turning keeps a partial block of an odd side at the far edge, where the decoder expects it.
 // Throws vips::VError.
-PaddedPlane subsampleChroma(
+PlanarJpegPlane subsampleChroma(
     const ResampledPlane& full, int orientation, int paddedWidth, int paddedHeight)
 {
     vips::VImage upright = full.image();
     if (orientation != 1)
         upright = ApplyOrientation(upright.copy_memory(), orientation);
     size_t size = 0;
-    const std::unique_ptr<void, GFree> pixels(upright.write_to_memory(&size));
+    const std::unique_ptr<void, PlanarJpegPlane::GFree> pixels(upright.write_to_memory(&size));
     const int width = upright.width();
     const int height = upright.height();
     if (!pixels || size != static_cast<size_t>(width) * height)
         throw vips::VError("a resampled plane has the wrong size");
     const auto* in = static_cast<const uint8_t*>(pixels.get());
-    PaddedPlane out;
+    PlanarJpegPlane out;
     out.stride = static_cast<size_t>(paddedWidth);
     out.data.reset(g_malloc(out.stride * static_cast<size_t>(paddedHeight)));
     auto* rows = static_cast<uint8_t*>(out.data.get());
@@ -511,7 +484,8 @@ bool routeApplies(const ImageConversionContext& context, const CanvasGeometry& g
         && height <= source.pixelsHigh;
 }
 
-PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& geometry)
+PlanarJpegResult render(
+    ImageConversionContext& context, const CanvasGeometry& geometry, PlanarJpegImage& out)
 {
     const SourceRepresentation& source = *context.sourceRepresentation;
     const vips::VImage& stored = *context.sourceImage;
@@ -523,8 +497,8 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
     const int storedHeight = swap ? width : height;
 
     // 1. The metadata markers, before any pixel work, since they can send the file back.
-    Markers markers;
-    if (!prepareMarkers(context, storedWidth, storedHeight, markers))
+    PlanarJpegImage image;
+    if (!prepareMarkers(context, storedWidth, storedHeight, image.markers))
         return PlanarJpegResult::NotApplicable;
 
     // 2. Decode the stored planes, shrinking while decoding as the normal route would.
@@ -586,47 +560,31 @@ PlanarJpegResult render(ImageConversionContext& context, const CanvasGeometry& g
     // truncated files and decides on the rest by its own rules.
     if (!decoder.read(planes, [&](int i, int firstRow) { scalers[i]->feed(planes[i], firstRow); }))
         return PlanarJpegResult::NotApplicable;
-    PaddedPlane padded[3];
-    padded[0] = finishPlane(
+    image.planes[0] = finishPlane(
         scalers[0]->take().image(), orientation, roundUp(width, 16), roundUp(height, 16));
     const int paddedWidth = roundUp((width + 1) / 2, 8);
     const int paddedHeight = roundUp((height + 1) / 2, 8);
     for (int i = 1; i < 3; ++i) {
         const ResampledPlane chroma = scalers[i]->take();
-        padded[i] = evenSides ? finishPlane(chroma.image(), orientation, paddedWidth, paddedHeight)
-                              : subsampleChroma(chroma, orientation, paddedWidth, paddedHeight);
+        image.planes[i] = evenSides
+            ? finishPlane(chroma.image(), orientation, paddedWidth, paddedHeight)
+            : subsampleChroma(chroma, orientation, paddedWidth, paddedHeight);
     }
-
-    // 4. Encode as 4:2:0 with the markers, and write.
-    const EncodeSettings settings { padded, static_cast<unsigned>(width),
-        static_cast<unsigned>(height), qualityPercent(context.quality), &markers };
-    JpegMemory memory;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (!runCompressor(settings, memory, message)) {
-        context.error = std::string("JPEG encoder: ") + message;
-        return PlanarJpegResult::Failed;
-    }
-    if (!memory.buffer || memory.size == 0) {
-        context.error = "the encoder produced no data";
-        return PlanarJpegResult::Failed;
-    }
-    const std::vector<uint8_t> bytes(memory.buffer, memory.buffer + memory.size);
-    if (!CreateFileAtomically(context.destinationURL, bytes, context.fileAttributes, &context.error,
-            context.fillDestination))
-        return PlanarJpegResult::Failed;
-    ++g_writeCount;
-    return PlanarJpegResult::Written;
+    image.width = static_cast<unsigned>(width);
+    image.height = static_cast<unsigned>(height);
+    out = std::move(image);
+    return PlanarJpegResult::Rendered;
 }
 
 } // namespace
 
-PlanarJpegResult RenderPlanarJpeg(
-    ImageConversionContext& context, const CanvasGeometry& geometry, bool sharpen)
+PlanarJpegResult RenderPlanarJpeg(ImageConversionContext& context, const CanvasGeometry& geometry,
+    bool sharpen, PlanarJpegImage& out)
 {
     try {
         if (!routeApplies(context, geometry, sharpen))
             return PlanarJpegResult::NotApplicable;
-        return render(context, geometry);
+        return render(context, geometry, out);
     } catch (const vips::VError& error) {
         context.error = VipsErrorText(error);
     } catch (const std::bad_alloc&) {
@@ -635,6 +593,35 @@ PlanarJpegResult RenderPlanarJpeg(
         context.error = error.what();
     }
     return PlanarJpegResult::Failed;
+}
+
+bool EncodePlanarJpeg(
+    ImageConversionContext& context, const PlanarJpegImage& image, std::vector<uint8_t>& bytes)
+{
+    try {
+        JpegMemory memory;
+        char message[JMSG_LENGTH_MAX] = {};
+        if (!runCompressor(image, qualityPercent(context.quality), memory, message)) {
+            context.error = std::string("JPEG encoder: ") + message;
+            return false;
+        }
+        if (!memory.buffer || memory.size == 0) {
+            context.error = "the encoder produced no data";
+            return false;
+        }
+        bytes.assign(memory.buffer, memory.buffer + memory.size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        context.error = "out of memory";
+    } catch (const std::exception& error) {
+        context.error = error.what();
+    }
+    return false;
+}
+
+void NotePlanarJpegWritten()
+{
+    ++g_writeCount;
 }
 
 void SetPlanarJpegEnabled(bool enabled)

@@ -3,10 +3,8 @@
 
 #include "ColourModel.h"
 #include "ImageConversionContext.h"
-#include "PlanarJpeg.h"
 #include "SourceLoader.h"
 #include "VipsErrorText.h"
-#include "WriteConvertedImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,38 +148,29 @@ vips::VImage SharpenLuminance(const vips::VImage& image)
     return sharpened;
 }
 
-bool RenderImage(ImageConversionContext& context, const CanvasGeometry& geometry, bool sharpen)
+bool RenderImage(ImageConversionContext& context, const TargetSize& target, vips::VImage& out)
 {
-    if (geometry.canvasWidth == 0 || geometry.canvasHeight == 0 || geometry.width < 1.0
-        || geometry.height < 1.0) {
-        context.error = "the output would have no pixels";
-        return false;
-    }
-    const double limit = static_cast<double>(context.maxSourcePixels);
-    if (static_cast<double>(geometry.canvasWidth) * geometry.canvasHeight > limit
-        || geometry.width * geometry.height > 4.0 * limit || geometry.width > VIPS_MAX_COORD
-        || geometry.height > VIPS_MAX_COORD) {
-        context.error = "the output would be too large";
-        return false;
-    }
-
-    // JPEG to JPEG in the file's own YCbCr planes, where that route applies.
-    switch (RenderPlanarJpeg(context, geometry, sharpen)) {
-    case PlanarJpegResult::Written:
+    vips::VImage image;
+    if (!target.resample) {
+        // The pixels as they are, upright.
+        if (!DecodeSourcePixels(context, 1.0, false, image))
+            return false;
+        try {
+            out = ApplyOrientation(image, context.orientation);
+        } catch (const vips::VError& error) {
+            context.error = VipsErrorText(error);
+            return false;
+        }
         return true;
-    case PlanarJpegResult::Failed:
-        return false;
-    case PlanarJpegResult::NotApplicable:
-        break;
     }
 
+    const CanvasGeometry& geometry = target.geometry;
     const SourceRepresentation& source = *context.sourceRepresentation;
     const double reduction
         = std::min(source.pixelsWide / geometry.width, source.pixelsHigh / geometry.height);
 
     try {
         // 1. Decode, shrinking while decoding where the reduction is large.
-        vips::VImage image;
         if (!DecodeSourcePixels(context, reduction, true, image))
             return false;
 
@@ -203,23 +192,22 @@ bool RenderImage(ImageConversionContext& context, const CanvasGeometry& geometry
             image = ApplyOrientation(image.copy_memory(), context.orientation);
 
         // 4. Place it on the canvas (crops and centring).
-        image = placeOnCanvas(image, geometry);
-
-        // 5. Sharpen; a failure keeps the unsharpened image.
-        if (sharpen) {
-            try {
-                image = SharpenLuminance(image);
-            } catch (const vips::VError&) {
-                // Sharpening is a finish, not the conversion: without it the resized image is
-                // still right, so it is written unsharpened.
-                vips_error_clear();
-            }
-        }
-
-        // 6. Encode and write.
-        return WriteConvertedImage(context, image);
+        out = placeOnCanvas(image, geometry);
+        return true;
     } catch (const vips::VError& error) {
         context.error = VipsErrorText(error);
         return false;
+    }
+}
+
+vips::VImage SharpenRenderedImage(const vips::VImage& image)
+{
+    try {
+        return SharpenLuminance(image);
+    } catch (const vips::VError&) {
+        // Sharpening is a finish, not the conversion: without it the resized image is still
+        // right, so it is written unsharpened.
+        vips_error_clear();
+        return image;
     }
 }

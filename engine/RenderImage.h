@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Rendering a resampling conversion: decode the source (shrinking while decoding where that
-// keeps full quality), choose the colour model of the output, resample with premultiplied
-// alpha, apply the orientation, place the result on its canvas, sharpen, and hand it to the
-// writer. Conversion worker thread.
+// The render and sharpen stages of a conversion: the source's pixels as the output will hold
+// them, before they are encoded. Conversion worker thread.
 
 #include "TargetSize.h"
 
@@ -12,10 +10,18 @@
 
 struct ImageConversionContext;
 
-// Renders the source into a canvas of `geometry` and writes it. False when the canvas cannot be
-// made (a zero or oversized canvas), the source cannot be decoded, or the writer fails;
-// `context.error` says why.
-bool RenderImage(ImageConversionContext& context, const CanvasGeometry& geometry, bool sharpen);
+// The render stage. With resampling: decode the source (shrinking while decoding where that
+// keeps full quality), choose the colour model of the output, resample with premultiplied
+// alpha, turn the picture upright, and place it on the canvas of `target.geometry`. Without:
+// the source's pixels, upright. `out` is a libvips pipeline that computes most of its pixels
+// only when it is encoded, reading the context's source: encode it before the context is
+// released. False when the source cannot be decoded; `context.error` says why.
+bool RenderImage(ImageConversionContext& context, const TargetSize& target, vips::VImage& out);
+
+// The sharpen stage, for resampled images: SharpenLuminance, or the image unchanged when
+// libvips cannot sharpen it (sharpening is a finish, not the conversion). Never throws
+// vips::VError.
+vips::VImage SharpenRenderedImage(const vips::VImage& image);
 
 // Whether the encoder writes CMYK JPEG itself. Ours does, so CMYK sources never need the
 // libjpeg route.

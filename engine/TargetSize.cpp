@@ -2,10 +2,6 @@
 #include "TargetSize.h"
 
 #include "ImageConversionContext.h"
-#include "RenderImage.h"
-#include "SourceLoader.h"
-#include "VipsErrorText.h"
-#include "WriteConvertedImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,7 +155,8 @@ double SourceResolutionY(const ImageConversionContext& context)
     return r->pixelsHigh / r->pointsHigh * 72.0;
 }
 
-bool ComputeTargetSize(ImageConversionContext& context, ImageResizeOptions resize)
+bool ComputeTargetSize(
+    ImageConversionContext& context, const ImageResizeOptions& resize, TargetSize& target)
 {
     if (resize.resolution > 0) {
         context.resolutionX = static_cast<double>(resize.resolution);
@@ -169,18 +166,6 @@ bool ComputeTargetSize(ImageConversionContext& context, ImageResizeOptions resiz
         context.resolutionY = SourceResolutionY(context);
     }
 
-    const double sw = context.sourceRepresentation ? context.sourceRepresentation->pixelsWide : 0;
-    const double sh = context.sourceRepresentation ? context.sourceRepresentation->pixelsHigh : 0;
-    const double tw
-        = UnitValueToPixels(resize.sizeFormatType, resize.width, sw, context.resolutionX);
-    const double th
-        = UnitValueToPixels(resize.sizeFormatType, resize.height, sh, context.resolutionY);
-    return ComputeCanvasGeometry(context, resize, tw, th);
-}
-
-bool ComputeCanvasGeometry(
-    ImageConversionContext& context, const ImageResizeOptions& resize, double tw, double th)
-{
     if ((!context.sourceImage && context.decoder != SourceDecoder::CameraRaw
             && context.decoder != SourceDecoder::OpenExr)
         || !context.sourceRepresentation) {
@@ -189,7 +174,12 @@ bool ComputeCanvasGeometry(
     }
     const double sw = context.sourceRepresentation->pixelsWide;
     const double sh = context.sourceRepresentation->pixelsHigh;
+    const double tw
+        = UnitValueToPixels(resize.sizeFormatType, resize.width, sw, context.resolutionX);
+    const double th
+        = UnitValueToPixels(resize.sizeFormatType, resize.height, sh, context.resolutionY);
 
+    target.resample = resize.resample;
     if (!resize.resample) {
         const double f = NoResampleFactor(sw, sh, tw, th);
         if (!std::isfinite(f) || f <= 0.0) {
@@ -198,18 +188,21 @@ bool ComputeCanvasGeometry(
         }
         context.resolutionX *= f;
         context.resolutionY *= f;
-        vips::VImage image;
-        if (!DecodeSourcePixels(context, 1.0, false, image))
-            return false;
-        try {
-            image = ApplyOrientation(image, context.orientation);
-        } catch (const vips::VError& error) {
-            context.error = VipsErrorText(error);
-            return false;
-        }
-        return WriteConvertedImage(context, image);
+        return true;
     }
 
-    const CanvasGeometry geometry = ComputeResampleGeometry(sw, sh, tw, th, resize);
-    return RenderImage(context, geometry, resize.sharpen);
+    target.geometry = ComputeResampleGeometry(sw, sh, tw, th, resize);
+    const CanvasGeometry& g = target.geometry;
+    if (g.canvasWidth == 0 || g.canvasHeight == 0 || g.width < 1.0 || g.height < 1.0) {
+        context.error = "the output would have no pixels";
+        return false;
+    }
+    const double limit = static_cast<double>(context.maxSourcePixels);
+    if (static_cast<double>(g.canvasWidth) * g.canvasHeight > limit
+        || g.width * g.height > 4.0 * limit || g.width > VIPS_MAX_COORD
+        || g.height > VIPS_MAX_COORD) {
+        context.error = "the output would be too large";
+        return false;
+    }
+    return true;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Target size computation: output resolution, requested size in pixels, and the canvas and
-// drawing rectangle of each scale option. The arithmetic is pure and runs on any thread.
+// The size stage of a conversion: output resolution, requested size in pixels, and the canvas
+// and drawing rectangle of each scale option. The arithmetic is pure and runs on any thread.
 
 #include "ImageConversion.h"
 
@@ -47,11 +47,17 @@ double NoResampleFactor(double sw, double sh, double tw, double th);
 double SourceResolutionX(const ImageConversionContext& context);
 double SourceResolutionY(const ImageConversionContext& context);
 
-// Sets the context's resolution, computes the target pixels and continues into
-// ComputeCanvasGeometry; returns its result. Conversion worker thread.
-bool ComputeTargetSize(ImageConversionContext& context, ImageResizeOptions resize);
+// What the size stage decides for one conversion.
+struct TargetSize {
+    bool resample = false; // false: the source's pixels are kept and only the resolution changes
+    CanvasGeometry geometry; // the canvas and drawing rectangle, when resampling
+};
 
-// Computes the geometry and renders (RenderImage) or, without resampling, hands the source
-// unchanged with its new resolution to the writer. Returns that step's result.
-bool ComputeCanvasGeometry(
-    ImageConversionContext& context, const ImageResizeOptions& resize, double tw, double th);
+// The size stage. Sets the context's output resolution (the request's, else the source's;
+// without resampling, multiplied so that the source's pixels span the requested size) and fills
+// `target` from the requested size in pixels. False, with `context.error`, when the source has
+// no drawable image, the requested size is zero, or the canvas would have no pixels or be too
+// large (beyond `context.maxSourcePixels`, or libvips' coordinate range). Reads only the
+// context's source record; conversion worker thread.
+bool ComputeTargetSize(
+    ImageConversionContext& context, const ImageResizeOptions& resize, TargetSize& target);

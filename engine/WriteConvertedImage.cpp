@@ -385,22 +385,21 @@ bool EncodeImageToData(
     return true;
 }
 
-bool WriteConvertedImage(ImageConversionContext& context, const vips::VImage& image)
+bool HandBackImage(
+    ImageConversionContext& context, const vips::VImage& image, std::shared_ptr<EngineImage>& out)
 {
-    if (context.returnImage) {
-        // Computed now: the pipeline may read a temporary file that goes with the context.
-        try {
-            context.resultImage
-                = std::make_shared<EngineImage>(EngineImage { image.copy_memory() });
-        } catch (const vips::VError& error) {
-            context.error = VipsErrorText(error);
-            return false;
-        }
-        return true;
-    }
-    std::vector<uint8_t> bytes;
-    if (!EncodeImageToData(context, image, bytes))
+    // Computed now: the pipeline may read a temporary file that goes with the context.
+    try {
+        out = std::make_shared<EngineImage>(EngineImage { image.copy_memory() });
+    } catch (const vips::VError& error) {
+        context.error = VipsErrorText(error);
         return false;
+    }
+    return true;
+}
+
+bool WriteEncodedImage(ImageConversionContext& context, const std::vector<uint8_t>& bytes)
+{
     return CreateFileAtomically(context.destinationURL, bytes, context.fileAttributes,
         &context.error, context.fillDestination);
 }

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Encoding the final image by output type, in memory, with its resolution, quality,
-// compression and (when asked) the source's metadata, and creating the output file from the
-// complete bytes. Conversion worker thread.
+// The encode and write stages of a conversion: the final image encoded by output type, in
+// memory, with its resolution, quality, compression and (when asked) the source's metadata; then
+// the output file created from the complete bytes. Conversion worker thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include <vips/vips8>
 
+struct EngineImage;
 struct ImageConversionContext;
 
 // What the encoder is told besides the pixels.
@@ -25,13 +27,22 @@ struct DestinationProperties {
     bool lossless = false; // WebP from a lossless source
 };
 
-// Writes the image to the context's destination (or, in returnImage mode, keeps it in the
-// context). True when the file was created; a failure leaves no file.
-bool WriteConvertedImage(ImageConversionContext& context, const vips::VImage& image);
-
-// Encodes the image into `bytes` for the context's output type.
+// The encode stage: the image in `bytes` as a file of the context's output type, with the
+// context's resolution and quality. Computes the image's pixels (a rendered pipeline runs here).
+// False, with `context.error`, when the encoder fails or produces nothing.
 bool EncodeImageToData(
     ImageConversionContext& context, const vips::VImage& image, std::vector<uint8_t>& bytes);
+
+// The write stage: creates the context's destination from the complete encoded bytes (see
+// ImageConversion::fillDestination and AtomicFile.h). True when the file was created; a failure
+// leaves no file and says why in `context.error`.
+bool WriteEncodedImage(ImageConversionContext& context, const std::vector<uint8_t>& bytes);
+
+// In `returnImage` mode, in place of encoding and writing: the image computed into memory, so
+// that it outlives the context and the files that go with it. False, with `context.error`, when
+// it cannot be computed.
+bool HandBackImage(
+    ImageConversionContext& context, const vips::VImage& image, std::shared_ptr<EngineImage>& out);
 
 DestinationProperties CreateDestinationProperties(const ImageConversionContext& context);
 

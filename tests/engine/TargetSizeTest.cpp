@@ -126,4 +126,80 @@ TEST(TargetSize, ResolutionWithoutResampling)
     EXPECT_DOUBLE_EQ(SourceResolutionY(context), 150.0);
 }
 
+struct StageCase {
+    const char* name;
+    ImageResizeOptions resize;
+    SourceDecoder decoder; // CameraRaw: drawable without an opened image
+    uint64_t maxSourcePixels;
+    bool ok;
+    const char* error; // when not ok
+    bool resample;
+    unsigned canvasWidth, canvasHeight; // when resampling
+    double resolutionX, resolutionY;
+};
+
+ImageResizeOptions stageRequest(int32_t option, bool resample, int32_t unit, double width,
+    double height, int64_t resolution = 0)
+{
+    return ImageResizeOptions { .keepProportions = option != kScaleCrop && option != kScaleStretch,
+        .resample = resample,
+        .resolution = resolution,
+        .width = width,
+        .height = height,
+        .sizeFormatType = unit,
+        .scaleOption = option };
+}
+
+// The size stage of a 3000 × 2000 source at 300 × 150 dpi: what it hands to the render stage,
+// the resolution it leaves for the encoder, and the requests it turns down before any decoding.
+TEST(TargetSize, SizeStageDecidesCanvasResolutionAndRefusals)
+{
+    const StageCase cases[] = {
+        { "fit rectangle keeps the source's resolution",
+            stageRequest(kScaleFitRectangle, true, kUnitPixels, 1500, 1500),
+            SourceDecoder::CameraRaw, kDefaultMaxSourcePixels, true, "", true, 1500, 1000, 300,
+            150 },
+        { "inches at a requested resolution",
+            stageRequest(kScaleFitWidth, true, kUnitInches, 10, 0, 72), SourceDecoder::CameraRaw,
+            kDefaultMaxSourcePixels, true, "", true, 720, 480, 72, 72 },
+        { "without resampling the resolution spans the size",
+            stageRequest(kScaleFitWidth, false, kUnitInches, 5, 0), SourceDecoder::CameraRaw,
+            kDefaultMaxSourcePixels, true, "", false, 0, 0, 600, 300 },
+        { "without resampling a zero size is refused",
+            stageRequest(kScaleFitWidth, false, kUnitPixels, 0, 0), SourceDecoder::CameraRaw,
+            kDefaultMaxSourcePixels, false, "the requested size is zero", false, 0, 0, 0, 0 },
+        { "a canvas under one pixel is refused",
+            stageRequest(kScaleStretch, true, kUnitPixels, 0.5, 100), SourceDecoder::CameraRaw,
+            kDefaultMaxSourcePixels, false, "the output would have no pixels", true, 0, 0, 0, 0 },
+        { "a canvas beyond the pixel bound is refused",
+            stageRequest(kScaleFitRectangle, true, kUnitPixels, 1500, 1500),
+            SourceDecoder::CameraRaw, 1'000'000, false, "the output would be too large", true, 0, 0,
+            0, 0 },
+        { "a source with nothing to draw is refused first",
+            stageRequest(kScaleFitWidth, false, kUnitPixels, 0, 0), SourceDecoder::None,
+            kDefaultMaxSourcePixels, false, "the source has no drawable image", false, 0, 0, 0, 0 },
+    };
+    for (const StageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageConversionContext context;
+        context.decoder = c.decoder;
+        context.maxSourcePixels = c.maxSourcePixels;
+        context.sourceRepresentation = std::make_unique<SourceRepresentation>(
+            SourceRepresentation { 3000, 2000, 3000 * 72.0 / 300.0, 2000 * 72.0 / 150.0 });
+        TargetSize target;
+        ASSERT_EQ(ComputeTargetSize(context, c.resize, target), c.ok) << context.error;
+        if (!c.ok) {
+            EXPECT_EQ(context.error, c.error);
+            continue;
+        }
+        EXPECT_EQ(target.resample, c.resample);
+        if (c.resample) {
+            EXPECT_EQ(target.geometry.canvasWidth, c.canvasWidth);
+            EXPECT_EQ(target.geometry.canvasHeight, c.canvasHeight);
+        }
+        EXPECT_DOUBLE_EQ(context.resolutionX, c.resolutionX);
+        EXPECT_DOUBLE_EQ(context.resolutionY, c.resolutionY);
+    }
+}
+
 } // namespace
