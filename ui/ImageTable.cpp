@@ -470,6 +470,9 @@ ImageTableView::ImageTableView(QWidget* parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideMiddle);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // The list is one stop of the window's tab chain: Tab goes on to the options, the arrow keys
+    // move the selection.
+    setTabKeyNavigation(false);
 
     // One fixed row height: no row is ever measured, so long lists scroll smoothly.
     verticalHeader()->hide();

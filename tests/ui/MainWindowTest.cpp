@@ -1004,7 +1004,7 @@ private Q_SLOTS:
             resize->scaleProprtionallyPopupOutlet()->currentText(), QString("Fit to Rectangle"));
         QCOMPARE(resize->widthTextField()->text(), QString("1024"));
         QCOMPARE(resize->heightTextField()->text(), QString("768"));
-        QCOMPARE(resize->sizeFormatTypePopupButton()->currentText(), QString("pixels"));
+        QCOMPARE(resize->sizeFormatTypePopupButton()->currentText(), QString("Pixels"));
         QVERIFY(resize->sharpenImageCheckButton()->isChecked());
         QVERIFY(resize->resolutionCheckBox()->isChecked());
         QCOMPARE(resize->resolutionComboBoxOutlet()->currentText(), QString("300"));
