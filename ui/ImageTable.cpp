@@ -393,7 +393,7 @@ bool ImageTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction acti
     Q_UNUSED(action);
     Q_UNUSED(row);
     Q_UNUSED(column);
-    if (!data)
+    if (!data || m_locked)
         return false;
     if (isOwnDrag(data)) {
         // Every row dragged cannot reorder; a drop on a row has no place to go.
@@ -585,6 +585,8 @@ void ImageTableView::startDrag(Qt::DropActions supportedActions)
 {
     Q_UNUSED(supportedActions);
     if (!model() || !selectionModel())
+        return;
+    if (const auto* table = qobject_cast<const ImageTableModel*>(model()); table && table->locked())
         return;
     QModelIndexList rows;
     for (int row : selectedRowNumbers())

@@ -50,6 +50,7 @@ void ProgressSheet::BeginProgressSheet(bool indeterminate)
     m_status->clear();
     m_cancel->setEnabled(true);
     show();
+    Q_EMIT workBegun(indeterminate);
 }
 
 void ProgressSheet::EndProgressSheet(bool stopAnimation)
@@ -58,6 +59,7 @@ void ProgressSheet::EndProgressSheet(bool stopAnimation)
         m_bar->setRange(0, 1);
     hide();
     m_status->clear();
+    Q_EMIT workEnded();
 }
 
 void ProgressSheet::step()

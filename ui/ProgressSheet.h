@@ -48,6 +48,13 @@ public:
     // ends.
     void reject();
 
+Q_SIGNALS:
+    // The sheet was shown for adding (`adding`) or for a conversion, and hidden again: the
+    // window follows them to disable and enable what would change the work.
+    void workBegun(bool adding);
+    void workEnded();
+
+public:
     QProgressBar* conversionProgressIndicator() const { return m_bar; }
     QLabel* conversionProgressStaticText() const { return m_status; }
     QPushButton* cancelButton() const { return m_cancel; }
