@@ -143,11 +143,13 @@ void execute(
     }
 }
 
-// The files converting at once, by their index in the run.
+// The files converting at once, by their index in the run, and those that have ended on their
+// threads since the run last reported.
 struct InFlight {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<size_t> running;
+    std::vector<size_t> ended;
 };
 
 } // namespace
@@ -189,6 +191,28 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     InFlight flight;
     std::vector<std::future<void>> threads;
     const size_t parallel = std::max<size_t>(jobs, 1);
+    // Files are counted as they end, so that the progress says how many are done. The host
+    // hears of them on this thread only, whenever the run wakes.
+    int64_t endedCount = 0;
+    const auto reportEnded = [&](size_t i) {
+        host.changeProgressStatus(
+            kRunStatusFileEnded, ++endedCount, files[i].source.filename().string());
+    };
+    // Waits until `ready` holds (tested under the lock), reporting the files that end meanwhile.
+    const auto waitReporting = [&](auto ready) {
+        std::unique_lock lock(flight.mutex);
+        for (;;) {
+            flight.changed.wait(lock, [&] { return ready() || !flight.ended.empty(); });
+            std::vector<size_t> ended;
+            ended.swap(flight.ended);
+            if (ended.empty())
+                return;
+            lock.unlock();
+            for (size_t i : ended)
+                reportEnded(i);
+            lock.lock();
+        }
+    };
     // A single image is never cancelled before it starts. A cancel before file `i` leaves it and
     // every later one not begun.
     const auto cancelledBefore = [&](size_t i) {
@@ -202,10 +226,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     for (size_t i = 0; i < snapshot.size(); ++i) {
         // A free place first, then the question: a cancel that comes while waiting for one
         // begins nothing more.
-        {
-            std::unique_lock lock(flight.mutex);
-            flight.changed.wait(lock, [&] { return flight.running.size() < parallel; });
-        }
+        waitReporting([&] { return flight.running.size() < parallel; });
         if (cancelledBefore(i))
             break;
         const ImageListEntry& entry = snapshot[i];
@@ -217,13 +238,10 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
         FileJob job = prepare(
             entry, folder, naming.startNumber + static_cast<int64_t>(i), naming, request, host);
         // An earlier file that writes what this one reads or writes finishes first.
-        {
-            std::unique_lock lock(flight.mutex);
-            flight.changed.wait(lock, [&] {
-                return std::none_of(flight.running.begin(), flight.running.end(),
-                    [&](size_t earlier) { return conflicts(job, files[earlier]); });
-            });
-        }
+        waitReporting([&] {
+            return std::none_of(flight.running.begin(), flight.running.end(),
+                [&](size_t earlier) { return conflicts(job, files[earlier]); });
+        });
         if (cancelledBefore(i))
             break;
         report.lastFileName = entry.imageURL.filename().string();
@@ -233,6 +251,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
         FileJob& begun = files.back();
         if (parallel == 1) {
             execute(begun, naming, request, convert);
+            reportEnded(i);
             continue;
         }
         {
@@ -245,10 +264,12 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
             {
                 std::lock_guard lock(flight.mutex);
                 flight.running.erase(std::find(flight.running.begin(), flight.running.end(), i));
+                flight.ended.push_back(i);
             }
             flight.changed.notify_all();
         }));
     }
+    waitReporting([&] { return flight.running.empty(); });
     for (auto& thread : threads)
         thread.wait();
     for (const FileJob& job : files) {

@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
-// Progress status codes of a run, in the order a run sends them: begun, one per file begun,
-// ended.
+// Progress status codes of a run: begun first, then one per file begun and one per file ended
+// (written or failed; a file ends after it began, and with several files converting at once in
+// the order they end), and ended last.
 enum RunStatus : int {
     kRunStatusBegun = 1,
     kRunStatusFileBegun = 3,
+    kRunStatusFileEnded = 4,
     kRunStatusEnded = 5,
 };
 
@@ -64,7 +66,9 @@ public:
     virtual bool preserveModificationDate() = 0;
 
     virtual void beginProgress(int64_t files) = 0;
-    // `index` counts from 1; `fileName` is the source's file name.
+    // Called on the run's own thread, one call at a time. `fileName` is the source's file name.
+    // `index` counts from 1: for a file begun, its place in the run; for a file ended, the
+    // number of files ended so far.
     virtual void changeProgressStatus(int code, int64_t index, const std::string& fileName) = 0;
     virtual void endProgress() = 0;
     virtual bool isCancelled() = 0;

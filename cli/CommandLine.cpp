@@ -704,7 +704,7 @@ public:
     void beginProgress(int64_t files) override { m_total = files; }
     void changeProgressStatus(int code, int64_t index, const std::string& fileName) override
     {
-        if (!m_bar)
+        if (!m_bar || code == kRunStatusFileEnded)
             return;
         if (code == kRunStatusEnded) {
             std::fprintf(stderr, "\r\033[K");

@@ -129,6 +129,11 @@ int32_t ResolvedOutputType(const std::filesystem::path& source)
     return type == kImageTypeSameAsSource ? kImageTypeJPEG : type;
 }
 
+bool ImageTypeHasQuality(int32_t type)
+{
+    return type == kImageTypeJPEG || type == kImageTypeJPEG2000 || type == kImageTypeWebP;
+}
+
 std::string ExtensionForImageType(int32_t type)
 {
     switch (type) {

@@ -22,5 +22,8 @@ std::string TypeIdentifierForImageType(int32_t type);
 // a source whose format is not kept.
 int32_t ResolvedOutputType(const std::filesystem::path& source);
 
+// Whether the writer of a type code takes the quality setting: JPEG, JPEG 2000 and WebP.
+bool ImageTypeHasQuality(int32_t type);
+
 // The usual file name extension of a type code, without the dot ("jpg", "tif"...).
 std::string ExtensionForImageType(int32_t type);

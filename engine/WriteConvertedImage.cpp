@@ -267,7 +267,7 @@ DestinationProperties CreateDestinationProperties(const ImageConversionContext& 
     }
     if (type == kImageTypeTIFF)
         properties.lzwCompression = true;
-    if (type == kImageTypeJPEG2000 || type == kImageTypeJPEG || type == kImageTypeWebP) {
+    if (ImageTypeHasQuality(type)) {
         properties.hasQuality = true;
         properties.quality = context.quality;
     }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResizeControls.h"
 
+#include "ImageTypes.h"
 #include "NumberFields.h"
 #include "OptionsCapture.h"
 #include "ResizePresets.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -484,8 +486,13 @@ void ResizeControls::DefaultResizeOption()
 void ResizeControls::SetImageTypeSecondaryOption()
 {
     const int type = destImageTypePopUpButton.selectedTag;
-    const bool enabled
-        = type == kImageTypeSameAsSource || type == kImageTypeJPEG2000 || type == kImageTypeJPEG;
+    bool enabled = ImageTypeHasQuality(type);
+    if (type == kImageTypeSameAsSource) {
+        enabled = !m_imageList || m_imageList->empty()
+            || std::any_of(m_imageList->begin(), m_imageList->end(), [](const ImageListEntry& e) {
+                   return ImageTypeHasQuality(ResolvedOutputType(e.imageURL));
+               });
+    }
     imageQualitySlider.enabled = enabled;
     imageQualityStaticText.enabled = enabled;
     imageQualityLowStaticText.enabled = enabled;

@@ -282,8 +282,11 @@ public:
     // off, sharpening and enlarging off.
     void DefaultResizeOption();
 
-    // The output type menu's selected tag decides whether the quality controls are enabled:
-    // exactly for 0 (same as the source), 3 (JPEG 2000) and 4 (JPEG).
+    // Enables the quality controls when some output of the list would take a quality: with an
+    // output type chosen in the menu, when that type takes one; with the source's own type
+    // (0), when the output of some entry of the list does (each entry's source type, or JPEG
+    // for a source type that is not kept), or when the list is empty. Run again whenever the
+    // list changes.
     void SetImageTypeSecondaryOption();
 
     // Refreshes the quality caption from the slider.

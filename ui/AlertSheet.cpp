@@ -6,10 +6,13 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +26,24 @@ int64_t safeCodeOf(int64_t safeAnswer, const QString& alternateButton, const QSt
     return kAlertDefaultReturn;
 }
 
+// A message box sizes itself to its main text and wraps the informative text to that width, so
+// a short title would squeeze a longer message into a narrow column. The message is given the
+// width of its longest line, up to a comfortable reading width, before the box is shown.
+void widenMessage(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label)
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : label->text().split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QScreen* screen = box.screen();
+    const int available = screen ? screen->availableGeometry().width() : 1024;
+    const int readable = std::min(metrics.averageCharWidth() * 75, available * 4 / 5);
+    label->setMinimumWidth(std::min(widest + 1, std::max(readable, 1)));
+}
+
 int64_t showOnMainThread(const QString& title, const QString& message, const QString& defaultButton,
     const QString& alternateButton, const QString& otherButton, QWidget* window, QWidget* accessory,
     AlertKind kind, int64_t safeAnswer)
@@ -33,6 +54,7 @@ int64_t showOnMainThread(const QString& title, const QString& message, const QSt
     box.setTextFormat(Qt::PlainText);
     box.setText(title);
     box.setInformativeText(message);
+    widenMessage(box);
     // Sheets have no title of their own; the window's name says where the question comes from.
     box.setWindowTitle(QApplication::applicationDisplayName());
 

@@ -127,6 +127,10 @@ DestinationOptionsView::DestinationOptionsView(DestinationSetting& setting, QWid
     grid->addWidget(m_use, 2, 0, 1, 3);
     grid->addWidget(m_dropBox, 3, 0, 1, 3);
     grid->setColumnStretch(0, 1);
+    // Tab follows the rows: the folder, its two buttons, then the box below.
+    setTabOrder(m_path, m_choose);
+    setTabOrder(m_choose, m_open);
+    setTabOrder(m_open, m_use);
 
     connect(m_use, &QCheckBox::toggled, this,
         [this](bool on) { m_setting.useAsDestinationFolderCheckBox.checked = on; });

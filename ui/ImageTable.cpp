@@ -393,7 +393,7 @@ bool ImageTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction acti
     Q_UNUSED(action);
     Q_UNUSED(row);
     Q_UNUSED(column);
-    if (!data)
+    if (!data || m_locked)
         return false;
     if (isOwnDrag(data)) {
         // Every row dragged cannot reorder; a drop on a row has no place to go.
@@ -470,6 +470,9 @@ ImageTableView::ImageTableView(QWidget* parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideMiddle);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // The list is one stop of the window's tab chain: Tab goes on to the options, the arrow keys
+    // move the selection.
+    setTabKeyNavigation(false);
 
     // One fixed row height: no row is ever measured, so long lists scroll smoothly.
     verticalHeader()->hide();
@@ -582,6 +585,8 @@ void ImageTableView::startDrag(Qt::DropActions supportedActions)
 {
     Q_UNUSED(supportedActions);
     if (!model() || !selectionModel())
+        return;
+    if (const auto* table = qobject_cast<const ImageTableModel*>(model()); table && table->locked())
         return;
     QModelIndexList rows;
     for (int row : selectedRowNumbers())

@@ -137,6 +137,11 @@ public:
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
         const QModelIndex& parent) override;
 
+    // While locked (work on the list is in progress) the model takes no drop at all and the
+    // view starts no drag; sorting and selecting stay possible.
+    void setLocked(bool locked) { m_locked = locked; }
+    bool locked() const { return m_locked; }
+
 Q_SIGNALS:
     void rowsMoved(QList<int> rows);
     // Files and folders to add at `row`; the window runs the adding.
@@ -150,6 +155,7 @@ private:
 
     std::vector<ImageListEntry> m_entries;
     std::optional<ListSortDescriptor> m_sortDescriptor;
+    bool m_locked = false;
 };
 
 // The table of the main window. Sorting starts only on a header click; rows drag out as files

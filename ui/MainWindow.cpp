@@ -229,6 +229,17 @@ MainWindow::MainWindow(QWidget* parent)
     buildCentralWidget();
     buildToolbar();
     buildMenus();
+    orderTabStops();
+    connect(m_progress, &ProgressSheet::workBegun, this,
+        [this](bool adding) { setWorkInProgress(true, !adding); });
+    connect(
+        m_progress, &ProgressSheet::workEnded, this, [this] { setWorkInProgress(false, false); });
+    // The quality slider is on when some file of the list will be written with a quality.
+    for (auto changed : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+        connect(m_model, changed, this, [this] {
+            m_settings.resize.SetImageTypeSecondaryOption();
+            m_resizeView->refresh();
+        });
     SetKestraneOptions();
     // An address this build was not given has no command.
     supportMenuItem->setVisible(IsWebAddress(QUrl(QStringLiteral(KESTRANE_SUPPORT_URL))));
@@ -531,6 +542,7 @@ void MainWindow::buildCentralWidget()
     //% "Drop photos and folders here, or choose Add"
     m_table->setPlaceholderText(qtTrId("EmptyListPlaceholder"));
     layout->addWidget(m_table, 1);
+    layout->addWidget(m_progress);
 
     auto* bottom = new QHBoxLayout();
     m_countLabel = new QLabel(central);
@@ -552,6 +564,7 @@ void MainWindow::buildCentralWidget()
     options->setObjectName(QStringLiteral("conversionOptionView"));
     options->setWidgetResizable(true);
     options->setFrameShape(QFrame::NoFrame);
+    options->setFocusPolicy(Qt::NoFocus); // its controls are the stops; it follows the focus
     options->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget(options);
     auto* columnLayout = new QVBoxLayout(column);
@@ -601,13 +614,56 @@ void MainWindow::buildCentralWidget()
 
 void MainWindow::ResetUIControls()
 {
-    const bool enabled = ListCommandsEnabled(&m_model->imageListViewContents());
+    const bool enabled = !m_working && ListCommandsEnabled(&m_model->imageListViewContents());
     for (QAction* item :
         { convertAllToolbarItem, convertToolbarItem, removeToolbarItem, removeAllToolbarItem })
         item->setEnabled(enabled);
     convertButton->setEnabled(enabled);
     convertAllButton->setEnabled(enabled);
     validateMenus();
+}
+
+void MainWindow::setWorkInProgress(bool working, bool conversion)
+{
+    m_working = working;
+    m_model->setLocked(working);
+    for (QAction* item : { addToolbarItem, PreferenceToolbarItem, preferencesMenuItem })
+        item->setEnabled(!working);
+    // A run has taken its options; adding does not use them.
+    m_resizeView->setEnabled(!(working && conversion));
+    m_renameView->setEnabled(!(working && conversion));
+    ResetUIControls();
+}
+
+namespace {
+
+// The widgets of `container` that Tab stops at, in its own tab order.
+QList<QWidget*> tabStopsIn(QWidget* container)
+{
+    QList<QWidget*> stops;
+    for (QWidget* widget = container->nextInFocusChain();
+         widget != container && container->isAncestorOf(widget);
+         widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops << widget;
+    }
+    return stops;
+}
+
+void chainTabStops(const QList<QWidget*>& stops)
+{
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+} // namespace
+
+void MainWindow::orderTabStops()
+{
+    QList<QWidget*> stops { m_table, m_progress->cancelButton() };
+    stops << tabStopsIn(m_resizeView) << tabStopsIn(m_renameView) << convertButton
+          << convertAllButton;
+    chainTabStops(stops);
 }
 
 bool MainWindow::validateMenuItem(const QAction* item) const
@@ -618,6 +674,12 @@ bool MainWindow::validateMenuItem(const QAction* item) const
     if (among({ addFolderMenuItem, addImageContextMenuItem, selectDestMenuItem })
         && !addToolbarItem->isEnabled())
         return false;
+    // Selecting and revealing only look at the list: they stay while work is in progress.
+    const bool listed = ListCommandsEnabled(&m_model->imageListViewContents());
+    if (among({ selectAllMenuItem, selectAllContextMenuItem }))
+        return listed;
+    if (among({ revealInFinderContextMenuItem, ShowInFinderMenuItem }))
+        return listed && m_table->selectedRowNumbers().size() == 1;
     if (among(
             { removeMenuItem, removeContextMenuItem, removeAllMenuItem, removeAllContextMenuItem })
         && !removeToolbarItem->isEnabled())
@@ -627,9 +689,6 @@ bool MainWindow::validateMenuItem(const QAction* item) const
     if (among({ convertAllMenuItem, ResizeAllContextMenuItem, selectAllMenuItem,
             selectAllContextMenuItem })
         && !convertAllToolbarItem->isEnabled())
-        return false;
-    if (among({ revealInFinderContextMenuItem, ShowInFinderMenuItem })
-        && (!removeToolbarItem->isEnabled() || m_table->selectedRowNumbers().size() != 1))
         return false;
     return true;
 }
@@ -699,6 +758,8 @@ const RunReport& MainWindow::lastRunReport() const
 
 void MainWindow::AddFilesOrFolder()
 {
+    if (m_working)
+        return; // the progress sheet is up: the work in progress is not changed
     auto* dialog = new AddImagesDialog(this);
     dialog->setObjectName(QStringLiteral("addImagesDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -761,6 +822,8 @@ void MainWindow::showAddingFailures(const std::vector<FileFailure>& failures)
 
 void MainWindow::Remove()
 {
+    if (m_working)
+        return; // the progress sheet is up: the work in progress is not changed
     const QList<int> rows = m_table->selectedRowNumbers();
     if (rows.isEmpty()) {
         m_table->SelectRowStartingAtRow(static_cast<int64_t>(m_model->rowCount()));
@@ -776,6 +839,8 @@ void MainWindow::Remove()
 
 void MainWindow::RemoveAll()
 {
+    if (m_working)
+        return; // the progress sheet is up: the work in progress is not changed
     m_model->removeAll();
     ResetUIControls();
     setImageCountMessage();
@@ -829,6 +894,8 @@ void MainWindow::ConvertAll()
 
 void MainWindow::ConvertSourceURLs(const QList<int>& rows)
 {
+    if (m_working)
+        return; // the progress sheet is up: the work in progress is not changed
     std::vector<int64_t> indexes(rows.begin(), rows.end());
     auto snapshot = GetItemsForIndexSet(m_model->imageListViewContents(), indexes);
     if (!snapshot)
@@ -977,6 +1044,8 @@ void MainWindow::AlertOnDragOutFailures(const RunReport& report)
 
 void MainWindow::PreferencesAction()
 {
+    if (m_working)
+        return; // the progress sheet is up: the work in progress is not changed
     if (!m_preferencesDialog) {
         auto* dialog = new QDialog(this);
         dialog->setObjectName(QStringLiteral("preferencesDialog"));
@@ -1021,6 +1090,11 @@ void MainWindow::PreferencesAction()
     m_doNotShowAlert->setChecked(m_settings.general.doNotShowAlertCheckBox.checked);
     layout->insertWidget(1, m_doNotShowAlert);
     m_doNotShowAlert->show();
+    // The shared views came in last: Tab follows the layout again.
+    QList<QWidget*> stops = tabStopsIn(m_generalView);
+    stops << tabStopsIn(m_destinationView) << m_doNotShowAlert
+          << m_preferencesDialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    chainTabStops(stops);
     m_preferencesDialog->resize(
         std::max(m_preferencesDialog->width(), 600), m_preferencesDialog->sizeHint().height());
     m_preferencesDialog->open();

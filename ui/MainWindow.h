@@ -203,6 +203,12 @@ private:
     void reportNoBrowser(const QUrl& address);
     void attachDragOut(QDrag* drag, PromisedFilesMimeData* mime);
     void windowWillClose();
+    // While the progress sheet is shown: the commands, drops and options that would change the
+    // work are off (the options only for a conversion); scrolling and selecting stay.
+    void setWorkInProgress(bool working, bool conversion);
+    // Tab goes through the window in the order of its layout: the list, Cancel while shown,
+    // the options, then the resize buttons.
+    void orderTabStops();
 
     WindowSettings m_settings;
     std::unique_ptr<BatchController> m_controller;
@@ -219,4 +225,5 @@ private:
     QPointer<QDialog> m_preferencesDialog;
     QPointer<ManualWindow> m_manualWindow;
     bool m_closed = false;
+    bool m_working = false;
 };

@@ -1,37 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgressSheet.h"
 
-#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QShortcut>
 #include <algorithm>
 #include <limits>
 
 ProgressSheet::ProgressSheet(QWidget* window, std::atomic<bool>& cancelRequest)
-    : QDialog(window)
+    : QFrame(window)
     , m_cancelRequest(cancelRequest)
     , m_bar(new QProgressBar(this))
     , m_status(new QLabel(this))
     , m_cancel(new QPushButton(tr("Cancel"), this))
 {
-    setWindowModality(Qt::WindowModal);
-    setMinimumWidth(420);
+    setObjectName(QStringLiteral("exportProgressSheet"));
+    setFrameShape(QFrame::StyledPanel);
     m_bar->setTextVisible(false);
-    // Long file names are cut in the middle rather than widening the sheet.
+    // Long file names are cut rather than widening the window.
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setMinimumWidth(380);
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(m_cancel, QDialogButtonBox::RejectRole);
+    m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &ProgressSheet::cancelConversion);
+    // A shortcut of a hidden widget is off, so Escape means Cancel only while work is shown.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &ProgressSheet::reject);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_status);
-    layout->addWidget(buttons);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_bar, 0, 0);
+    layout->addWidget(m_cancel, 0, 1);
+    layout->addWidget(m_status, 1, 0, 1, 2);
+    layout->setColumnStretch(0, 1);
+    hide();
 }
 
 void ProgressSheet::BeginProgressSheet(bool indeterminate)
@@ -40,13 +43,14 @@ void ProgressSheet::BeginProgressSheet(bool indeterminate)
         m_bar->setRange(0, 0); // busy indicator
     } else {
         m_bar->setRange(0,
-            static_cast<int>(std::clamp<int64_t>(
-                numOfFilesForConversion + 2, 1, std::numeric_limits<int>::max())));
+            static_cast<int>(
+                std::clamp<int64_t>(numOfFilesForConversion, 1, std::numeric_limits<int>::max())));
         m_bar->setValue(0);
     }
     m_status->clear();
     m_cancel->setEnabled(true);
-    open();
+    show();
+    Q_EMIT workBegun(indeterminate);
 }
 
 void ProgressSheet::EndProgressSheet(bool stopAnimation)
@@ -55,6 +59,7 @@ void ProgressSheet::EndProgressSheet(bool stopAnimation)
         m_bar->setRange(0, 1);
     hide();
     m_status->clear();
+    Q_EMIT workEnded();
 }
 
 void ProgressSheet::step()
@@ -63,31 +68,35 @@ void ProgressSheet::step()
         m_bar->setValue(std::max(m_bar->value(), 0) + 1);
 }
 
+void ProgressSheet::showConversionLine()
+{
+    // The count comes first and stays whole: a long file name is cut at its end.
+    const QString line = currentProcessingPDFFileName.isEmpty()
+        //% "%1 of %2 done"
+        ? qtTrId("ResizingDone").arg(fileProcessingIndex).arg(numOfFilesForConversion)
+        //% "%1 of %2 done, resizing %3"
+        : qtTrId("Resizing")
+              .arg(fileProcessingIndex)
+              .arg(numOfFilesForConversion)
+              .arg(currentProcessingPDFFileName);
+    m_status->setText(m_status->fontMetrics().elidedText(line, Qt::ElideRight, m_status->width()));
+    m_status->setToolTip(line);
+}
+
 void ProgressSheet::ChangeProgressStatus(int64_t code)
 {
     switch (code) {
     case 1:
-    case 3: {
-        if (code == 3)
-            ++fileProcessingIndex;
-        const QString name = code == 3 ? currentProcessingPDFFileName : QString();
-        //% "Resizing %1 of %2 %3"
-        const QString line = qtTrId("Resizing")
-                                 .arg(fileProcessingIndex)
-                                 .arg(numOfFilesForConversion)
-                                 .arg(name)
-                                 .trimmed();
-        m_status->setText(
-            m_status->fontMetrics().elidedText(line, Qt::ElideMiddle, m_status->width()));
-        m_status->setToolTip(line);
-        step();
+        currentProcessingPDFFileName.clear();
+        showConversionLine();
         break;
-    }
-    case 0:
-    case 2:
+    case 3:
+        showConversionLine();
+        break;
     case 4:
-    case 5:
+        ++fileProcessingIndex;
         step();
+        showConversionLine();
         break;
     default:
         break;

@@ -34,7 +34,43 @@ constexpr int kSliderSteps = 100;
 // The values offered by the resolution list, in dots per inch.
 constexpr int kCommonResolutions[] = { 72, 96, 150, 300, 600 };
 
-bool itemsMatch(const QComboBox* combo, const ResizePopupMenu& menu)
+// The title an item shows: the model's own, which presets store.
+QString storedTitle(const ResizeMenuItem& item)
+{
+    return item.title;
+}
+
+// The unit menu shows its items capitalised like the other menus; the model keeps the names
+// that presets store, so the units are shown by tag. The metric symbols stay as written.
+QString unitTitle(const ResizeMenuItem& item)
+{
+    switch (item.tag) {
+    case kUnitPercent:
+        //% "Percent"
+        return qtTrId("ResizeOptionsUnitPercent");
+    case kUnitPixels:
+        //% "Pixels"
+        return qtTrId("ResizeOptionsUnitPixels");
+    case kUnitInches:
+        //% "Inches"
+        return qtTrId("ResizeOptionsUnitInches");
+    case kUnitCentimetres:
+        //% "cm"
+        return qtTrId("ResizeOptionsUnitCentimetres");
+    case kUnitMillimetres:
+        //% "mm"
+        return qtTrId("ResizeOptionsUnitMillimetres");
+    case kUnitPoints:
+        //% "Points"
+        return qtTrId("ResizeOptionsUnitPoints");
+    default:
+        return item.title;
+    }
+}
+
+using TitleOf = QString (*)(const ResizeMenuItem&);
+
+bool itemsMatch(const QComboBox* combo, const ResizePopupMenu& menu, TitleOf titleOf)
 {
     if (combo->count() != menu.items.size())
         return false;
@@ -43,7 +79,7 @@ bool itemsMatch(const QComboBox* combo, const ResizePopupMenu& menu)
         if (combo->itemData(i, kSeparatorRole).toBool() != item.separator)
             return false;
         if (!item.separator
-            && (combo->itemText(i) != item.title || combo->itemData(i).toInt() != item.tag))
+            && (combo->itemText(i) != titleOf(item) || combo->itemData(i).toInt() != item.tag))
             return false;
     }
     return true;
@@ -51,17 +87,17 @@ bool itemsMatch(const QComboBox* combo, const ResizePopupMenu& menu)
 
 // Shows `menu` in `combo`: the items (rebuilt only when titles, tags or separators differ),
 // which of them are enabled, the selection and the menu's own state.
-void showMenu(QComboBox* combo, const ResizePopupMenu& menu)
+void showMenu(QComboBox* combo, const ResizePopupMenu& menu, TitleOf titleOf = storedTitle)
 {
     const QSignalBlocker blocker(combo);
-    if (!itemsMatch(combo, menu)) {
+    if (!itemsMatch(combo, menu, titleOf)) {
         combo->clear();
         for (const ResizeMenuItem& item : menu.items) {
             if (item.separator) {
                 combo->insertSeparator(combo->count());
                 combo->setItemData(combo->count() - 1, true, kSeparatorRole);
             } else {
-                combo->addItem(item.title, item.tag);
+                combo->addItem(titleOf(item), item.tag);
             }
         }
     }
@@ -161,8 +197,9 @@ LockImageView::LockImageView(QWidget* parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    //% "Width and height keep the image's proportions"
-    setToolTip(qtTrId("ResizeOptionsLockedToolTip"));
+    // A sign of the scale option, not a control: it takes no focus and answers no click.
+    setFocusPolicy(Qt::NoFocus);
+    showState();
 }
 
 void LockImageView::setImage(LockImage image)
@@ -170,14 +207,24 @@ void LockImageView::setImage(LockImage image)
     if (image == m_image)
         return;
     m_image = image;
-    if (m_image == LockImage::Locked) {
-        //% "Width and height keep the image's proportions"
-        setToolTip(qtTrId("ResizeOptionsLockedToolTip"));
-    } else {
-        //% "Width and height are set independently"
-        setToolTip(qtTrId("ResizeOptionsUnlockedToolTip"));
-    }
+    showState();
     update();
+}
+
+void LockImageView::showState()
+{
+    if (m_image == LockImage::Locked) {
+        //% "The image keeps its proportions with this scale option"
+        setToolTip(qtTrId("ResizeOptionsLockedToolTip"));
+        //% "Proportions kept"
+        setAccessibleName(qtTrId("ResizeOptionsLockedName"));
+    } else {
+        //% "Width and height apply independently with this scale option: the image may be "
+        //% "stretched or cut"
+        setToolTip(qtTrId("ResizeOptionsUnlockedToolTip"));
+        //% "Proportions not kept"
+        setAccessibleName(qtTrId("ResizeOptionsUnlockedName"));
+    }
 }
 
 QSize LockImageView::sizeHint() const
@@ -489,7 +536,7 @@ void ResizeOptionsView::refresh()
     const ResizeControls& model = m_resize;
     showMenu(m_scale, model.scaleProprtionallyPopupOutlet);
     showMenu(m_sizes, model.imageDimentionsPopupOutlet);
-    showMenu(m_units, model.sizeFormatTypePopupButton);
+    showMenu(m_units, model.sizeFormatTypePopupButton, unitTitle);
     m_sizesLabel->setEnabled(model.imageDimentionsLabel.enabled);
     m_presetButton->setEnabled(model.savePresetButton.enabled);
 

@@ -37,7 +37,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The closed or open padlock between the two fields, drawn in the text colour.
+// The closed or open padlock between the two fields, drawn in the text colour: a sign of
+// whether the chosen scale option keeps the image's proportions, which the scale menu sets. It
+// is no button: it takes no focus, and its tooltip says what it shows.
 class LockImageView : public QWidget {
     Q_OBJECT
 
@@ -54,6 +56,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showState();
+
     LockImage m_image = LockImage::Locked;
 };
 

@@ -5,11 +5,13 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 
@@ -88,6 +90,23 @@ struct FakeConverter {
     }
 };
 
+// Begun first and ended last; `files` files begun and as many ended, none before it began.
+testing::AssertionResult progressIsWellFormed(const std::vector<int>& codes, size_t files)
+{
+    if (codes.size() != 2 * files + 2 || codes.front() != kRunStatusBegun
+        || codes.back() != kRunStatusEnded)
+        return testing::AssertionFailure() << "codes: " << testing::PrintToString(codes);
+    size_t begun = 0;
+    size_t ended = 0;
+    for (size_t i = 1; i + 1 < codes.size(); ++i) {
+        begun += codes[i] == kRunStatusFileBegun;
+        ended += codes[i] == kRunStatusFileEnded;
+        if (ended > begun || begun + ended != i)
+            return testing::AssertionFailure() << "codes: " << testing::PrintToString(codes);
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
 {
     ScratchFolder out;
@@ -100,7 +119,7 @@ TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
     const std::vector<ImageListEntry> snapshot
         = { entryFor("/p/row3.jpg"), entryFor("/p/bad-row7.jpg"), entryFor("/p/row9.png") };
     const RunReport report = ConvertImage(snapshot, out.path(), host, converter.function());
-    EXPECT_EQ(host.codes, (std::vector<int> { 1, 3, 3, 3, 5 }));
+    EXPECT_EQ(host.codes, (std::vector<int> { 1, 3, 4, 3, 4, 3, 4, 5 }));
     // Numbers follow the position in the run, not the row; extensions follow the source.
     EXPECT_EQ(report.outputs,
         (std::vector<std::filesystem::path> { out / "Trip1.jpg", out / "Trip3.png" }));
@@ -250,7 +269,7 @@ TEST(BatchRun, ParallelRunsWriteTheSameFilesAsOneJob)
         RecordingRunHost host;
         host.maintain = false;
         const RunReport report = ConvertImage(snapshot, out, host, ConvertInProcess, jobs);
-        EXPECT_EQ(host.codes, (std::vector<int> { 1, 3, 3, 3, 3, 3, 3, 5 }));
+        EXPECT_TRUE(progressIsWellFormed(host.codes, 6));
         EXPECT_EQ(report.written, 5);
         ASSERT_EQ(report.failures.size(), 1u);
         EXPECT_EQ(report.failures[0].source, testData("corrupt/png-broken.png"));
@@ -451,8 +470,117 @@ TEST(BatchRun, AfterACancelNoFileIsBegunWhateverTheNumberOfJobs)
         EXPECT_TRUE(report.cancelled);
         EXPECT_EQ(begun.size(), jobs);
         EXPECT_EQ(report.written, static_cast<int64_t>(jobs));
-        EXPECT_EQ(host.codes.size(), jobs + 2); // begun, one per file begun, ended
+        EXPECT_TRUE(progressIsWellFormed(host.codes, jobs)); // the files begun all end
     }
+}
+
+// The progress counts the files that have ended (written or failed), not those begun: with
+// files held in the converter, nothing is counted; each one released is counted once, with the
+// number ended so far, also while the run waits for a free place or for the last files.
+TEST(BatchRun, FilesAreCountedWhenTheyEnd)
+{
+    struct Event {
+        int code;
+        int64_t index;
+        std::string name;
+    };
+    class CountingHost : public RecordingRunHost {
+    public:
+        void changeProgressStatus(int code, int64_t index, const std::string& name) override
+        {
+            std::lock_guard lock(mutex);
+            events.push_back({ code, index, name });
+            changed.notify_all();
+        }
+        // Waits for the `count`th event and returns it.
+        Event waitForEvent(size_t count)
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return events.size() >= count; });
+            return events[count - 1];
+        }
+        size_t eventCount()
+        {
+            std::lock_guard lock(mutex);
+            return events.size();
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<Event> events;
+    };
+
+    // Each file is held until the test releases it; "bad" files then fail.
+    struct Gates {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::set<std::string> begun;
+        std::set<std::string> released;
+        void release(const std::string& name)
+        {
+            std::lock_guard lock(mutex);
+            released.insert(name);
+            changed.notify_all();
+        }
+        void waitBegun(const std::string& name)
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return begun.contains(name); });
+        }
+    } gates;
+    const FileConverter convert
+        = [&](const std::filesystem::path& source, const std::filesystem::path& output,
+              const ImageConversion&, const FileAttributes*, std::string* reason) {
+              const std::string name = source.filename().string();
+              {
+                  std::unique_lock lock(gates.mutex);
+                  gates.begun.insert(name);
+                  gates.changed.notify_all();
+                  gates.changed.wait(lock, [&] { return gates.released.contains(name); });
+              }
+              if (name.starts_with("bad")) {
+                  *reason = "the file cannot be decoded";
+                  return false;
+              }
+              std::ofstream(output) << "out";
+              return true;
+          };
+
+    ScratchFolder out;
+    CountingHost host;
+    const std::vector<ImageListEntry> snapshot
+        = { entryFor("/p/a.jpg"), entryFor("/p/bad-b.jpg"), entryFor("/p/c.jpg") };
+    std::thread run([&] { ConvertImage(snapshot, out.path(), host, convert, 2); });
+
+    gates.waitBegun("a.jpg");
+    gates.waitBegun("bad-b.jpg");
+    // Run begun, two files begun, none ended: the third waits for a free place.
+    const Event secondBegun = host.waitForEvent(3);
+    EXPECT_EQ(secondBegun.code, kRunStatusFileBegun);
+    EXPECT_EQ(host.eventCount(), 3u);
+
+    // The failed file ends first: one file done, while "a" still converts.
+    gates.release("bad-b.jpg");
+    const Event first = host.waitForEvent(4);
+    EXPECT_EQ(first.code, kRunStatusFileEnded);
+    EXPECT_EQ(first.index, 1);
+    EXPECT_EQ(first.name, "bad-b.jpg");
+    const Event third = host.waitForEvent(5);
+    EXPECT_EQ(third.code, kRunStatusFileBegun);
+    EXPECT_EQ(third.index, 3);
+
+    gates.release("c.jpg");
+    gates.release("a.jpg");
+    run.join();
+    ASSERT_EQ(host.events.size(), 8u);
+    std::multiset<std::string> endedNames;
+    for (size_t i = 5; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.events[i].code, kRunStatusFileEnded);
+        EXPECT_EQ(host.events[i].index, static_cast<int64_t>(i) - 3);
+        endedNames.insert(host.events[i].name);
+    }
+    EXPECT_EQ(endedNames, (std::multiset<std::string> { "a.jpg", "c.jpg" }));
+    EXPECT_EQ(host.events.back().code, kRunStatusEnded);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "WorkerProtocol.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -465,10 +466,14 @@ TEST(WorkerPool, ABatchWithCrashingAndCorruptFilesFinishes)
     QuietRunHost host;
     const RunReport report = ConvertImage(snapshot, folder / "out", host, pool.converter(), 2);
 
-    std::vector<int> expectedCodes(files.size() + 2, kRunStatusFileBegun);
-    expectedCodes.front() = kRunStatusBegun;
-    expectedCodes.back() = kRunStatusEnded;
-    EXPECT_EQ(host.codes, expectedCodes);
+    // Every file begun also ends, crashed or not.
+    ASSERT_EQ(host.codes.size(), 2 * files.size() + 2);
+    EXPECT_EQ(host.codes.front(), kRunStatusBegun);
+    EXPECT_EQ(host.codes.back(), kRunStatusEnded);
+    EXPECT_EQ(std::count(host.codes.begin(), host.codes.end(), kRunStatusFileBegun),
+        static_cast<std::ptrdiff_t>(files.size()));
+    EXPECT_EQ(std::count(host.codes.begin(), host.codes.end(), kRunStatusFileEnded),
+        static_cast<std::ptrdiff_t>(files.size()));
 
     std::map<std::string, std::string> failed;
     for (const auto& failure : report.failures)

@@ -517,7 +517,8 @@ TEST(ResizeControlsTest, QualityControls)
         { kImageTypeJPEG, true },
         { kImageTypePNG, false },
         { kImageTypeTIFF, false },
-        { kImageTypeWebP, false },
+        { kImageTypeWebP, true },
+        { kImageTypeGIF, false },
         { 24, false },
     };
     for (const Case& c : cases) {
@@ -529,6 +530,36 @@ TEST(ResizeControlsTest, QualityControls)
         EXPECT_EQ(controls.imageQualityLowStaticText.enabled, c.enabled);
         EXPECT_EQ(controls.imageQualityMediumStaticText.enabled, c.enabled);
         EXPECT_EQ(controls.imageQualityBestStaticText.enabled, c.enabled);
+    }
+
+    // With each file keeping its own format, the list decides: the slider is on when some
+    // output takes a quality, a source in a format that is not kept being written as JPEG.
+    struct ListCase {
+        const char* name;
+        std::vector<const char*> files;
+        bool enabled;
+    };
+    const ListCase lists[] = {
+        { "empty list", {}, true },
+        { "lossless only", { "/p/a.png", "/p/b.TIFF", "/p/c.bmp", "/p/d.gif" }, false },
+        { "one JPEG among them", { "/p/a.png", "/p/b.tif", "/p/c.JPG" }, true },
+        { "WebP", { "/p/a.png", "/p/b.webp" }, true },
+        { "JPEG 2000", { "/p/a.jp2" }, true },
+        { "raw written as JPEG", { "/p/a.png", "/p/IMG_1.CR2" }, true },
+        { "PSD and EXR", { "/p/a.psd", "/p/b.exr" }, false },
+    };
+    controls.destImageTypePopUpButton.selectedTag = kImageTypeSameAsSource;
+    for (const ListCase& c : lists) {
+        SCOPED_TRACE(c.name);
+        std::vector<ImageListEntry> list;
+        for (const char* file : c.files)
+            list.push_back({ file, {}, 100.0f, 100.0f, 72.0f });
+        controls.setImageList(&list);
+        controls.SetImageTypeSecondaryOption();
+        EXPECT_EQ(controls.imageQualitySlider.enabled, c.enabled);
+        EXPECT_EQ(controls.imageQualityStaticText.enabled, c.enabled);
+        EXPECT_EQ(controls.imageQualityBestStaticText.enabled, c.enabled);
+        controls.setImageList(nullptr);
     }
 
     const std::pair<double, const char*> captions[] = {

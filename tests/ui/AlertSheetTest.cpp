@@ -77,6 +77,66 @@ class AlertSheetTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The message under a short title keeps its width: one line when it fits a comfortable
+    // reading width, otherwise wrapped at that width, never in a column as narrow as the title.
+    void theMessageIsNotSqueezedUnderAShortTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("invalid size")
+            << "“0” is not a valid size."
+            << "Enter a number greater than zero, or choose Discard to empty the field.";
+        QTest::newRow("invalid resolution") << "0 dots per inch is not a valid resolution."
+                                            << "Enter a resolution from 1 to 3000 dots per inch.";
+        QTest::newRow("long message")
+            << "Stop?"
+            << QString("Every word of this message is short but there are many. ").repeated(8);
+        QTest::newRow("lines") << "Done."
+                               << "3 images could not be resized:\na-rather-long-file-name.jpg: "
+                                  "the file is damaged\nb.jpg: the disk is full";
+    }
+    void theMessageIsNotSqueezedUnderAShortTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QMainWindow window;
+        window.resize(800, 600);
+        window.show();
+        int labelWidth = 0;
+        int labelHeight = 0;
+        QFont font;
+        QTimer::singleShot(10, [&] {
+            QMessageBox* box = shownAlert();
+            QVERIFY(box);
+            auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+            QVERIFY(label);
+            QCOMPARE(label->text(), message);
+            labelWidth = label->width();
+            // The height of the text as wrapped at the label's width.
+            const QMargins margins = label->contentsMargins();
+            labelHeight = label->heightForWidth(label->width()) - margins.top() - margins.bottom();
+            font = label->font();
+            buttonTitled(box, "OK")->click();
+        });
+        ShowAlertSheet(title, message, "OK", "Discard", QString(), &window);
+        const QFontMetrics metrics(font);
+        const QStringList lines = message.split('\n');
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const int readable = 70 * metrics.averageCharWidth();
+        if (widest <= readable) {
+            // Each line on one line of the alert.
+            QVERIFY2(
+                labelWidth >= widest, qPrintable(QString("%1 < %2").arg(labelWidth).arg(widest)));
+            QVERIFY2(labelHeight <= lines.size() * metrics.lineSpacing(),
+                qPrintable(QString::number(labelHeight)));
+        } else {
+            QVERIFY2(labelWidth >= readable,
+                qPrintable(QString("%1 < %2").arg(labelWidth).arg(readable)));
+        }
+    }
+
     void buttonCodesOnTheMainThread_data()
     {
         QTest::addColumn<QString>("button");

@@ -4,7 +4,9 @@
 #include "Localization.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -434,6 +436,43 @@ private Q_SLOTS:
     // Thousands of rows are added, sorted and removed in blocks, and the view asks the model
     // only about the rows it shows: the work of the window does not grow with every row. (Speed
     // itself belongs in bench/, never in a test.)
+    // With hundreds of rows the controls after the list are one Tab away, and one Shift+Tab
+    // comes back; the arrow keys still walk the rows.
+    void theListIsOneStopOfTheTabChain()
+    {
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        ImageTableModel model;
+        std::vector<ImageListEntry> entries;
+        for (int i = 0; i < 300; ++i)
+            entries.push_back(entry(qPrintable(QString("/p/%1").arg(i)), 10, 10));
+        model.insertEntries(std::move(entries), 0);
+        auto* view = new ImageTableView(&window);
+        view->setModel(&model);
+        auto* after = new QLineEdit(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(view);
+        layout->addWidget(after);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        view->setFocus(Qt::TabFocusReason);
+        view->selectRow(0);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 1);
+        QCOMPARE(view->selectedRowNumbers(), QList<int>({ 1 }));
+
+        QTest::keyClick(view, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
+        // Leaving and coming back keeps the selection.
+        QCOMPARE(view->selectedRowNumbers(), QList<int>({ 1 }));
+    }
+
     void fiveThousandRowsStayQuick()
     {
         class CountingModel : public ImageTableModel {

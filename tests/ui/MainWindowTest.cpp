@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -31,14 +32,18 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
+#include <condition_variable>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,7 +311,19 @@ private Q_SLOTS:
         w.ConvertAll();
         QVERIFY(w.waitUntilIdle(60000));
 
-        QCOMPARE(codes, std::vector<int>({ 1, 3, 3, 3, 3, 3, 5 }));
+        // Begun, then each file begun and, in the order they finish, each file ended; ended.
+        QCOMPARE(codes.size(), size_t(12));
+        QCOMPARE(codes.front(), 1);
+        QCOMPARE(codes.back(), 5);
+        int begun = 0;
+        int ended = 0;
+        for (size_t i = 1; i + 1 < codes.size(); ++i) {
+            begun += codes[i] == 3;
+            ended += codes[i] == 4;
+            QVERIFY(ended <= begun);
+        }
+        QCOMPARE(begun, 5);
+        QCOMPARE(ended, 5);
         QCOMPARE(w.lastRunReport().written, 5);
         QVERIFY(w.lastRunReport().failures.empty());
         QCOMPARE(
@@ -603,6 +620,232 @@ private Q_SLOTS:
         QVERIFY(w.waitUntilIdle(30000));
         QVERIFY(!w.lastRunReport().started);
         QVERIFY(filesIn(destination.path()).isEmpty());
+    }
+
+    // Tab leaves the list in one press for the options, Shift+Tab comes back, and one round of
+    // Tab goes through the options, the rename box and the resize buttons back to the list,
+    // however long the list. In Preferences the stops follow the layout, Choose… before Open.
+    void theKeyboardReachesEverything()
+    {
+        auto window = windowWithImages(12, QString(), true);
+        MainWindow& w = *window;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ImageTableView* table = w.imageListTable();
+        table->setFocus(Qt::TabFocusReason);
+        table->selectRow(0);
+        QTest::keyClick(table, Qt::Key_Down); // the arrows walk the rows
+        QCOMPARE(table->selectedRowNumbers(), QList<int>({ 1 }));
+        QTest::keyClick(table, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(),
+            static_cast<QWidget*>(w.resizeOptionsView()->scaleProprtionallyPopupOutlet()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(table));
+
+        QList<QWidget*> stops;
+        for (int press = 0; press < 100; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == table)
+                break;
+            stops << QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(table));
+        QVERIFY(!stops.isEmpty());
+        QCOMPARE(stops.back(), static_cast<QWidget*>(w.convertAllButton));
+        QCOMPARE(stops[stops.size() - 2], static_cast<QWidget*>(w.convertButton));
+        // In layout order: the resize options, then the rename box, then the buttons.
+        int part = 0;
+        for (QWidget* stop : stops) {
+            const int its = w.resizeOptionsView()->isAncestorOf(stop)   ? 0
+                : w.renameBoxView()->isAncestorOf(stop)                 ? 1
+                : stop == w.convertButton || stop == w.convertAllButton ? 2
+                                                                        : -1;
+            QVERIFY2(its >= part,
+                qPrintable(stop->objectName() + " " + stop->metaObject()->className()));
+            part = its;
+        }
+        const QList<QWidget*> resizeStops { w.resizeOptionsView()->scaleProprtionallyPopupOutlet(),
+            w.resizeOptionsView()->widthTextField(),
+            w.resizeOptionsView()->sizeFormatTypePopupButton(),
+            w.resizeOptionsView()->imageQualitySlider() };
+        int last = -1;
+        for (QWidget* expected : resizeStops) {
+            const int at = static_cast<int>(stops.indexOf(expected));
+            QVERIFY2(at > last, expected->objectName().toUtf8());
+            last = at;
+        }
+        QVERIFY(!stops.contains(w.resizeOptionsView()->lockUnlockImageView()));
+
+        // Preferences, with a destination so that Open is on.
+        QTemporaryDir destination;
+        w.settings().destination.SetDestinationURL(destination.path());
+        w.PreferencesAction();
+        QDialog* preferences = w.preferencesDialog();
+        QVERIFY(QTest::qWaitForWindowActive(preferences));
+        GeneralOptionsView* general = w.generalOptionsView();
+        DestinationOptionsView* folder = w.destinationOptionAccessaryView();
+        QList<QWidget*> expected { general->addRecursiveCheckBox(),
+            general->maintainDirectoryCheckBox(), general->overwriteExistingCheckBox(),
+            general->preserveMetadataCheckBox(), general->preserveCreatedDateCheckBox(),
+            general->preserveModifiedDateCheckBox(), folder->destinationPathTextField(),
+            folder->chooseButton(), folder->openDestinationButton(),
+            folder->useAsDestinationFolderCheckBox(), w.doNotShowAlertCheckBox(),
+            preferences->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok) };
+        expected.removeIf([](QWidget* widget) { return !widget->isEnabled(); });
+        QApplication::setActiveWindow(preferences);
+        expected.front()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), expected.front());
+        QList<QWidget*> shown { expected.front() };
+        for (int press = 1; press < expected.size() + 1; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            shown << QApplication::focusWidget();
+        }
+        QCOMPARE(shown.mid(0, expected.size()), expected);
+        QCOMPARE(shown.back(), expected.front()); // and round again
+        preferences->accept();
+    }
+
+    // While a run goes on, the list scrolls and its selection moves by keys, the count says
+    // how many files are done, and everything that would change the run is refused: adding,
+    // removing, resizing again, drops, the options it took, the preferences. Escape cancels.
+    void theListStaysUsableWhileARunGoesOn()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(40, destination.path(), true);
+        MainWindow& w = *window;
+        w.resize(900, 420);
+        w.doNotShowAlertCheckBox()->setChecked(true);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Each conversion waits for a permit from the test.
+        struct Permits {
+            std::mutex mutex;
+            std::condition_variable changed;
+            int count = 0;
+            int calls = 0;
+            void give(int n)
+            {
+                std::lock_guard lock(mutex);
+                count += n;
+                changed.notify_all();
+            }
+            ~Permits() { give(1 << 20); }
+        };
+        auto permits = std::make_shared<Permits>();
+        // Whatever happens, the run is let go before the window closes.
+        const std::unique_ptr<Permits, void (*)(Permits*)> letGo(
+            permits.get(), [](Permits* p) { p->give(1 << 20); });
+        w.makeConverter = [permits] {
+            return FileConverter(
+                [permits](const std::filesystem::path& source, const std::filesystem::path& output,
+                    const ImageConversion& request, const FileAttributes* attributes,
+                    std::string* reason) {
+                    {
+                        std::unique_lock lock(permits->mutex);
+                        ++permits->calls;
+                        permits->changed.wait(lock, [&] { return permits->count > 0; });
+                        --permits->count;
+                    }
+                    return ConvertInProcess(source, output, request, attributes, reason);
+                });
+        };
+        ProgressSheet* sheet = w.exportProgressSheet();
+        ImageTableView* table = w.imageListTable();
+        w.ConvertAll();
+        QTRY_VERIFY(sheet->isVisible());
+        QTRY_COMPARE(
+            sheet->conversionProgressStaticText()->toolTip().left(13), QString("0 of 40 done,"));
+
+        // Looking: scrolling and selecting by keys.
+        QVERIFY(table->isEnabled());
+        QVERIFY(!QApplication::activeModalWidget());
+        table->setFocus();
+        table->selectRow(0);
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->selectedRowNumbers(), QList<int>({ 1 }));
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(table, Qt::Key_Up);
+        QCOMPARE(table->selectedRowNumbers(), QList<int>({ 38 }));
+        QVERIFY(table->verticalScrollBar()->value() > 0);
+        QVERIFY(w.selectAllMenuItem->isEnabled());
+
+        // Changing: refused.
+        for (QAction* item : { w.addToolbarItem, w.removeToolbarItem, w.removeAllToolbarItem,
+                 w.convertToolbarItem, w.convertAllToolbarItem, w.removeMenuItem, w.convertMenuItem,
+                 w.addFolderMenuItem, w.preferencesMenuItem })
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        QVERIFY(!w.convertButton->isEnabled());
+        QVERIFY(!w.resizeOptionsView()->isEnabled());
+        QVERIFY(!w.renameBoxView()->isEnabled());
+        QTest::keyClick(table, Qt::Key_Delete);
+        w.Remove();
+        w.RemoveAll();
+        w.ConvertAll();
+        QCOMPARE(w.imageListViewContents().size(), size_t(40));
+        QMimeData drop;
+        drop.setUrls({ QUrl::fromLocalFile(m_files->path()) });
+        QVERIFY(!w.imageListModel()->canDropMimeData(&drop, Qt::CopyAction, 0, 0, {}));
+        QVERIFY(!w.imageListModel()->dropMimeData(&drop, Qt::CopyAction, 0, 0, {}));
+
+        // One file done: the count says so.
+        permits->give(1);
+        QTRY_COMPARE(sheet->fileProcessingIndex, int64_t(1));
+        QVERIFY(sheet->conversionProgressStaticText()->toolTip().startsWith("1 of 40 done"));
+        QCOMPARE(sheet->conversionProgressIndicator()->value(), 1);
+
+        // Escape in the list stops the run, which then says what it wrote.
+        answerWhenShown([](QMessageBox* box) { buttonNamed(box, "OK")->click(); });
+        QTest::keyClick(table, Qt::Key_Escape);
+        QVERIFY(!sheet->cancelButton()->isEnabled());
+        permits->give(1 << 20);
+        QVERIFY(w.waitUntilIdle(60000));
+        QVERIFY(w.lastRunReport().cancelled);
+        QVERIFY(w.lastRunReport().written < 40);
+        QCOMPARE(w.imageListViewContents().size(), size_t(40));
+        // Only the one run ran.
+        {
+            std::lock_guard lock(permits->mutex);
+            QCOMPARE(static_cast<int64_t>(permits->calls), w.lastRunReport().written);
+        }
+        // Afterwards everything is back.
+        QVERIFY(w.addToolbarItem->isEnabled());
+        QVERIFY(w.convertAllToolbarItem->isEnabled());
+        QVERIFY(w.preferencesMenuItem->isEnabled());
+        QVERIFY(w.resizeOptionsView()->isEnabled());
+        QVERIFY(w.imageListModel()->canDropMimeData(&drop, Qt::CopyAction, 0, 0, {}));
+    }
+
+    // The quality slider is on when some file of the list will be written with a quality, and
+    // follows the list as it changes.
+    void theQualitySliderFollowsTheList()
+    {
+        auto window = windowWithImages(0, QString(), true);
+        MainWindow& w = *window;
+        QSlider* slider = w.resizeOptionsView()->imageQualitySlider();
+        QVERIFY(slider->isEnabled()); // nothing to say yet
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QStringList lossless;
+        for (const char* name : { "a.png", "c.bmp" }) {
+            const QString path = QDir(m_files->path()).filePath(name);
+            QVERIFY(image.save(path));
+            lossless << path;
+        }
+        lossless << QDir(m_files->path()).filePath("b.tif");
+        QVERIFY(QFile::copy(KESTRANE_TESTDATA "/alpha/tiff-rgba.tif", lossless.back()));
+        w.openFiles(lossless);
+        QVERIFY(w.waitUntilIdle(30000));
+        QCOMPARE(w.imageListViewContents().size(), size_t(3));
+        QVERIFY(!slider->isEnabled());
+        QVERIFY(!w.resizeOptionsView()->imageQualityStaticText()->isEnabled());
+
+        w.openFiles(makeImages(m_files->path(), 1, "jpeg"));
+        QVERIFY(w.waitUntilIdle(30000));
+        QVERIFY(slider->isEnabled());
+        w.imageListTable()->SelectRowStartingAtRow(3);
+        w.Remove();
+        QCOMPARE(w.imageListViewContents().size(), size_t(3));
+        QVERIFY(!slider->isEnabled());
+        w.RemoveAll();
+        QVERIFY(slider->isEnabled());
     }
 
     void theCompletionAlertAnswers()
@@ -1004,7 +1247,7 @@ private Q_SLOTS:
             resize->scaleProprtionallyPopupOutlet()->currentText(), QString("Fit to Rectangle"));
         QCOMPARE(resize->widthTextField()->text(), QString("1024"));
         QCOMPARE(resize->heightTextField()->text(), QString("768"));
-        QCOMPARE(resize->sizeFormatTypePopupButton()->currentText(), QString("pixels"));
+        QCOMPARE(resize->sizeFormatTypePopupButton()->currentText(), QString("Pixels"));
         QVERIFY(resize->sharpenImageCheckButton()->isChecked());
         QVERIFY(resize->resolutionCheckBox()->isChecked());
         QCOMPARE(resize->resolutionComboBoxOutlet()->currentText(), QString("300"));

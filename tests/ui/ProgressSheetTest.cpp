@@ -4,6 +4,7 @@
 #include "Localization.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -15,7 +16,9 @@ class ProgressSheetTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { InstallTranslations(); }
 
-    void aRunOfThreeFilesFillsTheBar()
+    // The count and the bar say how many files are done: a file begun names itself but counts
+    // only when it ends (written or failed), so "1 of 3" means one is done.
+    void aRunCountsFilesAsTheyEnd()
     {
         QMainWindow window;
         window.resize(800, 600);
@@ -25,24 +28,37 @@ private Q_SLOTS:
         sheet.numOfFilesForConversion = 3;
         sheet.BeginProgressSheet(false);
         QVERIFY(sheet.isVisible());
-        QCOMPARE(sheet.windowModality(), Qt::WindowModal);
-        QCOMPARE(sheet.conversionProgressIndicator()->maximum(), 5);
+        QVERIFY(!sheet.isWindow()); // a panel of the window, which stays usable
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(sheet.conversionProgressIndicator()->maximum(), 3);
 
-        sheet.ChangeProgressStatus(1);
-        QCOMPARE(sheet.conversionProgressStaticText()->toolTip(), QString("Resizing 0 of 3"));
-        const QStringList names { "a.jpg", "b.png", "c.tif" };
-        for (int i = 0; i < 3; ++i) {
-            sheet.currentProcessingPDFFileName = names[i];
-            sheet.ChangeProgressStatus(3);
-            QCOMPARE(sheet.conversionProgressStaticText()->toolTip(),
-                QString("Resizing %1 of 3 %2").arg(i + 1).arg(names[i]));
+        struct Step {
+            int code;
+            const char* name; // of the file begun, for code 3
+            const char* line;
+            int bar;
+        };
+        const Step steps[] = {
+            { 1, "", "0 of 3 done", 0 },
+            { 3, "a.jpg", "0 of 3 done, resizing a.jpg", 0 },
+            { 3, "b.png", "0 of 3 done, resizing b.png", 0 },
+            { 4, "", "1 of 3 done, resizing b.png", 1 },
+            { 3, "c.tif", "1 of 3 done, resizing c.tif", 1 },
+            { 7, "", "1 of 3 done, resizing c.tif", 1 }, // not a status: nothing changes
+            { -1, "", "1 of 3 done, resizing c.tif", 1 },
+            { 0, "", "1 of 3 done, resizing c.tif", 1 },
+            { 4, "", "2 of 3 done, resizing c.tif", 2 },
+            { 4, "", "3 of 3 done, resizing c.tif", 3 },
+            { 5, "", "3 of 3 done, resizing c.tif", 3 },
+        };
+        for (const Step& step : steps) {
+            if (step.code == 3)
+                sheet.currentProcessingPDFFileName = step.name;
+            sheet.ChangeProgressStatus(step.code);
+            QCOMPARE(sheet.conversionProgressStaticText()->toolTip(), QString(step.line));
+            QVERIFY2(sheet.conversionProgressIndicator()->value() == step.bar, step.line);
         }
-        sheet.ChangeProgressStatus(7); // not a status: nothing changes
-        sheet.ChangeProgressStatus(-1);
-        QCOMPARE(sheet.conversionProgressIndicator()->value(), 4);
-        QCOMPARE(sheet.conversionProgressStaticText()->toolTip(), QString("Resizing 3 of 3 c.tif"));
-        sheet.ChangeProgressStatus(5);
-        QCOMPARE(sheet.conversionProgressIndicator()->value(), 5);
+        QCOMPARE(sheet.fileProcessingIndex, 3);
         sheet.EndProgressSheet(false);
         QVERIFY(!sheet.isVisible());
         QVERIFY(sheet.conversionProgressStaticText()->text().isEmpty());
@@ -69,7 +85,10 @@ private Q_SLOTS:
     void cancelDisablesTheButtonUntilTheNextRun()
     {
         QMainWindow window;
+        auto* list = new QLineEdit(&window);
+        window.setCentralWidget(list);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         std::atomic<bool> cancel { false };
         ProgressSheet sheet(&window, cancel);
         sheet.numOfFilesForConversion = 10;
@@ -83,6 +102,16 @@ private Q_SLOTS:
         sheet.EndProgressSheet(false);
         sheet.BeginProgressSheet(false);
         QVERIFY(sheet.cancelButton()->isEnabled());
+        QVERIFY(!cancel.load());
+
+        // Escape cancels from anywhere in the window while the sheet is shown, and only then.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(cancel.load());
+        QVERIFY(!sheet.cancelButton()->isEnabled());
+        cancel = false;
+        sheet.EndProgressSheet(false);
+        QTest::keyClick(list, Qt::Key_Escape);
         QVERIFY(!cancel.load());
     }
 };

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QSignalSpy changed(v, &ResizeOptionsView::changed);
         // The defaults at launch: "Fit to Width" in percent.
         QCOMPARE(v->scaleProprtionallyPopupOutlet()->currentText(), QString("Fit to Width"));
-        QCOMPARE(v->sizeFormatTypePopupButton()->currentText(), QString("percent"));
+        QCOMPARE(v->sizeFormatTypePopupButton()->currentText(), QString("Percent"));
         QCOMPARE(v->widthTextField()->text(), QString("100"));
         QVERIFY(v->heightTextField()->text().isEmpty());
         QVERIFY(!v->heightTextField()->isEnabled());
@@ -143,20 +143,20 @@ private Q_SLOTS:
 
         // Percent cannot fit a rectangle: the unit moves to pixels with its default values.
         choose(v->scaleProprtionallyPopupOutlet(), "Fit to Rectangle");
-        QCOMPARE(v->sizeFormatTypePopupButton()->currentText(), QString("pixels"));
+        QCOMPARE(v->sizeFormatTypePopupButton()->currentText(), QString("Pixels"));
         QCOMPARE(v->widthTextField()->text(), QString("800"));
         QCOMPARE(v->heightTextField()->text(), QString("600"));
         QVERIFY(v->heightTextField()->isEnabled());
         QVERIFY(v->heightLabel()->isEnabled());
         QVERIFY(v->heightTextField()->placeholderText().isEmpty());
-        QVERIFY(!itemEnabled(v->sizeFormatTypePopupButton(), "percent"));
+        QVERIFY(!itemEnabled(v->sizeFormatTypePopupButton(), "Percent"));
         QVERIFY(!v->lockLinesBox()->isHidden());
         QCOMPARE(v->lockUnlockImageView()->image(), LockImage::Locked);
 
         choose(v->scaleProprtionallyPopupOutlet(), "Stretch to Fill Rectangle");
         QVERIFY(v->lockLinesBox()->isHidden());
         QCOMPARE(v->lockUnlockImageView()->image(), LockImage::Unlocked);
-        QVERIFY(itemEnabled(v->sizeFormatTypePopupButton(), "percent"));
+        QVERIFY(itemEnabled(v->sizeFormatTypePopupButton(), "Percent"));
 
         choose(v->scaleProprtionallyPopupOutlet(), "Fit to Width");
         QCOMPARE(v->widthTextField()->text(), QString("800"));
@@ -173,27 +173,73 @@ private Q_SLOTS:
         QCOMPARE(m_window->settings.resize.currentScaleOption, int32_t(kScaleFitWidth));
     }
 
+    // The padlock is a sign of the scale option, not a toggle: it takes no focus and is no tab
+    // stop, a click on it changes nothing, and its tooltip and name say what it shows.
+    void thePadlockIsASignOfTheScaleOption()
+    {
+        ResizeOptionsView* v = view();
+        v->show();
+        QVERIFY(QTest::qWaitForWindowActive(v));
+        LockImageView* lock = v->lockUnlockImageView();
+        QCOMPARE(lock->focusPolicy(), Qt::NoFocus);
+        QSet<QString> tips;
+        struct Case {
+            const char* scale;
+            LockImage image;
+            const char* name;
+        };
+        const Case cases[] = {
+            { "Fit to Width", LockImage::Locked, "Proportions kept" },
+            { "Stretch to Fill Rectangle", LockImage::Unlocked, "Proportions not kept" },
+            { "Crop to Rectangle", LockImage::Unlocked, "Proportions not kept" },
+            { "Fill and Crop to Rectangle", LockImage::Locked, "Proportions kept" },
+        };
+        for (const Case& c : cases) {
+            choose(v->scaleProprtionallyPopupOutlet(), c.scale);
+            QCOMPARE(lock->image(), c.image);
+            QCOMPARE(lock->accessibleName(), QString(c.name));
+            QVERIFY2(!lock->toolTip().isEmpty(), c.scale);
+            tips.insert(lock->toolTip());
+            const QStringList before = shownState(*v);
+            QSignalSpy changed(v, &ResizeOptionsView::changed);
+            QTest::mouseClick(lock, Qt::LeftButton);
+            QTest::mouseDClick(lock, Qt::LeftButton);
+            QCOMPARE(lock->image(), c.image);
+            QCOMPARE(shownState(*v), before);
+            QCOMPARE(changed.count(), 0);
+        }
+        QCOMPARE(tips.size(), 2); // one tooltip for each state
+        // Tab from the width field goes on to the height field, never to the padlock.
+        v->widthTextField()->setFocus();
+        QTest::keyClick(v->widthTextField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(v->heightTextField()));
+    }
+
     void unitChangeWithoutReferenceImage_data()
     {
         QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("width");
-        const char* const cases[][2] = {
-            { "inches", "11.11" },
-            { "cm", "28.22" },
-            { "mm", "282.22" },
-            { "points", "800" },
-            { "pixels", "800" },
+        // Shown capitalised like the other menus; presets keep the names they always stored.
+        const char* const cases[][3] = {
+            { "Inches", "inches", "11.11" },
+            { "cm", "cm", "28.22" },
+            { "mm", "mm", "282.22" },
+            { "Points", "points", "800" },
+            { "Pixels", "pixels", "800" },
         };
         for (const auto& c : cases)
-            QTest::newRow(c[0]) << QString(c[0]) << QString(c[1]);
+            QTest::newRow(c[0]) << QString(c[0]) << QString(c[1]) << QString(c[2]);
     }
 
     void unitChangeWithoutReferenceImage()
     {
         QFETCH(QString, unit);
+        QFETCH(QString, stored);
         QFETCH(QString, width);
         choose(view()->sizeFormatTypePopupButton(), unit);
         QCOMPARE(view()->sizeFormatTypePopupButton()->currentText(), unit);
+        QCOMPARE(m_window->settings.resize.sizeFormatTypePopupButton.selectedTitle(), stored);
         QCOMPARE(view()->widthTextField()->text(), width);
         // "Fit to Width" leaves the height out of use.
         QVERIFY(view()->heightTextField()->text().isEmpty());
@@ -206,7 +252,7 @@ private Q_SLOTS:
         choose(v->imageDimentionsPopupOutlet(), "1920 x 1080");
         QCOMPARE(v->imageDimentionsPopupOutlet()->currentText(), QString("1920 x 1080"));
         QCOMPARE(v->scaleProprtionallyPopupOutlet()->currentText(), QString("Fit to Rectangle"));
-        QCOMPARE(v->sizeFormatTypePopupButton()->currentText(), QString("pixels"));
+        QCOMPARE(v->sizeFormatTypePopupButton()->currentText(), QString("Pixels"));
         QCOMPARE(v->widthTextField()->text(), QString("1920"));
         QCOMPARE(v->heightTextField()->text(), QString("1080"));
         QVERIFY(v->resampleImageCheckButton()->isChecked());
@@ -236,7 +282,7 @@ private Q_SLOTS:
         for (const QString& title : needResampling)
             QVERIFY2(!itemEnabled(v->scaleProprtionallyPopupOutlet(), title), qPrintable(title));
         QVERIFY(itemEnabled(v->scaleProprtionallyPopupOutlet(), "Fit to Height"));
-        QVERIFY(!itemEnabled(v->sizeFormatTypePopupButton(), "pixels"));
+        QVERIFY(!itemEnabled(v->sizeFormatTypePopupButton(), "Pixels"));
         QVERIFY(!v->imageDimentionsPopupOutlet()->isEnabled());
         QVERIFY(!v->imageDimentionsLabel()->isEnabled());
         QVERIFY(!v->savePresetButton()->isEnabled());
@@ -247,7 +293,7 @@ private Q_SLOTS:
         v->resampleImageCheckButton()->click();
         for (const QString& title : needResampling)
             QVERIFY2(itemEnabled(v->scaleProprtionallyPopupOutlet(), title), qPrintable(title));
-        QVERIFY(itemEnabled(v->sizeFormatTypePopupButton(), "pixels"));
+        QVERIFY(itemEnabled(v->sizeFormatTypePopupButton(), "Pixels"));
         QVERIFY(v->imageDimentionsPopupOutlet()->isEnabled());
         QVERIFY(v->savePresetButton()->isEnabled());
         QVERIFY(v->resolutionCheckBox()->isEnabled());
