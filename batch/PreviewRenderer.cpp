@@ -41,7 +41,33 @@ std::optional<PlannedDestination> planOne(
     return planned;
 }
 
+// Keeps the alert of an invalid value instead of showing it.
+class SilentOptionsHost : public OptionsHost {
+public:
+    int showAlertSheet(const OptionAlert& alert) override
+    {
+        field = alert.field;
+        return kAlertDefaultButton;
+    }
+    void clearField(OptionField) override { }
+    void focusField(OptionField) override { }
+
+    OptionField field = OptionField::Width;
+};
+
 } // namespace
+
+std::optional<ImageConversion> PreviewRequestFor(
+    const ConversionControlsSnapshot& controls, OptionField* invalid)
+{
+    ImageConversion request {};
+    SilentOptionsHost host;
+    if (IsConversionOptionsValid(&request, controls, host))
+        return request;
+    if (invalid)
+        *invalid = host.field;
+    return std::nullopt;
+}
 
 PreviewPlan PlanPreviewDestinations(const PreviewPlanOrder& order)
 {

@@ -10,6 +10,7 @@
 // answer to an older order is dropped.
 
 #include "ImageListEntry.h"
+#include "OptionsCapture.h"
 #include "Preview.h"
 #include "RenamePattern.h"
 #include "WorkerPool.h"
@@ -57,6 +58,11 @@ struct PreviewPlan {
 // The plan of the reference row in both runs. Reads the file system (free names, whether two
 // paths are one file), creates nothing; any thread.
 PreviewPlan PlanPreviewDestinations(const PreviewPlanOrder& order);
+
+// The request a run would send with these controls; none when a value is one that the run
+// would refuse with an alert, and then `invalid` names its field. Shows nothing; any thread.
+std::optional<ImageConversion> PreviewRequestFor(
+    const ConversionControlsSnapshot& controls, OptionField* invalid = nullptr);
 
 // What to render.
 struct PreviewOrder {

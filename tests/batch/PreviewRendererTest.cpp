@@ -1,0 +1,316 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The preview of the reference row against what runs really do: the measured size of its output
+// against the file a run writes with the same settings, and the planned output paths and
+// conflicts against the files that a Resize of the selection and a Resize All write.
+
+#include "PreviewRenderer.h"
+
+#include "BatchRun.h"
+#include "EntryFor.h"
+#include "ImageSource.h"
+#include "TestSupport.h"
+#include "WorkerPool.h"
+#include "WorkerProtocol.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace {
+
+class QuietRunHost : public RunHost {
+public:
+    int showAlertSheet(const OptionAlert&) override { return kAlertDefaultButton; }
+    void clearField(OptionField) override { }
+    void focusField(OptionField) override { }
+    ConversionControlsSnapshot conversionControls() override { return controls; }
+    RenameSettings renameSettings() override { return rename; }
+    bool maintainDirectory() override { return maintain; }
+    bool overwriteExisting() override { return overwrite; }
+    bool preserveCreationDate() override { return false; }
+    bool preserveModificationDate() override { return false; }
+    void beginProgress(int64_t) override { }
+    void changeProgressStatus(int, int64_t, const std::string&) override { }
+    void endProgress() override { }
+    bool isCancelled() override { return false; }
+    void clearCancel() override { }
+    void runCompleted(const RunReport&) override { }
+
+    ConversionControlsSnapshot controls;
+    RenameSettings rename;
+    bool maintain = false;
+    bool overwrite = false;
+};
+
+ConversionControlsSnapshot controlsFor(int32_t option, double width, double height)
+{
+    ConversionControlsSnapshot controls;
+    controls.currentScaleOption = option;
+    controls.widthValue = width;
+    controls.heightValue = height;
+    controls.widthText = std::to_string(width);
+    controls.heightText = std::to_string(height);
+    return controls;
+}
+
+// Collects what a renderer delivers.
+struct Deliveries {
+    std::mutex mutex;
+    std::vector<PreviewRendering> all;
+
+    PreviewRenderer::Delivery sink()
+    {
+        return [this](PreviewRendering rendering) {
+            std::lock_guard lock(mutex);
+            all.push_back(std::move(rendering));
+        };
+    }
+    std::optional<PreviewRendering> lastPicture()
+    {
+        std::lock_guard lock(mutex);
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->kind == PreviewRendering::Picture)
+                return *it;
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(PreviewRenderer, MeasuredSizeIsTheSizeARunWrites)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        ConversionControlsSnapshot controls;
+    };
+    auto with = [](ConversionControlsSnapshot controls, auto change) {
+        change(controls);
+        return controls;
+    };
+    const Case cases[] = {
+        { "JPEG at low quality", "formats/jpeg/rgb-progressive.jpg",
+            with(controlsFor(kScaleFitRectangle, 200, 200),
+                [](auto& c) { c.qualitySliderValue = 0.3; }) },
+        { "JPEG at high quality, sharpened, metadata kept", "formats/jpeg/rgb-sample-a98-icc.jpg",
+            with(controlsFor(kScaleFitWidth, 150, 0),
+                [](auto& c) {
+                    c.qualitySliderValue = 0.95;
+                    c.sharpen = true;
+                    c.preserveMetadata = true;
+                }) },
+        { "PNG at half size", "formats/png/rgb.png",
+            with(controlsFor(kScaleFitRectangle, 50, 50),
+                [](auto& c) { c.sizeFormatType = kUnitPercent; }) },
+        { "centre crop of a TIFF at 300 dpi", "formats/tiff/rgb-lzw.tif",
+            with(controlsFor(kScaleCrop, 60, 40),
+                [](auto& c) {
+                    c.resolutionEnabled = c.resolutionOn = true;
+                    c.resolutionValue = 300;
+                }) },
+        { "cover and crop of a GIF", "formats/gif/static.gif",
+            controlsFor(kScaleCoverCrop, 90, 30) },
+    };
+    WorkerPool pool(1, std::chrono::minutes(5), KESTRANE_WORKER_PROGRAM);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto request = PreviewRequestFor(c.controls);
+        ASSERT_TRUE(request);
+        Deliveries deliveries;
+        {
+            PreviewRenderer renderer(deliveries.sink(), KESTRANE_WORKER_PROGRAM);
+            renderer.render({ testData(c.source), *request, 120, 90, true, std::nullopt });
+            ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
+        }
+        const auto picture = deliveries.lastPicture();
+        ASSERT_TRUE(picture);
+        ASSERT_TRUE(picture->ok) << picture->reason << " " << picture->details;
+
+        ScratchFolder folder;
+        QuietRunHost host;
+        host.controls = c.controls;
+        const RunReport report
+            = ConvertImage({ entryFor(testData(c.source)) }, folder.path(), host, pool.converter());
+        ASSERT_EQ(report.outputs.size(), 1u);
+        EXPECT_EQ(picture->result.fileSize, std::filesystem::file_size(report.outputs[0]));
+        ImageSourceInfo written;
+        ASSERT_TRUE(OpenImageSourceInfo(written, report.outputs[0]));
+        EXPECT_EQ(picture->result.pixelsWide, written.pixelsWide);
+        EXPECT_EQ(picture->result.pixelsHigh, written.pixelsHigh);
+        EXPECT_DOUBLE_EQ(picture->result.dpi, ResolutionX(written));
+
+        // Both pictures fit the view and keep the output's and the source's proportions.
+        const PreviewPixels& shown = picture->result.output;
+        EXPECT_TRUE(shown.width <= 120 && shown.height <= 90 && shown.width > 0);
+        EXPECT_EQ(shown.rgba.size(), size_t(shown.width) * size_t(shown.height) * 4);
+        EXPECT_NEAR(double(shown.width) / shown.height,
+            double(written.pixelsWide) / written.pixelsHigh, 0.1);
+        EXPECT_GT(picture->result.original.width, 0);
+        EXPECT_TRUE(picture->result.viewError.empty()) << picture->result.viewError;
+    }
+}
+
+TEST(PreviewRenderer, FailureCarriesTheReasonAndInvalidOptionsNameTheirField)
+{
+    ScratchFolder folder;
+    const auto broken = folder / "broken.jpg";
+    {
+        std::ofstream out(broken, std::ios::binary);
+        out << "\xff\xd8\xff\xe0 this is not the rest of a JPEG";
+    }
+    Deliveries deliveries;
+    {
+        PreviewRenderer renderer(deliveries.sink(), KESTRANE_WORKER_PROGRAM);
+        renderer.render({ broken, *PreviewRequestFor(controlsFor(kScaleFitRectangle, 10, 10)), 64,
+            64, true, std::nullopt });
+        ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
+    }
+    const auto picture = deliveries.lastPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->ok);
+    EXPECT_FALSE(picture->reason.empty());
+    EXPECT_EQ(picture->result.fileSize, 0u);
+
+    OptionField field = OptionField::Width;
+    EXPECT_FALSE(PreviewRequestFor(controlsFor(kScaleFitRectangle, 100, 0), &field));
+    EXPECT_EQ(field, OptionField::Height);
+}
+
+TEST(PreviewRenderer, OnlyTheNewestOrderIsAnswered)
+{
+    Deliveries deliveries;
+    PreviewRenderer renderer(deliveries.sink(), KESTRANE_WORKER_PROGRAM);
+    const auto source = testData("formats/jpeg/rgb-progressive.jpg");
+    std::vector<uint64_t> generations;
+    for (double width : { 40.0, 50.0, 60.0, 70.0 }) {
+        generations.push_back(
+            renderer.render({ source, *PreviewRequestFor(controlsFor(kScaleFitWidth, width, 0)),
+                100, 100, false, std::nullopt }));
+    }
+    ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
+    const auto picture = deliveries.lastPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->generation, generations.back());
+    EXPECT_EQ(picture->result.pixelsWide, 70);
+    // Orders made while another waited replaced it: at most the first one ran before the last.
+    std::lock_guard lock(deliveries.mutex);
+    EXPECT_LE(deliveries.all.size(), 2u);
+    for (const auto& rendering : deliveries.all)
+        EXPECT_TRUE(rendering.generation == generations.front()
+            || rendering.generation == generations.back());
+}
+
+// The plan shown for the reference row against the files that runs write.
+TEST(PreviewDestinations, AreWhereRunsWrite)
+{
+    struct Case {
+        const char* name;
+        std::vector<int64_t> selection;
+        int64_t reference;
+        RenameSettings rename;
+        bool maintain;
+        bool overwrite;
+        bool destinationIsSourceFolder;
+        bool sameFile; // expected flags, both runs
+        bool replacesSource; // in the Resize of the selection
+    };
+    RenameSettings keep;
+    RenameSettings numbered;
+    numbered.nameType = NameTypeNew;
+    numbered.firstText = "trip";
+    numbered.numberType = NumberTypeAfter;
+    numbered.leadingZeros = 2;
+    numbered.startNumber = 7;
+    RenameSettings oneName = numbered;
+    oneName.numberType = NumberTypeNone;
+    const Case cases[] = {
+        { "numbered by position in the selection", { 1, 3 }, 3, numbered, true, false, false, false,
+            false },
+        { "one selected file goes to the destination itself", { 2 }, 2, keep, true, false, false,
+            false, false },
+        { "a taken name gets the next free one", { 0, 1 }, 0, keep, false, false, false, false,
+            false },
+        { "two inputs write one file", { 0, 1, 2 }, 1, oneName, false, true, false, true, false },
+        { "an output replaces its source", { 0 }, 0, keep, false, true, true, false, true },
+        { "the reference row is not selected", { 0 }, 3, numbered, true, false, false, false,
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const auto added = scratch / "added";
+        std::filesystem::create_directories(added / "sub");
+        const auto sample = testData("formats/jpeg/rgb-baseline.jpg");
+        std::vector<ImageListEntry> list;
+        for (const char* name : { "a.jpg", "b.jpg", "sub/c.jpg", "sub/d.jpg" }) {
+            std::filesystem::copy_file(sample, added / name);
+            list.push_back(entryFor(added / name, added));
+        }
+        const auto destination = c.destinationIsSourceFolder ? added : scratch / "out";
+        std::filesystem::create_directories(destination);
+        std::filesystem::copy_file(
+            sample, destination / "b.jpg", std::filesystem::copy_options::skip_existing);
+
+        PreviewPlanOrder order;
+        order.list = list;
+        order.selectedRows = c.selection;
+        order.referenceRow = c.reference;
+        order.destination = destination;
+        order.rename = c.rename;
+        order.maintainDirectory = c.maintain;
+        order.overwrite = c.overwrite;
+        const PreviewPlan plan = PlanPreviewDestinations(order);
+        const auto inSelection = std::find(c.selection.begin(), c.selection.end(), c.reference);
+        ASSERT_EQ(plan.selection.has_value(), inSelection != c.selection.end());
+        ASSERT_TRUE(plan.all);
+
+        QuietRunHost host;
+        host.controls = controlsFor(kScaleFitRectangle, 50, 50);
+        host.rename = c.rename;
+        host.maintain = c.maintain;
+        host.overwrite = c.overwrite;
+        auto runAndCompare = [&](const std::vector<int64_t>& rows,
+                                 const PlannedDestination& shown) {
+            const auto snapshot = GetItemsForIndexSet(list, rows);
+            ASSERT_TRUE(snapshot);
+            // What a run does is planned before it: the plan of the moment it starts.
+            std::vector<std::filesystem::path> before;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(destination))
+                before.push_back(entry.path());
+            const RunReport report = ConvertImage(*snapshot, destination, host, ConvertInProcess);
+            ASSERT_TRUE(report.failures.empty());
+            ASSERT_EQ(report.outputs.size(), snapshot->size());
+            EXPECT_EQ(shown.runSize, snapshot->size());
+            EXPECT_EQ(shown.destination, report.outputs[shown.position]);
+            EXPECT_EQ(!shown.sameFileSources.empty(), c.sameFile);
+            // Back to the state before the run, for the other run.
+            for (const auto& output : report.outputs) {
+                if (std::find(before.begin(), before.end(), output) == before.end())
+                    std::filesystem::remove(output);
+            }
+        };
+        if (plan.selection) {
+            EXPECT_EQ(plan.selection->replacesSource, c.replacesSource);
+            runAndCompare(c.selection, *plan.selection);
+        }
+        runAndCompare({ 0, 1, 2, 3 }, *plan.all);
+    }
+}
+
+TEST(PreviewDestinations, WithoutAFolderYetShowTheNameBelowTheOneToBeChosen)
+{
+    PreviewPlanOrder order;
+    order.list = { entryFor("/photos/2026/x.CR2", "/photos"), entryFor("/photos/y.png") };
+    order.selectedRows = { 0, 1 };
+    order.referenceRow = 0;
+    order.maintainDirectory = true;
+    const PreviewPlan plan = PlanPreviewDestinations(order);
+    ASSERT_TRUE(plan.selection && plan.all);
+    EXPECT_TRUE(plan.all->folderChosenAtRun);
+    EXPECT_EQ(plan.all->destination, std::filesystem::path("2026/x.jpg"));
+    EXPECT_FALSE(plan.all->replacesSource);
+    order.referenceRow = 5;
+    EXPECT_FALSE(PlanPreviewDestinations(order).all);
+}
+
+} // namespace
