@@ -187,7 +187,7 @@ void PreviewRenderer::serve()
             std::lock_guard check(m_mutex);
             current = !m_ending && generation == m_generation;
         }
-        if (current) {
+        if (current && order.withPicture) {
             PreviewJob job;
             job.source = order.source.string();
             job.request = order.request;

@@ -71,6 +71,7 @@ struct PreviewOrder {
     int viewWidth = 0;
     int viewHeight = 0;
     bool withOriginal = false;
+    bool withPicture = true; // false: only the plan (the options are not valid)
     std::optional<PreviewPlanOrder> plan; // planned first, and delivered on its own
 };
 

@@ -119,7 +119,7 @@ TEST(PreviewRenderer, MeasuredSizeIsTheSizeARunWrites)
         Deliveries deliveries;
         {
             PreviewRenderer renderer(deliveries.sink(), KESTRANE_WORKER_PROGRAM);
-            renderer.render({ testData(c.source), *request, 120, 90, true, std::nullopt });
+            renderer.render({ testData(c.source), *request, 120, 90, true, true, std::nullopt });
             ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
         }
         const auto picture = deliveries.lastPicture();
@@ -162,7 +162,7 @@ TEST(PreviewRenderer, FailureCarriesTheReasonAndInvalidOptionsNameTheirField)
     {
         PreviewRenderer renderer(deliveries.sink(), KESTRANE_WORKER_PROGRAM);
         renderer.render({ broken, *PreviewRequestFor(controlsFor(kScaleFitRectangle, 10, 10)), 64,
-            64, true, std::nullopt });
+            64, true, true, std::nullopt });
         ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
     }
     const auto picture = deliveries.lastPicture();
@@ -185,7 +185,7 @@ TEST(PreviewRenderer, OnlyTheNewestOrderIsAnswered)
     for (double width : { 40.0, 50.0, 60.0, 70.0 }) {
         generations.push_back(
             renderer.render({ source, *PreviewRequestFor(controlsFor(kScaleFitWidth, width, 0)),
-                100, 100, false, std::nullopt }));
+                100, 100, false, true, std::nullopt }));
     }
     ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
     const auto picture = deliveries.lastPicture();
