@@ -372,6 +372,7 @@ void PreviewPane::showPlan(const PreviewPlan& plan)
 void PreviewPane::showPicture(const PreviewRendering& rendering)
 {
     if (!rendering.ok) {
+        m_fileSize = 0;
         m_result = QImage();
         m_canvas->result = m_result;
         m_facts->clear();
@@ -381,6 +382,7 @@ void PreviewPane::showPicture(const PreviewRendering& rendering)
         return;
     }
     const PreviewResult& result = rendering.result;
+    m_fileSize = result.fileSize;
     const qreal ratio = m_canvas->devicePixelRatioF();
     m_result = imageOf(result.output);
     m_result.setDevicePixelRatio(ratio);
@@ -425,6 +427,7 @@ void PreviewPane::showMessage(const QString& text, const QString& details)
 
 void PreviewPane::clearAll()
 {
+    m_fileSize = 0;
     m_result = QImage();
     m_original = QImage();
     m_originalOf.clear();
@@ -456,6 +459,21 @@ QString PreviewPane::selectionDestinationText() const
 QString PreviewPane::allDestinationText() const
 {
     return m_allDestination->text();
+}
+
+QString PreviewPane::selectionDestinationPath() const
+{
+    return m_selectionDestination->toolTip();
+}
+
+QString PreviewPane::allDestinationPath() const
+{
+    return m_allDestination->toolTip();
+}
+
+bool PreviewPane::waitUntilRendered(std::chrono::milliseconds limit)
+{
+    return m_renderer->waitUntilIdle(limit);
 }
 
 QSize PreviewPane::sizeHint() const

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -65,8 +66,14 @@ public:
     QImage shownOriginal() const { return m_original; }
     QString message() const;
     QString factsText() const;
+    // The lines about where the output goes (with their warnings), and the paths they show.
     QString selectionDestinationText() const;
     QString allDestinationText() const;
+    QString selectionDestinationPath() const;
+    QString allDestinationPath() const;
+    uint64_t shownFileSize() const { return m_fileSize; }
+    // Waits up to `limit` until no request waits or renders; its answer may still be queued.
+    bool waitUntilRendered(std::chrono::milliseconds limit);
     uint64_t requestedGeneration() const { return m_generation; }
     uint64_t shownGeneration() const { return m_shownGeneration; }
     int picturesShown() const { return m_picturesShown; }
@@ -96,6 +103,7 @@ private:
     uint64_t m_generation = 0;
     uint64_t m_shownGeneration = 0;
     int m_picturesShown = 0;
+    uint64_t m_fileSize = 0;
     QSize m_renderedSize;
     std::filesystem::path m_originalOf; // the source whose original is shown
     std::filesystem::path m_requestedSource;
