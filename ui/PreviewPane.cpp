@@ -38,6 +38,10 @@ QString formatName(const QString& extension)
         return QStringLiteral("JPEG 2000");
     if (lower == QLatin1String("exr"))
         return QStringLiteral("OpenEXR");
+    if (lower == QLatin1String("webp"))
+        return QStringLiteral("WebP");
+    if (lower == QLatin1String("heic") || lower == QLatin1String("heif"))
+        return QStringLiteral("HEIF");
     return extension.toUpper();
 }
 
