@@ -7,6 +7,7 @@
 #include "WorkerProtocol.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,6 +40,17 @@ std::optional<PlannedDestination> planOne(
     for (size_t other : InputsWritingSameFile(plan, position))
         planned.sameFileSources.push_back(plan[other].source);
     return planned;
+}
+
+// A new folder only this user may enter; empty when none can be made.
+std::filesystem::path makePrivateFolder()
+{
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        base = "/tmp";
+    std::string pattern = (base / "kestrane-preview-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
 }
 
 // Keeps the alert of an invalid value instead of showing it.
@@ -195,9 +207,17 @@ void PreviewRenderer::serve()
             job.viewWidth = std::clamp(order.viewWidth, 1, kMaxPreviewSide);
             job.viewHeight = std::clamp(order.viewHeight, 1, kMaxPreviewSide);
             job.withOriginal = order.withOriginal;
+            // The output goes to a private folder made and removed here, so that nothing stays
+            // behind even when the worker is lost in the middle of a file.
+            const std::filesystem::path folder = makePrivateFolder();
+            job.folder = folder.string();
             PreviewRendering picture;
             std::string failure;
             const auto answer = m_worker->request(EncodePreviewJob(job), FileTimeLimit(), failure);
+            if (!folder.empty()) {
+                std::error_code ec;
+                std::filesystem::remove_all(folder, ec);
+            }
             std::string why;
             if (!answer)
                 why = failure;

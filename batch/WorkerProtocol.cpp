@@ -251,7 +251,7 @@ std::optional<WorkerMessage> answerPreviewJob(const WorkerMessage& message)
     job.request.sourceURL = job.source;
     PreviewResult result;
     std::string reason;
-    const bool ok = RenderConversionPreview(job.request, job.extension, job.viewWidth,
+    const bool ok = RenderConversionPreview(job.request, job.extension, job.folder, job.viewWidth,
         job.viewHeight, job.withOriginal, result, &reason);
     return EncodePreviewResult(ok, reason, result);
 }
@@ -260,8 +260,8 @@ std::optional<WorkerMessage> answerPreviewJob(const WorkerMessage& message)
 
 WorkerMessage EncodePreviewJob(const PreviewJob& job)
 {
-    WorkerMessage message = { "preview", job.extension, number(int64_t(job.viewWidth)),
-        number(int64_t(job.viewHeight)), number(int64_t(job.withOriginal)) };
+    WorkerMessage message = { "preview", job.source, job.extension, number(int64_t(job.viewWidth)),
+        number(int64_t(job.viewHeight)), number(int64_t(job.withOriginal)), job.folder };
     const WorkerMessage convert = EncodeConvertJob(job.source, std::string(), job.request, nullptr);
     message.insert(message.end(), convert.begin(), convert.end());
     return message;
@@ -269,18 +269,20 @@ WorkerMessage EncodePreviewJob(const PreviewJob& job)
 
 bool DecodePreviewJob(const WorkerMessage& m, PreviewJob& job)
 {
-    if (m.size() < 5 || m[0] != "preview")
+    if (m.size() < 7 || m[0] != "preview")
         return false;
     int64_t width = 0, height = 0, original = 0;
-    if (!parse(m[2], width) || !parse(m[3], height) || !parse(m[4], original) || width < 1
+    if (!parse(m[3], width) || !parse(m[4], height) || !parse(m[5], original) || width < 1
         || height < 1 || width > kMaxPreviewSide || height > kMaxPreviewSide)
         return false;
-    const WorkerMessage convert(m.begin() + 5, m.end());
+    const WorkerMessage convert(m.begin() + 7, m.end());
     std::string destination;
     std::optional<FileAttributes> attributes;
-    if (!DecodeConvertJob(convert, job.source, destination, job.request, attributes))
+    if (!DecodeConvertJob(convert, job.source, destination, job.request, attributes)
+        || job.source != m[1])
         return false;
-    job.extension = m[1];
+    job.extension = m[2];
+    job.folder = m[6];
     job.viewWidth = static_cast<int>(width);
     job.viewHeight = static_cast<int>(height);
     job.withOriginal = original != 0;

@@ -46,6 +46,7 @@ struct PreviewJob {
     std::string source;
     ImageConversion request {};
     std::string extension;
+    std::string folder; // the private folder the output is written in
     int viewWidth = 0;
     int viewHeight = 0;
     bool withOriginal = false;

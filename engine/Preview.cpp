@@ -9,16 +9,22 @@
 #include <cstdlib>
 #include <glib.h>
 #include <system_error>
+#include <vector>
 #include <vips/vips8>
 
 namespace {
 
-// A private folder (mode 0700) removed with everything in it when the preview is done, however
-// it ends.
+// A private folder (mode 0700) removed with everything in it
+// (or, in a folder given, the files made in it) when the preview is done, however it ends.
 class PrivateFolder {
 public:
-    PrivateFolder()
+    explicit PrivateFolder(const std::filesystem::path& given)
+        : m_given(!given.empty())
     {
+        if (m_given) {
+            m_path = given;
+            return;
+        }
         std::error_code ec;
         std::filesystem::path base = std::filesystem::temp_directory_path(ec);
         if (ec)
@@ -30,8 +36,20 @@ public:
     ~PrivateFolder()
     {
         std::error_code ec;
-        if (!m_path.empty())
+        if (m_path.empty())
+            return;
+        if (!m_given) {
             std::filesystem::remove_all(m_path, ec);
+            return;
+        }
+        for (const auto& file : m_made)
+            std::filesystem::remove(file, ec);
+    }
+    // A file made in a folder given, to be removed with the preview.
+    std::filesystem::path made(const std::filesystem::path& file)
+    {
+        m_made.push_back(file);
+        return file;
     }
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -40,6 +58,8 @@ public:
 
 private:
     std::filesystem::path m_path;
+    bool m_given = false;
+    std::vector<std::filesystem::path> m_made;
 };
 
 // `file` reduced to fit `width` × `height` by the engine itself, so that every format it reads
@@ -121,7 +141,8 @@ bool showFile(const std::filesystem::path& file, const std::filesystem::path& pn
 } // namespace
 
 bool RenderConversionPreview(const ImageConversion& request, const std::string& extension,
-    int viewWidth, int viewHeight, bool withOriginal, PreviewResult& result, std::string* reason)
+    const std::filesystem::path& privateFolder, int viewWidth, int viewHeight, bool withOriginal,
+    PreviewResult& result, std::string* reason)
 {
     result = {};
     auto fail = [reason](const std::string& why) {
@@ -129,7 +150,7 @@ bool RenderConversionPreview(const ImageConversion& request, const std::string& 
             *reason = why;
         return false;
     };
-    const PrivateFolder folder;
+    PrivateFolder folder(privateFolder);
     if (folder.path().empty())
         return fail("could not make a temporary folder for the preview");
     const int width = std::clamp(viewWidth, 1, kMaxPreviewSide);
@@ -142,6 +163,7 @@ bool RenderConversionPreview(const ImageConversion& request, const std::string& 
     if (!CreateTemporaryFile(
             folder.path(), output, &why, extension.empty() ? std::string() : "." + extension))
         return fail(why);
+    folder.made(output);
     ImageConversion job = request;
     job.returnImage = false;
     job.fillDestination = true;
@@ -164,10 +186,11 @@ bool RenderConversionPreview(const ImageConversion& request, const std::string& 
     ReleaseImageSourceInfo(info);
 
     std::string viewError;
-    if (!showFile(output, folder.path() / "output.png", width, height, 0, result.output, viewError))
+    if (!showFile(output, folder.made(folder.path() / "output.png"), width, height, 0,
+            result.output, viewError))
         result.viewError = viewError;
     if (withOriginal
-        && !showFile(request.sourceURL, folder.path() / "original.png", width, height,
+        && !showFile(request.sourceURL, folder.made(folder.path() / "original.png"), width, height,
             request.maxSourcePixels, result.original, viewError)
         && result.viewError.empty())
         result.viewError = viewError;

@@ -36,10 +36,12 @@ struct PreviewResult {
 };
 
 // Converts `request.sourceURL` with `request` into a temporary file named with `extension` (the
-// output's, without the dot, as the run names it), then fills `result`. `viewWidth` and
+// output's, without the dot, as the run names it) in `folder` (an existing private folder, whose
+// owner removes it should this process die; empty: a private folder of the call's own), then
+// fills `result`. `viewWidth` and
 // `viewHeight` (1 to kMaxPreviewSide, larger values are reduced) bound the pictures, which are
 // never enlarged. With `withOriginal` the source is also read at that size. False when the
 // conversion fails, with the engine's reason; nothing is left on disk either way.
 bool RenderConversionPreview(const ImageConversion& request, const std::string& extension,
-    int viewWidth, int viewHeight, bool withOriginal, PreviewResult& result,
-    std::string* reason = nullptr);
+    const std::filesystem::path& folder, int viewWidth, int viewHeight, bool withOriginal,
+    PreviewResult& result, std::string* reason = nullptr);

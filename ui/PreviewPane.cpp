@@ -254,6 +254,13 @@ void PreviewPane::updateNow()
         clearAll();
         return;
     }
+    if (m_canvas->width() < 16 || m_canvas->height() < 16) {
+        // Folded away: rendered again when it is given room (see resizeEvent).
+        m_renderer->clear();
+        m_generation = 0;
+        m_renderedSize = QSize();
+        return;
+    }
     const std::filesystem::path source = inputs.list[size_t(inputs.referenceRow)].imageURL;
     OptionField invalid = OptionField::Width;
     const auto request = PreviewRequestFor(inputs.controls, &invalid);

@@ -176,6 +176,34 @@ TEST(PreviewRenderer, FailureCarriesTheReasonAndInvalidOptionsNameTheirField)
     EXPECT_EQ(field, OptionField::Height);
 }
 
+// A worker lost in the middle of a preview: the reason is told, and no temporary file stays.
+TEST(PreviewRenderer, ALostWorkerIsToldAndLeavesNothingBehind)
+{
+    ScratchFolder temporary;
+    ScratchFolder folder;
+    std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), folder / "crash.jpg");
+    const char* saved = std::getenv("TMPDIR");
+    const std::string restore = saved ? saved : "";
+    ::setenv("TMPDIR", temporary.path().c_str(), 1);
+    Deliveries deliveries;
+    {
+        PreviewRenderer renderer(deliveries.sink(), KESTRANE_CRASHING_WORKER_PROGRAM);
+        renderer.render(
+            { folder / "crash.jpg", *PreviewRequestFor(controlsFor(kScaleFitRectangle, 10, 10)), 64,
+                64, true, true, std::nullopt });
+        ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
+    }
+    if (saved)
+        ::setenv("TMPDIR", restore.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    const auto picture = deliveries.lastPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->ok);
+    EXPECT_FALSE(picture->reason.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+}
+
 TEST(PreviewRenderer, OnlyTheNewestOrderIsAnswered)
 {
     Deliveries deliveries;
