@@ -2,6 +2,7 @@
 #include "PreviewPane.h"
 
 #include "DestinationNaming.h"
+#include "WorkerProtocol.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -229,7 +230,13 @@ void PreviewPane::setInputSource(std::function<PreviewInputs()> source)
 
 void PreviewPane::schedule()
 {
-    m_debounce.start();
+    // Each change waits for the next one, but no change waits longer than this for a steady
+    // stream of others (the list's rows change while thumbnails arrive, for example).
+    constexpr qint64 kLongestWaitMs = 500;
+    if (!m_debounce.isActive())
+        m_pendingSince.start();
+    if (m_pendingSince.elapsed() < kLongestWaitMs)
+        m_debounce.start();
 }
 
 void PreviewPane::setMode(Mode mode)
@@ -251,6 +258,7 @@ void PreviewPane::updateNow()
     if (inputs.referenceRow < 0 || static_cast<size_t>(inputs.referenceRow) >= inputs.list.size()) {
         m_renderer->clear();
         m_generation = 0;
+        m_shownPictureKey.clear();
         clearAll();
         return;
     }
@@ -276,6 +284,17 @@ void PreviewPane::updateNow()
     order.withOriginal = m_originalOf != source || view != m_renderedSize || m_original.isNull();
     m_renderedSize = view;
     m_extension = QString::fromStdString(OutputExtension(source, order.request.options.outputType));
+    // What decides the picture: the request, the view, and the file as it is now. When it is
+    // the one on screen (only the naming changed), only the plan is made again.
+    std::error_code ec;
+    const auto modified = std::filesystem::last_write_time(source, ec);
+    WorkerMessage key = EncodeConvertJob(source.string(), std::string(), order.request, nullptr);
+    key.push_back(std::to_string(view.width()) + "x" + std::to_string(view.height()));
+    key.push_back(std::to_string(ec ? 0 : modified.time_since_epoch().count()));
+    key.push_back(std::to_string(std::filesystem::file_size(source, ec)));
+    if (order.withPicture && !order.withOriginal && key == m_shownPictureKey)
+        order.withPicture = false;
+    m_requestedPictureKey = order.withPicture ? std::move(key) : WorkerMessage();
 
     PreviewPlanOrder plan;
     plan.list = std::move(inputs.list);
@@ -297,6 +316,7 @@ void PreviewPane::updateNow()
         m_originalOf.clear();
     }
     m_requestedSource = source;
+    const bool withPicture = order.withPicture;
     m_generation = m_renderer->render(std::move(order));
     if (!request) {
         //% "width"
@@ -310,10 +330,11 @@ void PreviewPane::updateNow()
         }
         m_result = QImage();
         m_canvas->result = m_result;
+        m_shownPictureKey.clear();
         //% "The %1 is not valid: a run would ask for another value."
         showMessage(qtTrId("PreviewInvalidOption").arg(field));
         m_facts->clear();
-    } else if (m_result.isNull()) {
+    } else if (withPicture && m_result.isNull()) {
         //% "Rendering…"
         showMessage(qtTrId("PreviewRendering"));
     }
@@ -327,6 +348,7 @@ void PreviewPane::receive(PreviewRendering rendering)
     if (rendering.kind == PreviewRendering::Plan) {
         showPlan(rendering.plan);
     } else {
+        m_shownPictureKey = m_requestedPictureKey;
         showPicture(rendering);
         ++m_picturesShown;
     }

@@ -13,6 +13,7 @@
 #include "PreviewRenderer.h"
 #include "RenamePattern.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -99,6 +101,10 @@ private:
     std::unique_ptr<PreviewRenderer> m_renderer;
     std::function<PreviewInputs()> m_source;
     QTimer m_debounce;
+    QElapsedTimer m_pendingSince;
+    // What decided the picture asked for last, and the one on screen (see updateNow()).
+    std::vector<std::string> m_requestedPictureKey;
+    std::vector<std::string> m_shownPictureKey;
     Mode m_mode = Mode::Result;
     uint64_t m_generation = 0;
     uint64_t m_shownGeneration = 0;

@@ -191,7 +191,11 @@ private Q_SLOTS:
         QVERIFY2(written.exists(), qPrintable(written.filePath()));
         QCOMPARE(uint64_t(written.size()), shownSize);
 
-        // Overwriting with one name for all: the pane flags the inputs that write one file.
+        // Overwriting with one name for all: the pane flags the inputs that write one file. Only
+        // the naming changed, so the picture on screen is not made again.
+        QVERIFY(pane->waitUntilRendered(kLimit));
+        QCoreApplication::processEvents();
+        const int pictures = pane->picturesShown();
         settings.general.overwriteExistingCheckButton.checked = true;
         settings.rename.addNumberPopupButton.selectedTag = NumberTypeNone;
         settings.rename.changeAddNumberPositionPopupAction();
@@ -200,6 +204,9 @@ private Q_SLOTS:
         QTRY_VERIFY(pane->allDestinationText().contains(QStringLiteral("p0.jpg, p1.jpg")));
         QVERIFY(pane->selectionDestinationText().contains(QStringLiteral("p0.jpg")));
         QCOMPARE(pane->selectionDestinationPath(), QDir(destination).filePath("trip.jpg"));
+        QVERIFY(pane->waitUntilRendered(kLimit));
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->picturesShown(), pictures);
     }
 };
 
