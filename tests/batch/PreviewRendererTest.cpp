@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
+using namespace std::string_literals;
+
 namespace {
 
 class QuietRunHost : public RunHost {
@@ -174,6 +176,75 @@ TEST(PreviewRenderer, FailureCarriesTheReasonAndInvalidOptionsNameTheirField)
     OptionField field = OptionField::Width;
     EXPECT_FALSE(PreviewRequestFor(controlsFor(kScaleFitRectangle, 100, 0), &field));
     EXPECT_EQ(field, OptionField::Height);
+}
+
+// The answer comes from a process that reads hostile files: whatever it says, the pictures the
+// window builds from it have exactly the bytes their size needs.
+TEST(PreviewProtocol, AnswersAreCheckedBeforeUse)
+{
+    PreviewResult result;
+    result.fileSize = 123456;
+    result.pixelsWide = 640;
+    result.pixelsHigh = 480;
+    result.dpi = 299.5;
+    result.output = { 2, 1, std::string(8, '\x7f') };
+    result.viewError = "odd\nbytes\0"s;
+    const WorkerMessage good = EncodePreviewResult(true, "", result);
+    bool ok = false;
+    std::string reason;
+    PreviewResult decoded;
+    ASSERT_TRUE(DecodePreviewResult(good, ok, reason, decoded));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(decoded.fileSize, 123456u);
+    EXPECT_DOUBLE_EQ(decoded.dpi, 299.5);
+    EXPECT_EQ(decoded.output.rgba, result.output.rgba);
+    EXPECT_EQ(decoded.viewError, result.viewError);
+
+    const struct {
+        const char* name;
+        size_t field;
+        std::string value;
+    } bad[] = {
+        { "bytes short of the size", 9, std::string(7, 'x') },
+        { "bytes beyond the size", 9, std::string(9, 'x') },
+        { "a side above the limit", 7, std::to_string(kMaxPreviewSide + 1) },
+        { "a negative side", 8, "-1" },
+        { "a size that overflows", 10, "4294967296" },
+        { "a negative file size", 2, "-5" },
+        { "not a number", 3, "12a" },
+        { "an unknown status", 0, "fine" },
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        WorkerMessage message = good;
+        message[c.field] = c.value;
+        EXPECT_FALSE(DecodePreviewResult(message, ok, reason, decoded));
+    }
+    WorkerMessage shorter = good;
+    shorter.pop_back();
+    EXPECT_FALSE(DecodePreviewResult(shorter, ok, reason, decoded));
+
+    // A job survives the trip, and one whose parts disagree is refused.
+    PreviewJob job;
+    job.source = "/photos/a b.jpg";
+    job.extension = "jpg";
+    job.folder = "/tmp/kestrane-preview-x";
+    job.viewWidth = 300;
+    job.viewHeight = 200;
+    job.withOriginal = true;
+    job.request.options.quality = 0.42;
+    PreviewJob back;
+    ASSERT_TRUE(DecodePreviewJob(EncodePreviewJob(job), back));
+    EXPECT_EQ(back.source, job.source);
+    EXPECT_EQ(back.folder, job.folder);
+    EXPECT_EQ(back.viewWidth, 300);
+    EXPECT_TRUE(back.withOriginal);
+    EXPECT_DOUBLE_EQ(back.request.options.quality, 0.42);
+    WorkerMessage mismatched = EncodePreviewJob(job);
+    mismatched[1] = "/photos/other.jpg";
+    EXPECT_FALSE(DecodePreviewJob(mismatched, back));
+    job.viewWidth = 0;
+    EXPECT_FALSE(DecodePreviewJob(EncodePreviewJob(job), back));
 }
 
 // A worker lost in the middle of a preview: the reason is told, and no temporary file stays.
