@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RenamePattern.h"
 
+#include "DestinationNaming.h"
+#include "ImageConversion.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -70,11 +73,15 @@ std::string RenameExampleName(
     int32_t position = NumberTypeNone;
     const std::optional<RenameTemplate> nameTemplate
         = CheckAndGetNewFileName(settings, &usesSourceName, &position);
-    if (!nameTemplate)
-        return fileName;
     const std::filesystem::path file(fileName);
+    // The extension the run gives: a raw camera file or a format that is not written becomes a
+    // JPEG, so "IMG_1.CR2" is shown as "IMG_1.jpg", as it will be written.
+    const std::string extension = OutputExtension(file, kImageTypeSameAsSource);
+    const std::string ending = extension.empty() ? std::string() : "." + extension;
+    if (!nameTemplate)
+        return file.stem().string() + ending;
     const int64_t number = isNumbered(position) ? *row + settings.startNumber : 0;
     const std::string base
         = ApplyRenameTemplate(nameTemplate, usesSourceName, position, number, file.stem().string());
-    return base + file.extension().string();
+    return base + ending;
 }

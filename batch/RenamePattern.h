@@ -60,6 +60,7 @@ std::string ApplyRenameTemplate(const std::optional<RenameTemplate>& nameTemplat
 
 // The example name the rename box shows for the selected row (`row`, 0-based) of the list, whose
 // file is `fileName` (with extension): the name that row's file would get in a run over the whole
-// list. Empty when no row is selected.
+// list, with the extension the run gives it (before a taken name is made free). Empty when no
+// row is selected.
 std::string RenameExampleName(
     const RenameSettings& settings, std::optional<int64_t> row, const std::string& fileName);

@@ -48,3 +48,16 @@ std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     }
     return plan;
 }
+
+std::vector<size_t> InputsWritingSameFile(const std::vector<PlannedOutput>& plan, size_t index)
+{
+    std::vector<size_t> others;
+    if (index >= plan.size())
+        return others;
+    const std::filesystem::path key = plan[index].destination.lexically_normal();
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (i != index && plan[i].destination.lexically_normal() == key)
+            others.push_back(i);
+    }
+    return others;
+}

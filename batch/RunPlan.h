@@ -24,3 +24,7 @@ struct PlannedOutput {
 std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, const RenameSettings& rename, int32_t outputType,
     bool maintainDirectory, bool overwrite);
+
+// The other inputs of `plan` (indexes in it) that would write the same file as input `index`,
+// earlier or later in the run; empty when `index` is out of range.
+std::vector<size_t> InputsWritingSameFile(const std::vector<PlannedOutput>& plan, size_t index);

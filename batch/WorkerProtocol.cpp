@@ -221,8 +221,106 @@ bool DecodeConvertResult(const WorkerMessage& m, bool& ok, std::string& reason)
     return true;
 }
 
+namespace {
+
+void appendPixels(WorkerMessage& message, const PreviewPixels& pixels)
+{
+    message.push_back(number(int64_t(pixels.width)));
+    message.push_back(number(int64_t(pixels.height)));
+    message.push_back(pixels.rgba);
+}
+
+bool parsePixels(const WorkerMessage& m, size_t at, PreviewPixels& pixels)
+{
+    int64_t width = 0, height = 0;
+    if (!parse(m[at], width) || !parse(m[at + 1], height) || width < 0 || height < 0
+        || width > kMaxPreviewSide || height > kMaxPreviewSide
+        || m[at + 2].size() != static_cast<size_t>(width * height * 4))
+        return false;
+    pixels.width = static_cast<int>(width);
+    pixels.height = static_cast<int>(height);
+    pixels.rgba = m[at + 2];
+    return true;
+}
+
+std::optional<WorkerMessage> answerPreviewJob(const WorkerMessage& message)
+{
+    PreviewJob job;
+    if (!DecodePreviewJob(message, job))
+        return std::nullopt;
+    job.request.sourceURL = job.source;
+    PreviewResult result;
+    std::string reason;
+    const bool ok = RenderConversionPreview(job.request, job.extension, job.folder, job.viewWidth,
+        job.viewHeight, job.withOriginal, result, &reason);
+    return EncodePreviewResult(ok, reason, result);
+}
+
+} // namespace
+
+WorkerMessage EncodePreviewJob(const PreviewJob& job)
+{
+    WorkerMessage message = { "preview", job.source, job.extension, number(int64_t(job.viewWidth)),
+        number(int64_t(job.viewHeight)), number(int64_t(job.withOriginal)), job.folder };
+    const WorkerMessage convert = EncodeConvertJob(job.source, std::string(), job.request, nullptr);
+    message.insert(message.end(), convert.begin(), convert.end());
+    return message;
+}
+
+bool DecodePreviewJob(const WorkerMessage& m, PreviewJob& job)
+{
+    if (m.size() < 7 || m[0] != "preview")
+        return false;
+    int64_t width = 0, height = 0, original = 0;
+    if (!parse(m[3], width) || !parse(m[4], height) || !parse(m[5], original) || width < 1
+        || height < 1 || width > kMaxPreviewSide || height > kMaxPreviewSide)
+        return false;
+    const WorkerMessage convert(m.begin() + 7, m.end());
+    std::string destination;
+    std::optional<FileAttributes> attributes;
+    if (!DecodeConvertJob(convert, job.source, destination, job.request, attributes)
+        || job.source != m[1])
+        return false;
+    job.extension = m[2];
+    job.folder = m[6];
+    job.viewWidth = static_cast<int>(width);
+    job.viewHeight = static_cast<int>(height);
+    job.withOriginal = original != 0;
+    return true;
+}
+
+WorkerMessage EncodePreviewResult(bool ok, const std::string& reason, const PreviewResult& result)
+{
+    WorkerMessage message = { ok ? "ok" : "failed", reason,
+        number(static_cast<int64_t>(result.fileSize)), number(int64_t(result.pixelsWide)),
+        number(int64_t(result.pixelsHigh)), number(result.dpi), result.viewError };
+    appendPixels(message, result.output);
+    appendPixels(message, result.original);
+    return message;
+}
+
+bool DecodePreviewResult(
+    const WorkerMessage& m, bool& ok, std::string& reason, PreviewResult& result)
+{
+    if (m.size() != 13 || (m[0] != "ok" && m[0] != "failed"))
+        return false;
+    int64_t size = 0, wide = 0, high = 0;
+    if (!parse(m[2], size) || !parse(m[3], wide) || !parse(m[4], high) || !parse(m[5], result.dpi)
+        || size < 0 || !parsePixels(m, 7, result.output) || !parsePixels(m, 10, result.original))
+        return false;
+    ok = m[0] == "ok";
+    reason = m[1];
+    result.fileSize = static_cast<uint64_t>(size);
+    result.pixelsWide = static_cast<int>(wide);
+    result.pixelsHigh = static_cast<int>(high);
+    result.viewError = m[6];
+    return true;
+}
+
 std::optional<WorkerMessage> AnswerWorkerJob(const WorkerMessage& job)
 {
+    if (!job.empty() && job[0] == "preview")
+        return answerPreviewJob(job);
     if (!job.empty() && job[0] == "probe" && job.size() == 2) {
         ImageSourceInfo info;
         const bool ok = OpenImageSourceInfo(info, job[1]);

@@ -5,6 +5,7 @@
 // lengths so that any path or text travels unchanged. Any thread; no shared state.
 
 #include "ImageConversion.h"
+#include "Preview.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,25 @@ bool DecodeProbeResult(const WorkerMessage& message, bool& ok, ImageSourceInfo& 
 // The answer of a conversion: "ok", or "failed" with the reason.
 WorkerMessage EncodeConvertResult(bool ok, const std::string& reason);
 bool DecodeConvertResult(const WorkerMessage& message, bool& ok, std::string& reason);
+
+// A preview job (see Preview.h): the request of a conversion as the run would send it, the
+// output's extension (without the dot), the size of the view and whether the source is to be
+// shown too. Its answer carries the facts of the written output and the pictures.
+struct PreviewJob {
+    std::string source;
+    ImageConversion request {};
+    std::string extension;
+    std::string folder; // the private folder the output is written in
+    int viewWidth = 0;
+    int viewHeight = 0;
+    bool withOriginal = false;
+};
+WorkerMessage EncodePreviewJob(const PreviewJob& job);
+bool DecodePreviewJob(const WorkerMessage& message, PreviewJob& job);
+WorkerMessage EncodePreviewResult(bool ok, const std::string& reason, const PreviewResult& result);
+// False for a malformed answer, including pictures whose bytes do not match their size.
+bool DecodePreviewResult(
+    const WorkerMessage& message, bool& ok, std::string& reason, PreviewResult& result);
 
 // The answer to one job, done in this process; none for a malformed job. The engine must be
 // initialised.

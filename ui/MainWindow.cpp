@@ -11,6 +11,7 @@
 #include "ImageTable.h"
 #include "ManualWindow.h"
 #include "PreferenceFile.h"
+#include "PreviewPane.h"
 #include "ProgressSheet.h"
 #include "RenameBoxView.h"
 #include "ResizeOptionsView.h"
@@ -541,7 +542,17 @@ void MainWindow::buildCentralWidget()
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     //% "Drop photos and folders here, or choose Add"
     m_table->setPlaceholderText(qtTrId("EmptyListPlaceholder"));
-    layout->addWidget(m_table, 1);
+    // The preview of the reference row below the list; the splitter's handle gives either more.
+    auto* listAndPreview = new QSplitter(Qt::Vertical, central);
+    listAndPreview->setObjectName(QStringLiteral("listPreviewSplitter"));
+    listAndPreview->addWidget(m_table);
+    m_preview = new PreviewPane(listAndPreview);
+    listAndPreview->addWidget(m_preview);
+    listAndPreview->setCollapsible(0, false);
+    listAndPreview->setStretchFactor(0, 3);
+    listAndPreview->setStretchFactor(1, 2);
+    m_preview->setInputSource([this] { return previewInputs(); });
+    layout->addWidget(listAndPreview, 1);
     layout->addWidget(m_progress);
 
     auto* bottom = new QHBoxLayout();
@@ -590,6 +601,12 @@ void MainWindow::buildCentralWidget()
 
     connect(m_resizeView, &ResizeOptionsView::presetsDialogRequested, this,
         [this] { m_resizeView->runPresetsDialog(*this); });
+
+    connect(m_resizeView, &ResizeOptionsView::changed, m_preview, &PreviewPane::schedule);
+    connect(m_renameView, &RenameBoxView::changed, m_preview, &PreviewPane::schedule);
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_preview, &PreviewPane::schedule);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, m_preview, &PreviewPane::schedule);
+    connect(m_model, &QAbstractItemModel::modelReset, m_preview, &PreviewPane::schedule);
 
     connect(convertButton, &QPushButton::clicked, this, &MainWindow::Convert);
     connect(convertAllButton, &QPushButton::clicked, this, &MainWindow::ConvertAll);
@@ -730,7 +747,25 @@ void MainWindow::tableViewSelectionDidChange()
             QString::fromStdString(list[static_cast<size_t>(row)].imageURL.filename().string()) };
     }
     m_renameView->setSelectedRow(example);
+    m_preview->schedule();
     validateMenus();
+}
+
+PreviewInputs MainWindow::previewInputs() const
+{
+    PreviewInputs inputs;
+    inputs.list = m_model->imageListViewContents();
+    for (int row : m_table->selectedRowNumbers())
+        inputs.selectedRows.push_back(row);
+    inputs.referenceRow = currentSelectedImageIndex;
+    inputs.controls = m_settings.conversionControls();
+    inputs.rename = m_settings.rename.renameSettings();
+    const auto& folder = m_settings.destination.destinationURL();
+    if (folder && m_settings.destination.useAsDestinationFolderCheckBox.checked)
+        inputs.destination = QFileInfo(*folder).absoluteFilePath().toStdString();
+    inputs.maintainDirectory = m_settings.general.maintainDirectoryCheckButton.checked;
+    inputs.overwrite = m_settings.general.overwriteExistingCheckButton.checked;
+    return inputs;
 }
 
 const std::vector<ImageListEntry>& MainWindow::imageListViewContents() const
@@ -1057,6 +1092,7 @@ void MainWindow::PreferencesAction()
         auto* generalBox = new QGroupBox(qtTrId("GeneralPreferencesBoxTitle"), dialog);
         auto* generalLayout = new QVBoxLayout(generalBox);
         m_generalView = new GeneralOptionsView(m_settings.general, generalBox);
+        connect(m_generalView, &GeneralOptionsView::changed, m_preview, &PreviewPane::schedule);
         generalLayout->addWidget(m_generalView);
         //% "Destination"
         auto* destinationBox = new QGroupBox(qtTrId("DestinationPreferencesBoxTitle"), dialog);
@@ -1068,6 +1104,7 @@ void MainWindow::PreferencesAction()
         layout->addStretch(1);
         layout->addWidget(buttons);
         connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        connect(dialog, &QDialog::finished, m_preview, &PreviewPane::schedule);
         connect(dialog, &QDialog::finished, this, [this] {
             m_destinationView->hide();
             m_destinationView->setParent(this);

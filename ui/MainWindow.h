@@ -35,7 +35,9 @@ class DestinationOptionsView;
 class ImageTableModel;
 class ImageTableView;
 class ProgressSheet;
+class PreviewPane;
 class PromisedFilesMimeData;
+struct PreviewInputs;
 class QAction;
 class QCheckBox;
 class QDrag;
@@ -184,6 +186,9 @@ public:
     // The row of the reference image: the last selected row; -1 until one was selected.
     int64_t currentSelectedImageIndex = -1;
 
+    // The preview of the reference row, below the list.
+    PreviewPane* previewPane() const { return m_preview; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -202,6 +207,7 @@ private:
     void reportNoFileManager(const QString& folder);
     void reportNoBrowser(const QUrl& address);
     void attachDragOut(QDrag* drag, PromisedFilesMimeData* mime);
+    PreviewInputs previewInputs() const;
     void windowWillClose();
     // While the progress sheet is shown: the commands, drops and options that would change the
     // work are off (the options only for a conversion); scrolling and selecting stay.
@@ -222,6 +228,7 @@ private:
     RenameBoxView* m_renameView = nullptr;
     GeneralOptionsView* m_generalView = nullptr;
     QVBoxLayout* m_optionsColumn = nullptr;
+    PreviewPane* m_preview = nullptr;
     QPointer<QDialog> m_preferencesDialog;
     QPointer<ManualWindow> m_manualWindow;
     bool m_closed = false;

@@ -115,7 +115,25 @@ TEST(RenamePattern, ExampleForTheSelectedRow)
         "Trip5.jpg");
     EXPECT_EQ(RenameExampleName(
                   settings(NameTypePrefixSuffix, "s_", "", NumberTypeNone, 0, 1), 4, "x.tar.gz"),
-        "s_x.tar.gz");
+        "s_x.tar.jpg");
+    // The extension is the one the run writes: the source's own when its format is written
+    // (letter case kept), that of a JPEG otherwise.
+    const struct {
+        int32_t mode;
+        const char* file;
+        const char* shown;
+    } extensions[] = {
+        { NameTypeKeep, "IMG_1.CR2", "IMG_1.jpg" },
+        { NameTypeNew, "IMG_1.nef", "Trip3.jpg" },
+        { NameTypeKeep, "scan.TIFF", "scan.TIFF" },
+        { NameTypeNew, "logo.png", "Trip3.png" },
+        { NameTypeKeep, "no extension", "no extension.jpg" },
+    };
+    for (const auto& c : extensions) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(RenameExampleName(settings(c.mode, "Trip", "", NumberTypeAfter, 0, 1), 2, c.file),
+            c.shown);
+    }
 }
 
 } // namespace

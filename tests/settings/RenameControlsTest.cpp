@@ -298,8 +298,9 @@ TEST(RenameControlsTest, ExampleInTheBoxTitle)
         { "typed texts are literal", NameTypeNew, NumberTypeNone, u"50% off %1", u"", "0", "1",
             RenameExampleRow { 2, QStringLiteral("%1 %s.jpg") },
             u"Rename (example: 50% off %1.jpg)" },
-        { "file without extension", NameTypePrefixSuffix, NumberTypeAfter, u"x", u"y", "0", "9",
-            RenameExampleRow { 1, QStringLiteral("README") }, u"Rename (example: xREADMEy10)" },
+        { "file without extension, written as a JPEG", NameTypePrefixSuffix, NumberTypeAfter, u"x",
+            u"y", "0", "9", RenameExampleRow { 1, QStringLiteral("README") },
+            u"Rename (example: xREADMEy10.jpg)" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
