@@ -5,6 +5,7 @@
 // lengths so that any path or text travels unchanged. Any thread; no shared state.
 
 #include "ImageConversion.h"
+#include "Thumbnail.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,17 @@ bool DecodeProbeResult(const WorkerMessage& message, bool& ok, ImageSourceInfo& 
 // The answer of a conversion: "ok", or "failed" with the reason.
 WorkerMessage EncodeConvertResult(bool ok, const std::string& reason);
 bool DecodeConvertResult(const WorkerMessage& message, bool& ok, std::string& reason);
+
+// A thumbnail job for the image list: the display pixels of `file` with its longest side at most
+// `displaySide`, through the shared thumbnail cache (Thumbnail.h). With `lowPriority` the worker
+// lowers its CPU priority for the rest of its life, so that conversions and the window go first.
+WorkerMessage EncodeThumbnailJob(const std::string& file, int displaySide, bool lowPriority);
+// Its answer: the pixels, or "failed" with the reason. Decoding checks that the pixels fill the
+// stated size exactly.
+WorkerMessage EncodeThumbnailResult(
+    bool ok, const ListThumbnail& thumbnail, const std::string& reason);
+bool DecodeThumbnailResult(
+    const WorkerMessage& message, bool& ok, ListThumbnail& thumbnail, std::string& reason);
 
 // The answer to one job, done in this process; none for a malformed job. The engine must be
 // initialised.
