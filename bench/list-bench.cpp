@@ -145,11 +145,16 @@ int main(int argc, char** argv)
         QApplication::processEvents();
     }
     meter.stop();
-    std::printf("rows %d; first rows after %lld ms, all after %lld ms, visible thumbnails after "
-                "%lld ms; longest stall while adding %lld ms\n",
+    std::printf(
+        "rows %d; first rows after %lld ms, all after %lld ms, visible thumbnails after "
+        "%lld ms; longest stall while adding %lld ms (%lld ms busy, ended at %lld ms); peak "
+        "memory %.0f "
+        "MiB\n",
         window.imageListModel()->rowCount(), static_cast<long long>(firstRows),
         static_cast<long long>(added), static_cast<long long>(thumbnails),
-        static_cast<long long>(meter.longestStallMs()));
+        static_cast<long long>(meter.longestStallMs()),
+        static_cast<long long>(meter.longestStallBusyMs()),
+        static_cast<long long>(meter.longestStallEndMs()), peakResidentMiB());
 
     if (convert) {
         const QString output = scratch.path() + "/out";
@@ -159,10 +164,12 @@ int main(int argc, char** argv)
         window.startConversion(window.imageListViewContents(), output);
         runUntil([&] { return !window.busy(); });
         meter.stop();
-        std::printf("converted %lld files in %lld ms; longest stall while converting %lld ms\n",
+        std::printf("converted %lld files in %lld ms; longest stall while converting %lld ms "
+                    "(%lld ms busy, ended at %lld ms)\n",
             static_cast<long long>(QDir(output).entryList(QDir::Files).size()),
-            static_cast<long long>(clock.elapsed()),
-            static_cast<long long>(meter.longestStallMs()));
+            static_cast<long long>(clock.elapsed()), static_cast<long long>(meter.longestStallMs()),
+            static_cast<long long>(meter.longestStallBusyMs()),
+            static_cast<long long>(meter.longestStallEndMs()));
     }
     std::printf("peak resident memory of the window process: %.0f MiB\n", peakResidentMiB());
     std::fflush(stdout);

@@ -144,13 +144,35 @@ vips::VImage fitInside(const vips::VImage& image, int side)
     return ResampleTo(image, width, height);
 }
 
+// The MIME type of what a libvips loader reads; empty when it is not plain.
+std::string mimeTypeOfLoader(const std::string& loader)
+{
+    static const std::pair<const char*, const char*> types[] = {
+        { "jpegload", "image/jpeg" },
+        { "pngload", "image/png" },
+        { "webpload", "image/webp" },
+        { "tiffload", "image/tiff" },
+        { "gifload", "image/gif" },
+        { "heifload", "image/heif" },
+        { "jp2kload", "image/jp2" },
+        { "jxlload", "image/jxl" },
+    };
+    for (const auto& [prefix, type] : types) {
+        if (loader.rfind(prefix, 0) == 0)
+            return type;
+    }
+    return {};
+}
+
 // Makes the cache's thumbnail from the source with the engine's own loaders.
-bool makeFromSource(
-    const ListThumbnailRequest& request, int flavourSide, vips::VImage& out, std::string* reason)
+bool makeFromSource(const ListThumbnailRequest& request, int flavourSide, vips::VImage& out,
+    std::string& mimeType, std::string* reason)
 {
     OpenedSource opened;
     if (!OpenSource(request.file, request.maxSourcePixels, opened, reason))
         return false;
+    if (opened.decoder == SourceDecoder::Vips)
+        mimeType = mimeTypeOfLoader(opened.vipsLoader);
     ImageConversionContext context;
     context.sourceURL = request.file;
     context.requestSourceURL = request.file;
@@ -196,7 +218,7 @@ bool makePrivateFolder(const std::filesystem::path& folder)
 // renamed over it, so that a reader never sees half a file. Failures are ignored: the cache is
 // a courtesy.
 void storePng(vips::VImage image, const std::filesystem::path& png, const SourceStamp& stamp,
-    const std::optional<int64_t>& sourceSize)
+    const std::optional<int64_t>& sourceSize, const std::string& mimeType = {})
 {
     if (!makePrivateFolder(png.parent_path()))
         return;
@@ -211,6 +233,8 @@ void storePng(vips::VImage image, const std::filesystem::path& png, const Source
         text("Thumb::MTime", std::to_string(stamp.mtime));
         if (sourceSize)
             text("Thumb::Size", std::to_string(*sourceSize));
+        if (!mimeType.empty())
+            text("Thumb::Mimetype", mimeType);
         text("Software", "Kestrane " KESTRANE_VERSION);
         void* data = nullptr;
         size_t size = 0;
@@ -390,14 +414,15 @@ bool MakeListThumbnail(const ListThumbnailRequest& request, ListThumbnail& out, 
         std::string why;
         ListThumbnailRequest source = request;
         source.file = file;
-        if (!makeFromSource(source, flavourSide, thumbnail, &why)) {
+        std::string mimeType;
+        if (!makeFromSource(source, flavourSide, thumbnail, mimeType, &why)) {
             if (!root.empty())
                 recordFailure(root, name, stamp);
             setReason(reason, why.empty() ? "the file cannot be read" : why);
             return false;
         }
         if (!root.empty())
-            storePng(thumbnail, png, stamp, static_cast<int64_t>(st.st_size));
+            storePng(thumbnail, png, stamp, static_cast<int64_t>(st.st_size), mimeType);
     }
 
     try {

@@ -2,10 +2,18 @@
 #include "EventLoopStallMeter.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
 constexpr int kIntervalMs = 1;
+
+int64_t threadCpuNs()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 } // namespace
 
@@ -22,6 +30,9 @@ void EventLoopStallMeter::start()
     m_clock.start();
     m_lastTickNs = 0;
     m_longestNs = 0;
+    m_longestEndNs = 0;
+    m_longestBusyNs = 0;
+    m_lastCpuNs = threadCpuNs();
     m_ticks = 0;
     m_timer.start();
 }
@@ -46,7 +57,14 @@ int64_t EventLoopStallMeter::longestStallMs() const
 void EventLoopStallMeter::tick()
 {
     const int64_t now = static_cast<int64_t>(m_clock.nsecsElapsed());
-    m_longestNs = std::max<int64_t>(m_longestNs, now - m_lastTickNs - kIntervalMs * 1000000);
+    const int64_t cpu = threadCpuNs();
+    const int64_t gap = now - m_lastTickNs - kIntervalMs * 1000000;
+    if (gap > m_longestNs) {
+        m_longestNs = gap;
+        m_longestEndNs = now;
+        m_longestBusyNs = cpu - m_lastCpuNs;
+    }
+    m_lastCpuNs = cpu;
     m_lastTickNs = now;
     ++m_ticks;
 }

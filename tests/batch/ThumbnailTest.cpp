@@ -203,6 +203,7 @@ TEST_F(ThumbnailCache, MadeOnceStoredForTheDesktopThenReadFromTheCache)
     EXPECT_EQ(pngText(png, "Thumb::URI"), ThumbnailFileUri(file));
     EXPECT_EQ(pngText(png, "Thumb::MTime"), std::to_string(mtimeOf(file)));
     EXPECT_EQ(pngText(png, "Thumb::Size"), std::to_string(std::filesystem::file_size(file)));
+    EXPECT_EQ(pngText(png, "Thumb::Mimetype"), "image/png");
     EXPECT_EQ(vips::VImage::new_from_file(png.c_str()).width(), 128);
     struct stat st { };
     ASSERT_EQ(::stat(png.c_str(), &st), 0);
