@@ -455,6 +455,23 @@ bool WorkerPool::probe(const std::filesystem::path& file, ImageSourceInfo& info)
     return false;
 }
 
+bool WorkerPool::thumbnail(const std::filesystem::path& file, int displaySide, bool lowPriority,
+    ListThumbnail& out, std::string* reason)
+{
+    std::string failure;
+    const auto answer = run(EncodeThumbnailJob(file, displaySide, lowPriority), failure);
+    bool ok = false;
+    std::string why;
+    if (answer && DecodeThumbnailResult(*answer, ok, out, why)) {
+        if (!ok && reason)
+            *reason = why;
+        return ok;
+    }
+    if (reason)
+        *reason = answer ? "the worker gave a malformed answer" : failure;
+    return false;
+}
+
 FileConverter WorkerPool::converter()
 {
     return

@@ -113,6 +113,11 @@ public:
     // memory) is not tried again by this pool: the same reason comes back at once.
     bool probe(const std::filesystem::path& file, ImageSourceInfo& info);
 
+    // A thumbnail for the image list in a worker (see EncodeThumbnailJob); a lost worker fails
+    // the file with the reason.
+    bool thumbnail(const std::filesystem::path& file, int displaySide, bool lowPriority,
+        ListThumbnail& out, std::string* reason);
+
     FileConverter converter();
     ImageProbe prober();
 

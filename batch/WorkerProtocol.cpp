@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -258,6 +259,67 @@ std::optional<WorkerMessage> answerPreviewJob(const WorkerMessage& message)
 
 } // namespace
 
+WorkerMessage EncodeThumbnailJob(const std::string& file, int displaySide, bool lowPriority)
+{
+    return { "thumbnail", file, number(int64_t(displaySide)), number(int64_t(lowPriority)) };
+}
+
+WorkerMessage EncodeThumbnailResult(
+    bool ok, const ListThumbnail& thumbnail, const std::string& reason)
+{
+    if (!ok)
+        return { "failed", reason };
+    return { "ok", number(int64_t(thumbnail.width)), number(int64_t(thumbnail.height)),
+        std::string(thumbnail.rgba.begin(), thumbnail.rgba.end()),
+        thumbnail.origin == ThumbnailOrigin::Cache ? "cache" : "made" };
+}
+
+bool DecodeThumbnailResult(
+    const WorkerMessage& m, bool& ok, ListThumbnail& thumbnail, std::string& reason)
+{
+    thumbnail = ListThumbnail {};
+    reason.clear();
+    if (m.size() == 2 && m[0] == "failed") {
+        ok = false;
+        reason = m[1];
+        return true;
+    }
+    int64_t width = 0, height = 0;
+    if (m.size() != 5 || m[0] != "ok" || !parse(m[1], width) || !parse(m[2], height) || width < 1
+        || height < 1 || width > 256 || height > 256 || m[3].size() != size_t(width * height * 4)
+        || (m[4] != "cache" && m[4] != "made"))
+        return false;
+    ok = true;
+    thumbnail.width = static_cast<int>(width);
+    thumbnail.height = static_cast<int>(height);
+    thumbnail.rgba.assign(m[3].begin(), m[3].end());
+    thumbnail.origin = m[4] == "cache" ? ThumbnailOrigin::Cache : ThumbnailOrigin::Made;
+    return true;
+}
+
+namespace {
+
+std::optional<WorkerMessage> answerThumbnailJob(const WorkerMessage& job)
+{
+    int64_t side = 0, lowPriority = 0;
+    if (job.size() != 4 || !parse(job[2], side) || !parse(job[3], lowPriority) || side < 1
+        || side > 256)
+        return std::nullopt;
+    // Raising the nice value is allowed to everyone; a worker that is already lower stays so.
+    if (lowPriority && ::getpriority(PRIO_PROCESS, 0) < 10)
+        ::setpriority(PRIO_PROCESS, 0, 10);
+    ListThumbnailRequest request;
+    request.file = job[1];
+    request.displaySide = static_cast<int>(side);
+    request.flavour = ThumbnailFlavourFor(request.displaySide);
+    ListThumbnail thumbnail;
+    std::string reason;
+    const bool ok = MakeListThumbnail(request, thumbnail, &reason);
+    return EncodeThumbnailResult(ok, thumbnail, reason);
+}
+
+} // namespace
+
 WorkerMessage EncodePreviewJob(const PreviewJob& job)
 {
     WorkerMessage message = { "preview", job.source, job.extension, number(int64_t(job.viewWidth)),
@@ -321,6 +383,8 @@ std::optional<WorkerMessage> AnswerWorkerJob(const WorkerMessage& job)
 {
     if (!job.empty() && job[0] == "preview")
         return answerPreviewJob(job);
+    if (!job.empty() && job[0] == "thumbnail")
+        return answerThumbnailJob(job);
     if (!job.empty() && job[0] == "probe" && job.size() == 2) {
         ImageSourceInfo info;
         const bool ok = OpenImageSourceInfo(info, job[1]);

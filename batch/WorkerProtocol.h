@@ -6,6 +6,7 @@
 
 #include "ImageConversion.h"
 #include "Preview.h"
+#include "Thumbnail.h"
 
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,16 @@ WorkerMessage EncodePreviewResult(bool ok, const std::string& reason, const Prev
 // False for a malformed answer, including pictures whose bytes do not match their size.
 bool DecodePreviewResult(
     const WorkerMessage& message, bool& ok, std::string& reason, PreviewResult& result);
+// A thumbnail job for the image list: the display pixels of `file` with its longest side at most
+// `displaySide`, through the shared thumbnail cache (Thumbnail.h). With `lowPriority` the worker
+// lowers its CPU priority for the rest of its life, so that conversions and the window go first.
+WorkerMessage EncodeThumbnailJob(const std::string& file, int displaySide, bool lowPriority);
+// Its answer: the pixels, or "failed" with the reason. Decoding checks that the pixels fill the
+// stated size exactly.
+WorkerMessage EncodeThumbnailResult(
+    bool ok, const ListThumbnail& thumbnail, const std::string& reason);
+bool DecodeThumbnailResult(
+    const WorkerMessage& message, bool& ok, ListThumbnail& thumbnail, std::string& reason);
 
 // The answer to one job, done in this process; none for a malformed job. The engine must be
 // initialised.

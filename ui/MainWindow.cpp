@@ -8,6 +8,7 @@
 #include "FileManager.h"
 #include "GeneralOptionsView.h"
 #include "ImageListModel.h"
+#include "ImageRowDelegate.h"
 #include "ImageTable.h"
 #include "ManualWindow.h"
 #include "PreferenceFile.h"
@@ -15,6 +16,7 @@
 #include "ProgressSheet.h"
 #include "RenameBoxView.h"
 #include "ResizeOptionsView.h"
+#include "ThumbnailLoader.h"
 #include "UserNotification.h"
 
 #include <QAction>
@@ -539,6 +541,8 @@ void MainWindow::buildCentralWidget()
 
     m_table = new ImageTableView(central);
     m_table->setModel(m_model);
+    m_thumbnails = new ThumbnailLoader(36, 2, {}, ThumbnailLoader::kDefaultCacheBytes, this);
+    new ImageRowDelegate(m_table, ImageTableModel::ImageURLColumn, m_thumbnails);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     //% "Drop photos and folders here, or choose Add"
     m_table->setPlaceholderText(qtTrId("EmptyListPlaceholder"));

@@ -34,6 +34,7 @@ class BatchController;
 class DestinationOptionsView;
 class ImageTableModel;
 class ImageTableView;
+class ThumbnailLoader;
 class ProgressSheet;
 class PreviewPane;
 class PromisedFilesMimeData;
@@ -220,6 +221,7 @@ private:
     std::unique_ptr<BatchController> m_controller;
     ImageTableModel* m_model = nullptr;
     ImageTableView* m_table = nullptr;
+    ThumbnailLoader* m_thumbnails = nullptr;
     QLabel* m_countLabel = nullptr;
     ProgressSheet* m_progress = nullptr;
     QCheckBox* m_doNotShowAlert = nullptr;
