@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AlertSheet.h"
+#include "BatchController.h"
 #include "DestinationOptionsView.h"
 #include "DirectSave.h"
 #include "FileManager.h"
@@ -9,26 +10,22 @@
 #include "ImageListModel.h"
 #include "ImageTable.h"
 #include "ManualWindow.h"
-#include "NumberFieldWidgets.h"
 #include "PreferenceFile.h"
 #include "ProgressSheet.h"
 #include "RenameBoxView.h"
 #include "ResizeOptionsView.h"
 #include "UserNotification.h"
-#include "WorkerPool.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDrag>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -45,13 +42,10 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <thread>
 
 #ifndef KESTRANE_VERSION
 #define KESTRANE_VERSION "0"
@@ -68,9 +62,6 @@
 
 namespace {
 
-// How long one file may take in a worker before it is given up.
-constexpr auto kFileTimeLimit = std::chrono::minutes(5);
-
 // Failures listed one by one in the completion alert; the rest are counted.
 constexpr size_t kListedFailures = 12;
 
@@ -81,30 +72,6 @@ QIcon themeIcon(const char* themeName, const char* fallbackName, const char* res
     if (QIcon::hasThemeIcon(name))
         return QIcon::fromTheme(name);
     return QIcon::fromTheme(QString::fromLatin1(fallbackName), fallback);
-}
-
-// The texts of an options alert, from its keys.
-QString optionAlertText(const char* key)
-{
-    const QByteArray id(key ? key : "");
-    if (id == "InvalidValueTitle")
-        //% "“%1” is not a valid size."
-        return qtTrId("InvalidValueTitle");
-    if (id == "InvalidValueMsg")
-        //% "Enter a number greater than zero, or choose Discard to empty the field."
-        return qtTrId("InvalidValueMsg");
-    if (id == "InvalidResolutionValueTitle")
-        //% "%1 dots per inch is not a valid resolution."
-        return qtTrId("InvalidResolutionValueTitle");
-    if (id == "InvalidResolutionValueMsg")
-        //% "Enter a resolution from 1 to 3000 dots per inch."
-        return qtTrId("InvalidResolutionValueMsg");
-    if (id == "OkButtonString")
-        return qtTrId("OkButtonString");
-    if (id == "DiscardButtonTitle")
-        //% "Discard"
-        return qtTrId("DiscardButtonTitle");
-    return QString();
 }
 
 // The Add dialog takes files and folders together: a selected folder is added, not opened
@@ -228,194 +195,10 @@ CancelledTexts cancelledTexts(const RunReport& report)
 
 } // namespace
 
-// The window's side of adding: the progress sheet while the walk runs.
-class WindowAddHost : public AddHost {
-public:
-    WindowAddHost(MainThreadCaller& main, ProgressSheet& sheet, std::atomic<bool>& cancel)
-        : m_main(main)
-        , m_sheet(sheet)
-        , m_cancel(cancel)
-    {
-    }
-
-    void beginAdding(int64_t found) override
-    {
-        m_main.call([&] {
-            m_sheet.numOfFilesForConversion = found;
-            m_sheet.fileProcessingIndex = 0;
-            m_sheet.BeginProgressSheet(true);
-        });
-    }
-    void itemFound() override
-    {
-        m_main.call([&] { m_sheet.ChangeProgressStatusWhileAdding(0); });
-    }
-    void imageAdded() override
-    {
-        m_main.call([&] { m_sheet.ChangeProgressStatusWhileAdding(3); });
-    }
-    void endAdding() override
-    {
-        m_main.call([&] { m_sheet.EndProgressSheet(true); });
-    }
-    void itemFailed(const std::filesystem::path& item, const std::string& reason) override
-    {
-        failures.push_back({ item, {}, reason });
-    }
-    bool isCancelled() override { return m_cancel.load() || m_main.abandoned(); }
-
-    std::vector<FileFailure> failures; // files and folders that could not be read
-
-private:
-    MainThreadCaller& m_main;
-    ProgressSheet& m_sheet;
-    std::atomic<bool>& m_cancel;
-};
-
-// The window's side of a run: settings read on the main thread, the progress sheet, the alerts.
-class WindowRunHost : public RunHost {
-public:
-    WindowRunHost(MainWindow& window, MainThreadCaller& main, ProgressSheet& sheet,
-        std::atomic<bool>& cancel, std::function<void(const RunReport&)> completed)
-        : m_window(window)
-        , m_main(main)
-        , m_sheet(sheet)
-        , m_cancel(cancel)
-        , m_completed(std::move(completed))
-    {
-    }
-
-    int showAlertSheet(const OptionAlert& alert) override
-    {
-        int answer = kAlertDefaultButton;
-        m_main.call([&] {
-            const QString title
-                = optionAlertText(alert.titleKey).arg(QString::fromStdString(alert.titleArgument));
-            const int64_t code = ShowAlertSheet(title, optionAlertText(alert.messageKey),
-                optionAlertText(alert.defaultButtonKey), optionAlertText(alert.alternateButtonKey),
-                QString(), &m_window);
-            answer = code == kAlertAlternateReturn ? kAlertAlternateButton : kAlertDefaultButton;
-        });
-        return answer;
-    }
-    void clearField(OptionField field) override
-    {
-        m_main.call([&] {
-            ResizeControls& resize = m_window.settings().resize;
-            switch (field) {
-            case OptionField::Width:
-                resize.widthTextField.text.clear();
-                break;
-            case OptionField::Height:
-                resize.heightTextField.text.clear();
-                break;
-            case OptionField::Resolution:
-                resize.resolutionComboBoxOutlet.text.clear();
-                break;
-            }
-            m_window.resizeOptionsView()->refresh();
-        });
-    }
-    void focusField(OptionField field) override
-    {
-        m_main.call([&] {
-            m_window.raise();
-            m_window.activateWindow();
-            ResizeOptionsView* view = m_window.resizeOptionsView();
-            QWidget* widget = field == OptionField::Width
-                ? static_cast<QWidget*>(view->widthTextField())
-                : field == OptionField::Height
-                ? static_cast<QWidget*>(view->heightTextField())
-                : static_cast<QWidget*>(view->resolutionComboBoxOutlet());
-            widget->setFocus(Qt::OtherFocusReason);
-        });
-    }
-
-    ConversionControlsSnapshot conversionControls() override
-    {
-        ConversionControlsSnapshot snapshot;
-        m_main.call([&] { snapshot = m_window.settings().conversionControls(); });
-        return snapshot;
-    }
-    RenameSettings renameSettings() override
-    {
-        RenameSettings rename;
-        m_main.call([&] { rename = m_window.settings().rename.renameSettings(); });
-        return rename;
-    }
-    bool maintainDirectory() override
-    {
-        return readBox([](WindowSettings& s) { return s.general.maintainDirectoryCheckButton; });
-    }
-    bool overwriteExisting() override
-    {
-        return readBox([](WindowSettings& s) { return s.general.overwriteExistingCheckButton; });
-    }
-    bool preserveCreationDate() override
-    {
-        return readBox([](WindowSettings& s) { return s.general.preserveCreatedDateCheckButton; });
-    }
-    bool preserveModificationDate() override
-    {
-        return readBox([](WindowSettings& s) { return s.general.preserveModifiedDateCheckButton; });
-    }
-
-    void beginProgress(int64_t files) override
-    {
-        m_main.call([&] {
-            m_sheet.numOfFilesForConversion = files;
-            m_sheet.fileProcessingIndex = 0;
-            m_sheet.BeginProgressSheet(false);
-        });
-    }
-    void changeProgressStatus(int code, int64_t, const std::string& fileName) override
-    {
-        m_main.call([&] {
-            if (code == kRunStatusFileBegun)
-                m_sheet.currentProcessingPDFFileName = QString::fromStdString(fileName);
-            m_sheet.ChangeProgressStatus(code);
-            if (m_window.onProgressStatus)
-                m_window.onProgressStatus(code);
-        });
-    }
-    void endProgress() override
-    {
-        m_main.call([&] { m_sheet.EndProgressSheet(true); });
-    }
-    bool isCancelled() override { return m_cancel.load() || m_main.abandoned(); }
-    void clearCancel() override
-    {
-        m_cancel.store(false);
-        m_main.call([&] {
-            if (m_sheet.cancelButton())
-                m_sheet.cancelButton()->setEnabled(true);
-        });
-    }
-    void runCompleted(const RunReport& report) override
-    {
-        m_main.call([&] { m_completed(report); });
-    }
-
-private:
-    template <typename Read> bool readBox(Read read)
-    {
-        bool on = false;
-        m_main.call([&] { on = read(m_window.settings()).checked; });
-        return on;
-    }
-
-    MainWindow& m_window;
-    MainThreadCaller& m_main;
-    ProgressSheet& m_sheet;
-    std::atomic<bool>& m_cancel;
-    std::function<void(const RunReport&)> m_completed;
-};
-
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , m_settings(*this)
-    , m_mainThread(this)
-    , m_jobs(std::make_unique<SerialJobs>())
+    , m_controller(std::make_unique<BatchController>(*this))
 {
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     openFolder = [](const QString& folder) { return OpenFolderInFileManager(folder); };
@@ -436,7 +219,7 @@ MainWindow::MainWindow(QWidget* parent)
         themeIcon("org.kestrane.resize", "org.kestrane.resize", ":/icons/org.kestrane.resize.svg"));
 
     m_model = new ImageTableModel(this);
-    m_progress = new ProgressSheet(this, isConversionCancelled);
+    m_progress = new ProgressSheet(this, m_controller->cancelFlag());
     m_doNotShowAlert = new QCheckBox(this);
     m_doNotShowAlert->hide();
     m_destinationView = new DestinationOptionsView(m_settings.destination, this);
@@ -505,10 +288,7 @@ MainWindow::~MainWindow()
     hide();
     // A job still running stops at its next step: its main-thread calls return at once and it
     // reads as cancelled.
-    isConversionCancelled.store(true);
-    m_mainThread.abandon();
-    m_jobs.reset();
-    m_pool.reset();
+    m_controller->shutDown();
     m_settings.resize.setImageList(nullptr);
     // The children go after this part of the window; what they report while going (a selection
     // emptied, a field's editing ended) must not reach it.
@@ -901,20 +681,17 @@ const std::vector<ImageListEntry>& MainWindow::imageListViewContents() const
 
 bool MainWindow::busy() const
 {
-    return m_jobs && m_jobs->busy();
+    return m_controller->busy();
 }
 
 bool MainWindow::waitUntilIdle(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (busy()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    QCoreApplication::processEvents();
-    return true;
+    return m_controller->waitUntilIdle(timeoutMs);
+}
+
+const RunReport& MainWindow::lastRunReport() const
+{
+    return m_controller->lastReport();
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -965,39 +742,12 @@ void MainWindow::openFiles(const QStringList& paths)
 
 void MainWindow::AddUrlsIntoImageListView(const QStringList& paths, bool recursive, int64_t index)
 {
-    std::vector<std::filesystem::path> urls;
+    std::vector<std::filesystem::path> items;
     for (const QString& path : paths) {
-        if (path.isEmpty())
-            continue;
-        urls.emplace_back(QFileInfo(path).absoluteFilePath().toStdString());
+        if (!path.isEmpty())
+            items.emplace_back(QFileInfo(path).absoluteFilePath().toStdString());
     }
-    if (urls.empty())
-        return;
-    m_jobs->post([this, urls = std::move(urls), recursive, index] {
-        isConversionCancelled.store(false);
-        std::optional<ListSortDescriptor> sort;
-        bool sortedByWidth = true;
-        m_mainThread.call([&] {
-            sort = m_model->sortDescriptor();
-            sortedByWidth = m_model->sortedBywidthFlag;
-        });
-        WindowAddHost host(m_mainThread, *m_progress, isConversionCancelled);
-        std::vector<ImageListEntry> batch
-            = CollectEntries(urls, recursive, sort, sortedByWidth, host, probe());
-        const auto count = static_cast<int64_t>(batch.size());
-        m_mainThread.call([&] {
-            m_model->sortedBywidthFlag = sortedByWidth;
-            const int64_t start = m_model->insertEntries(std::move(batch), index);
-            setImageCountMessage();
-            if (count > 0) {
-                m_table->SelectRowStartingAtRowWithCount(start, count);
-                ResetUIControls();
-            }
-            if (!host.failures.empty())
-                showAddingFailures(host.failures);
-        });
-        isConversionCancelled.store(false);
-    });
+    m_controller->add(std::move(items), recursive, index);
 }
 
 void MainWindow::showAddingFailures(const std::vector<FileFailure>& failures)
@@ -1125,21 +875,8 @@ void MainWindow::ConvertSourceURLs(const QList<int>& rows)
 
 void MainWindow::startConversion(std::vector<ImageListEntry> snapshot, const QString& destination)
 {
-    if (snapshot.empty())
-        return;
-    const std::filesystem::path folder = QFileInfo(destination).absoluteFilePath().toStdString();
-    m_jobs->post([this, snapshot = std::move(snapshot), folder] {
-        WindowRunHost host(*this, m_mainThread, *m_progress, isConversionCancelled,
-            [this](const RunReport& report) { AlertOnSuccessConversion(report); });
-        const size_t jobs = std::max(1u, std::thread::hardware_concurrency());
-        RunReport report = ConvertImage(snapshot, folder, host, converter(), jobs);
-        if (report.started && report.cancelled)
-            m_mainThread.call([&] { AlertOnCancelledConversion(report, true); });
-        m_mainThread.call([&] {
-            m_lastReport = std::move(report);
-            ResetUIControls();
-        });
-    });
+    m_controller->convert(
+        std::move(snapshot), QFileInfo(destination).absoluteFilePath().toStdString());
 }
 
 void MainWindow::AlertOnSuccessConversion(const RunReport& report)
@@ -1202,8 +939,9 @@ void MainWindow::AlertOnCancelledConversion(const RunReport& report, bool offerF
 
 void MainWindow::attachDragOut(QDrag* drag, PromisedFilesMimeData* mime)
 {
-    mime->setDragOutProvider(
-        [this](const std::vector<ImageListEntry>& entries) { return convertForDragOut(entries); });
+    mime->setDragOutProvider([this](const std::vector<ImageListEntry>& entries) {
+        return m_controller->convertForDragOut(entries);
+    });
     // File managers that speak the X direct-save protocol say which folder took the drop: the
     // rows are then converted into it with the usual progress sheet.
     const std::vector<ImageListEntry> entries = mime->draggedEntries();
@@ -1219,55 +957,19 @@ void MainWindow::attachDragOut(QDrag* drag, PromisedFilesMimeData* mime)
     });
 }
 
-QList<QUrl> MainWindow::convertForDragOut(const std::vector<ImageListEntry>& entries)
+void MainWindow::AlertOnCancelledDragOut(const RunReport& report)
 {
-    // The file manager asks for the files at the moment of the drop, and copies them where they
-    // were dropped: they are converted now into a private folder, behind the progress sheet.
-    if (entries.empty() || busy())
-        return {};
-    if (!m_dragOutFolder) {
-        m_dragOutFolder = std::make_unique<QTemporaryDir>(
-            QDir::tempPath() + QStringLiteral("/kestrane-drag-XXXXXX"));
-        if (!m_dragOutFolder->isValid()) {
-            m_dragOutFolder.reset();
-            return {};
-        }
-    }
-    const QString folder = m_dragOutFolder->filePath(QStringLiteral("drag-%1").arg(++m_dragOuts));
-    if (!QDir().mkpath(folder))
-        return {};
+    QTimer::singleShot(0, this, [this, report] { AlertOnCancelledConversion(report, false); });
+}
 
-    QEventLoop loop;
-    std::atomic<bool> finished { false };
-    RunReport report;
-    m_jobs->post([&, entries] {
-        WindowRunHost host(
-            *this, m_mainThread, *m_progress, isConversionCancelled, [](const RunReport&) {});
-        const size_t jobs = std::max(1u, std::thread::hardware_concurrency());
-        report = ConvertImage(entries, folder.toStdString(), host, converter(), jobs);
-        finished.store(true);
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+void MainWindow::AlertOnDragOutFailures(const RunReport& report)
+{
+    QTimer::singleShot(0, this, [this, report] {
+        QString summary;
+        QString failures;
+        completionTexts(report, summary, failures);
+        ShowAlertSheet(summary, failures, QString(), QString(), QString(), this);
     });
-    while (!finished.load() && !m_mainThread.abandoned())
-        loop.exec();
-    QList<QUrl> urls;
-    for (const auto& output : report.outputs)
-        urls << QUrl::fromLocalFile(QString::fromStdString(output.string()));
-    if (report.started && report.cancelled) {
-        // Told once the drop is over, with no folder to open: the files went to the file manager.
-        QTimer::singleShot(0, this, [this, report] { AlertOnCancelledConversion(report, false); });
-    } else if (!report.failures.empty()) {
-        // Told once the drop is over; the files went to the file manager, so there is no folder
-        // to open.
-        QTimer::singleShot(0, this, [this, report] {
-            QString summary;
-            QString failures;
-            completionTexts(report, summary, failures);
-            ShowAlertSheet(summary, failures, QString(), QString(), QString(), this);
-        });
-    }
-    m_lastReport = report;
-    return urls;
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -1504,28 +1206,6 @@ void MainWindow::windowWillClose()
 {
     m_settings.finishWritingChanges();
     // Closing the window ends the program; a running job stops at its next step.
-    isConversionCancelled.store(true);
+    m_controller->cancelFlag().store(true);
     QCoreApplication::quit();
-}
-
-// ----------------------------------------------------------------------------------------------
-// Workers
-
-WorkerPool& MainWindow::pool()
-{
-    // Called from the background thread only.
-    if (!m_pool)
-        m_pool = std::make_unique<WorkerPool>(
-            std::max(1u, std::thread::hardware_concurrency()), kFileTimeLimit);
-    return *m_pool;
-}
-
-FileConverter MainWindow::converter()
-{
-    return makeConverter ? makeConverter() : pool().converter();
-}
-
-ImageProbe MainWindow::probe()
-{
-    return makeProbe ? makeProbe() : pool().prober();
 }

@@ -1,20 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The main window and its controller: the image list and its table, the toolbar, the menus and
-// the context menu with their enabling rules, adding images (from the Add dialog, drops, files
-// opened with the program and later launches), converting them behind the progress sheet, the
-// completion report, and the settings' launch and close sequences.
+// The main window: the image list and its table, the options, the toolbar, the menus and the
+// context menu with their enabling rules, the commands' dialogs (adding, the destination, the
+// preferences), the progress sheet and the alerts that tell how adding and converting went,
+// drags out to a file manager, and the settings' launch and close sequences.
 //
-// Adding and converting run on one background thread through the batch core, so the window
-// never waits for a decoder; the background thread reads controls and changes the list only
-// through the main thread, and waits for each. One add or conversion runs at a time; requests
-// that arrive meanwhile (files handed over by another launch) wait their turn.
+// What the commands start (adding files and folders, converting) is run by the window's
+// BatchController, on a background thread; see BatchController.h.
 
 #include "BatchRun.h"
 #include "ImageListEntry.h"
 #include "ImageListModel.h"
-#include "MainThread.h"
 #include "ManualWindow.h"
 #include "RatingLink.h"
 #include "SettingsAlert.h"
@@ -33,6 +30,7 @@
 #include <optional>
 #include <vector>
 
+class BatchController;
 class DestinationOptionsView;
 class ImageTableModel;
 class ImageTableView;
@@ -45,13 +43,11 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTemporaryDir;
 class QToolBar;
 class GeneralOptionsView;
 class QVBoxLayout;
 class RenameBoxView;
 class ResizeOptionsView;
-class WorkerPool;
 
 class MainWindow : public QMainWindow, private AlertHost {
     Q_OBJECT
@@ -82,13 +78,23 @@ public:
     void UserManualHelpAction();
     void AboutAction();
 
-    // Adds `paths` at `index` (at the end when beyond it) on the background thread.
+    // Adds `paths` at `index` (at the end when beyond it), in the background.
     void AddUrlsIntoImageListView(const QStringList& paths, bool recursive, int64_t index);
     // Tells in an alert which files and folders adding could not read, and why.
     void showAddingFailures(const std::vector<FileFailure>& failures);
-    // Converts the entries at `rows` into `destination` on the background thread.
+    // Converts the entries at `rows`, into the destination folder chosen for the run.
     void ConvertSourceURLs(const QList<int>& rows);
+    // Converts `snapshot` into `destination`, in the background.
     void startConversion(std::vector<ImageListEntry> snapshot, const QString& destination);
+
+    // How a run went: the notification and the completion message of a finished run; of a
+    // stopped one, what was written, not begun and failed, offering the folder when asked.
+    void AlertOnSuccessConversion(const RunReport& report);
+    void AlertOnCancelledConversion(const RunReport& report, bool offerFolder);
+    // The same for rows dragged out, told once the drop is over: the files went to the file
+    // manager, so there is no folder to open.
+    void AlertOnCancelledDragOut(const RunReport& report);
+    void AlertOnDragOutFailures(const RunReport& report);
 
     // Enabling from the list state, then the menu items from the buttons.
     void ResetUIControls();
@@ -115,7 +121,7 @@ public:
     GeneralOptionsView* generalOptionsView() const { return m_generalView; }
     QDialog* preferencesDialog() const { return m_preferencesDialog; }
     QLabel* totalFileCountLabelOutlet() const { return m_countLabel; }
-    const RunReport& lastRunReport() const { return m_lastReport; }
+    const RunReport& lastRunReport() const;
     // The manual's own window, shown when no browser opened the manual; none before.
     ManualWindow* manualWindow() const { return m_manualWindow; }
 
@@ -191,21 +197,15 @@ private:
     void buildCentralWidget();
     void validateMenus();
     void tableViewSelectionDidChange();
-    void AlertOnSuccessConversion(const RunReport& report);
-    // A stopped run: the notification and a message of what was written, not begun, failed.
-    void AlertOnCancelledConversion(const RunReport& report, bool offerFolder);
     // Opens `folder` in the file manager, or says why not (gone, or no file manager).
     void showFolder(const QString& folder);
     void reportNoFileManager(const QString& folder);
     void reportNoBrowser(const QUrl& address);
     void attachDragOut(QDrag* drag, PromisedFilesMimeData* mime);
-    QList<QUrl> convertForDragOut(const std::vector<ImageListEntry>& entries);
     void windowWillClose();
-    WorkerPool& pool();
-    FileConverter converter();
-    ImageProbe probe();
 
     WindowSettings m_settings;
+    std::unique_ptr<BatchController> m_controller;
     ImageTableModel* m_model = nullptr;
     ImageTableView* m_table = nullptr;
     QLabel* m_countLabel = nullptr;
@@ -218,12 +218,5 @@ private:
     QVBoxLayout* m_optionsColumn = nullptr;
     QPointer<QDialog> m_preferencesDialog;
     QPointer<ManualWindow> m_manualWindow;
-    std::atomic<bool> isConversionCancelled { false };
-    RunReport m_lastReport;
-    std::unique_ptr<QTemporaryDir> m_dragOutFolder;
-    int m_dragOuts = 0;
-    std::unique_ptr<WorkerPool> m_pool;
-    MainThreadCaller m_mainThread;
-    std::unique_ptr<SerialJobs> m_jobs; // last: stopped first
     bool m_closed = false;
 };
