@@ -12,6 +12,7 @@
 #include "BatchRun.h"
 #include "ImageListEntry.h"
 #include "ImageListModel.h"
+#include "LauncherEntry.h"
 #include "ManualWindow.h"
 #include "RatingLink.h"
 #include "SettingsAlert.h"
@@ -61,8 +62,10 @@ public:
     // with their sub-folders.
     void openFiles(const QStringList& paths);
 
-    // The commands.
-    void AddFilesOrFolder();
+    // The commands. Adding takes files, or a folder (with its sub-folders when Preferences say
+    // so), each through the desktop's own chooser.
+    void AddFiles();
+    void AddFolder();
     void Remove();
     void RemoveAll();
     void SelectAll();
@@ -153,6 +156,7 @@ public:
     QPushButton* convertButton = nullptr;
     QPushButton* convertAllButton = nullptr;
 
+    QAction* addFilesMenuItem = nullptr;
     QAction* addFolderMenuItem = nullptr;
     QAction* selectDestMenuItem = nullptr;
     QAction* openDestMenuItem = nullptr;
@@ -171,6 +175,7 @@ public:
 
     QMenu* imageTableContextMenu = nullptr;
     QAction* addImageContextMenuItem = nullptr;
+    QAction* addFolderContextMenuItem = nullptr;
     QAction* ResizeContextMenuItem = nullptr;
     QAction* ResizeAllContextMenuItem = nullptr;
     QAction* selectAllContextMenuItem = nullptr;
@@ -183,6 +188,12 @@ public:
 
     // The row of the reference image: the last selected row; -1 until one was selected.
     int64_t currentSelectedImageIndex = -1;
+
+    // A run's progress as the sheet's bar shows it, on the dock or task bar entry too; its end
+    // takes it away there and notes whether the window was in use (then the end of the run is
+    // not announced by a desktop notification: the message in the window says it).
+    void showRunProgress();
+    void endRunProgress();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -203,6 +214,11 @@ private:
     void reportNoBrowser(const QUrl& address);
     void attachDragOut(QDrag* drag, PromisedFilesMimeData* mime);
     void windowWillClose();
+    // The size, place, splitters and column widths as last left, and their capture at close.
+    void applyWindowLayout();
+    void captureWindowLayout();
+    // Whether the active window is this one or one of its dialogs.
+    bool inUse() const;
 
     WindowSettings m_settings;
     std::unique_ptr<BatchController> m_controller;
@@ -219,4 +235,6 @@ private:
     QPointer<QDialog> m_preferencesDialog;
     QPointer<ManualWindow> m_manualWindow;
     bool m_closed = false;
+    LauncherEntry m_launcher;
+    bool m_inUseAtRunEnd = false;
 };
