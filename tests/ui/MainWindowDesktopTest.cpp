@@ -266,7 +266,7 @@ private Q_SLOTS:
                 QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
         marker << QString() << 0u << QString() << QStringLiteral("marker") << QString()
                << QStringList() << QVariantMap() << -1;
-        QDBusConnection::sessionBus().call(marker);
+        QDBusConnection::sessionBus().send(marker);
         QTRY_VERIFY(m_desktop.summaries.contains("marker"));
         m_desktop.summaries.removeAll("marker");
         QCOMPARE(
