@@ -36,7 +36,7 @@ QIcon InkedIcon(const QString& resource, const QColor& ink)
 QIcon ThemeIcon(const QStringList& names, const QString& resource, const QColor& ink)
 {
     for (const QString& name : names) {
-        if (QIcon::hasThemeIcon(name))
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);
     }
     return InkedIcon(resource, ink);

@@ -13,7 +13,8 @@
 #include <QString>
 #include <QStringList>
 
-// The first of `names` that the current theme has, else `resource` drawn in `ink`. A resource
+// The first of `names` that the current theme has (empty names are skipped), else `resource`
+// drawn in `ink`. A resource
 // that cannot be read gives a null icon.
 QIcon ThemeIcon(const QStringList& names, const QString& resource, const QColor& ink);
 
