@@ -24,6 +24,8 @@ enum class PreferenceValueType {
     String, // string
     Data, // data
     Boolean, // boolean
+    Array, // array
+    Dictionary, // dictionary
 };
 
 // One key of the general preference file. `defaultValue` is the value used when the key is
@@ -67,6 +69,14 @@ inline constexpr PreferenceKey kDestinationURLKey { "DestinationURL", Preference
 inline constexpr PreferenceKey kRatingLookupServiceKey { "RatingLookupService",
     PreferenceValueType::String, {} };
 inline constexpr PreferenceKey kRatingPageKey { "RatingPage", PreferenceValueType::String, {} };
+// The main window's layout (WindowLayout.h): its saved geometry, the pane sizes of each splitter
+// by name, the widths of the list's columns.
+inline constexpr PreferenceKey kWindowGeometryKey { "WindowGeometry", PreferenceValueType::Data,
+    {} };
+inline constexpr PreferenceKey kWindowSplitterSizesKey { "WindowSplitterSizes",
+    PreferenceValueType::Dictionary, {} };
+inline constexpr PreferenceKey kImageListColumnWidthsKey { "ImageListColumnWidths",
+    PreferenceValueType::Array, {} };
 // Written by earlier versions only; read but never written, and without effect.
 inline constexpr PreferenceKey kOptimizationTypeKey { "OptimizationType",
     PreferenceValueType::Integer, 1 };
@@ -97,6 +107,9 @@ inline constexpr std::array kGeneralPreferenceKeys {
     kDoNotShowPNGOptimizationAlertKey,
     kRatingLookupServiceKey,
     kRatingPageKey,
+    kWindowGeometryKey,
+    kWindowSplitterSizesKey,
+    kImageListColumnWidthsKey,
 };
 
 // The key's name as stored in the file.

@@ -51,6 +51,7 @@ void WindowSettings::applyStoredPreferences(const std::optional<QVariantMap>& di
 {
     ratingLookupService.reset();
     ratingPage.reset();
+    windowLayout = dictionary ? ReadWindowLayout(*dictionary) : WindowLayout();
     if (dictionary) {
         ratingLookupService = readString(*dictionary, kRatingLookupServiceKey);
         ratingPage = readString(*dictionary, kRatingPageKey);
@@ -153,6 +154,7 @@ QVariantMap WindowSettings::collectGeneralPreferences() const
         dictionary.insert(preferenceKeyName(kRatingLookupServiceKey), *ratingLookupService);
     if (ratingPage)
         dictionary.insert(preferenceKeyName(kRatingPageKey), *ratingPage);
+    StoreWindowLayout(windowLayout, dictionary);
     return dictionary;
 }
 

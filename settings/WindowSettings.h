@@ -2,10 +2,10 @@
 #pragma once
 
 // Every setting of the main window in one place: the resize option controls with the presets,
-// the rename box, the general check boxes and the remembered destination. Settings live in
-// these models (the window's widgets show them); this class applies the general preference
-// file to them at launch, writes it again soon after every change and when the main window
-// closes, and it gives the batch the values it reads at the start of a run.
+// the rename box, the general check boxes, the remembered destination and the window's layout.
+// Settings live in these models (the window's widgets show them); this class applies the general
+// preference file to them at launch, writes it again soon after every change and when the main
+// window closes, and it gives the batch the values it reads at the start of a run.
 //
 // Main thread only. Nothing is shown except through the AlertHost.
 
@@ -16,6 +16,7 @@
 #include "ResizeControls.h"
 #include "ResizePresets.h"
 #include "SettingsAlert.h"
+#include "WindowLayout.h"
 
 #include <QTimer>
 #include <QVariantMap>
@@ -64,6 +65,9 @@ public:
     // written back as they were read.
     std::optional<QString> ratingLookupService;
     std::optional<QString> ratingPage;
+    // The window's size, place, splitters and column widths: read at launch for the window to
+    // apply, set by the window when it closes.
+    WindowLayout windowLayout;
 
     // The launch sequence: the presets into the size menu, then the stored preferences (or the
     // defaults) into every control.

@@ -189,6 +189,7 @@ public:
             m_sheet.numOfFilesForConversion = files;
             m_sheet.fileProcessingIndex = 0;
             m_sheet.BeginProgressSheet(false);
+            m_window.showRunProgress();
         });
     }
     void changeProgressStatus(int code, int64_t, const std::string& fileName) override
@@ -197,13 +198,17 @@ public:
             if (code == kRunStatusFileBegun)
                 m_sheet.currentProcessingPDFFileName = QString::fromStdString(fileName);
             m_sheet.ChangeProgressStatus(code);
+            m_window.showRunProgress();
             if (m_window.onProgressStatus)
                 m_window.onProgressStatus(code);
         });
     }
     void endProgress() override
     {
-        m_main.call([&] { m_sheet.EndProgressSheet(true); });
+        m_main.call([&] {
+            m_window.endRunProgress();
+            m_sheet.EndProgressSheet(true);
+        });
     }
     bool isCancelled() override { return m_cancel.load() || m_main.abandoned(); }
     void clearCancel() override

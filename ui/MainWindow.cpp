@@ -16,6 +16,7 @@
 #include "ProgressSheet.h"
 #include "RenameBoxView.h"
 #include "ResizeOptionsView.h"
+#include "ThemeIcon.h"
 #include "ThumbnailLoader.h"
 #include "UserNotification.h"
 
@@ -34,6 +35,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
@@ -41,13 +43,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 #ifndef KESTRANE_VERSION
@@ -68,35 +73,13 @@ namespace {
 // Failures listed one by one in the completion alert; the rest are counted.
 constexpr size_t kListedFailures = 12;
 
+// The theme's icon of the first name it has, else our drawing in the palette's text colour, so
+// that it shows on a dark toolbar as on a light one.
 QIcon themeIcon(const char* themeName, const char* fallbackName, const char* resource)
 {
-    const QIcon fallback(QString::fromLatin1(resource));
-    const QString name = QString::fromLatin1(themeName);
-    if (QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
-    return QIcon::fromTheme(QString::fromLatin1(fallbackName), fallback);
+    return ThemeIcon({ QString::fromLatin1(themeName), QString::fromLatin1(fallbackName) },
+        QString::fromLatin1(resource), QApplication::palette().color(QPalette::WindowText));
 }
-
-// The Add dialog takes files and folders together: a selected folder is added, not opened
-// (double-clicking still opens it).
-class AddImagesDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override
-    {
-        const auto* nameField = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        const QStringList files = selectedFiles();
-        const bool allExist = !files.isEmpty()
-            && std::all_of(
-                files.begin(), files.end(), [](const QString& f) { return QFileInfo::exists(f); });
-        if (nameField && !nameField->text().trimmed().isEmpty() && allExist) {
-            QDialog::accept();
-            return;
-        }
-        QFileDialog::accept();
-    }
-};
 
 // The completion texts of a run: the summary, and the failures with their reasons (empty when
 // nothing failed).
@@ -218,8 +201,8 @@ MainWindow::MainWindow(QWidget* parent)
     };
 
     setObjectName(QStringLiteral("KestraneMainWindow"));
-    setWindowIcon(
-        themeIcon("org.kestrane.resize", "org.kestrane.resize", ":/icons/org.kestrane.resize.svg"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.kestrane.resize"),
+        QIcon(QStringLiteral(":/icons/org.kestrane.resize.svg"))));
 
     m_model = new ImageTableModel(this);
     m_progress = new ProgressSheet(this, m_controller->cancelFlag());
@@ -293,6 +276,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_settings.startWritingChanges();
 
     resize(1280, 760);
+    applyWindowLayout();
 }
 
 MainWindow::~MainWindow()
@@ -330,7 +314,7 @@ void MainWindow::buildActions()
     //% "Add"
     addToolbarItem = make(
         qtTrId("AddToolbarTitle"), themeIcon("list-add", "document-open", ":/icons/add.svg"));
-    //% "Add images or folders to the list"
+    //% "Add images to the list; the arrow adds a folder"
     addToolbarItem->setToolTip(qtTrId("AddToolbarToolTip"));
     //% "Remove"
     removeToolbarItem = make(qtTrId("RemoveToolbarTitle"),
@@ -342,14 +326,20 @@ void MainWindow::buildActions()
         themeIcon("edit-clear-all", "edit-delete", ":/icons/remove-all.svg"));
     //% "Empty the list"
     removeAllToolbarItem->setToolTip(qtTrId("RemoveAllToolbarToolTip"));
+    // No icon name means "resize": the theme's save icons stand for writing the copies, taken
+    // only as a pair, so that the two commands never look unrelated.
+    const bool themedResize = QIcon::hasThemeIcon(QStringLiteral("document-save"))
+        && QIcon::hasThemeIcon(QStringLiteral("document-save-all"));
     //% "Resize"
-    convertToolbarItem
-        = make(qtTrId("ConvertToolbarTitle"), QIcon(QStringLiteral(":/icons/convert.svg")));
+    convertToolbarItem = make(qtTrId("ConvertToolbarTitle"),
+        themedResize ? QIcon::fromTheme(QStringLiteral("document-save"))
+                     : themeIcon("", "", ":/icons/convert.svg"));
     //% "Resize the selected images"
     convertToolbarItem->setToolTip(qtTrId("ConvertToolbarToolTip"));
     //% "Resize All"
-    convertAllToolbarItem
-        = make(qtTrId("ConvertAllToolbarTitle"), QIcon(QStringLiteral(":/icons/convert-all.svg")));
+    convertAllToolbarItem = make(qtTrId("ConvertAllToolbarTitle"),
+        themedResize ? QIcon::fromTheme(QStringLiteral("document-save-all"))
+                     : themeIcon("", "", ":/icons/convert-all.svg"));
     //% "Resize every image in the list"
     convertAllToolbarItem->setToolTip(qtTrId("ConvertAllToolbarToolTip"));
     //% "Preferences"
@@ -362,7 +352,7 @@ void MainWindow::buildActions()
     helpToolbarItem = make(
         qtTrId("HelpToolbarTitle"), themeIcon("help-contents", "help-browser", ":/icons/help.svg"));
 
-    connect(addToolbarItem, &QAction::triggered, this, &MainWindow::AddFilesOrFolder);
+    connect(addToolbarItem, &QAction::triggered, this, &MainWindow::AddFiles);
     connect(removeToolbarItem, &QAction::triggered, this, &MainWindow::Remove);
     connect(removeAllToolbarItem, &QAction::triggered, this, &MainWindow::RemoveAll);
     connect(convertToolbarItem, &QAction::triggered, this, &MainWindow::Convert);
@@ -372,9 +362,13 @@ void MainWindow::buildActions()
     connect(helpToolbarItem, &QAction::triggered, this, &MainWindow::UserManualHelpAction);
 
     // Main menu.
-    //% "&Add Images…"
-    addFolderMenuItem = make(qtTrId("AddMenuTitle"), addToolbarItem->icon());
-    addFolderMenuItem->setShortcut(QKeySequence::Open);
+    //% "&Add Files…"
+    addFilesMenuItem = make(qtTrId("AddFilesMenuTitle"), addToolbarItem->icon());
+    addFilesMenuItem->setShortcut(QKeySequence::Open);
+    //% "Add F&older…"
+    addFolderMenuItem
+        = make(qtTrId("AddFolderMenuTitle"), themeIcon("folder-open", "folder", ":/icons/add.svg"));
+    addFolderMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     //% "Choose &Destination Folder…"
     selectDestMenuItem = make(qtTrId("SelectDestinationMenuTitle"));
     //% "&Open Destination Folder"
@@ -418,7 +412,8 @@ void MainWindow::buildActions()
     aboutMenuItemOutlet = make(qtTrId("ResizeAboutMenuTitle"), windowIcon());
     aboutMenuItemOutlet->setMenuRole(QAction::AboutRole);
 
-    connect(addFolderMenuItem, &QAction::triggered, this, &MainWindow::AddFilesOrFolder);
+    connect(addFilesMenuItem, &QAction::triggered, this, &MainWindow::AddFiles);
+    connect(addFolderMenuItem, &QAction::triggered, this, &MainWindow::AddFolder);
     connect(selectDestMenuItem, &QAction::triggered, this,
         &MainWindow::SelectDestinationFolderFromMenu);
     connect(openDestMenuItem, &QAction::triggered, this, &MainWindow::OpenDestinationFolder);
@@ -436,7 +431,8 @@ void MainWindow::buildActions()
     connect(aboutMenuItemOutlet, &QAction::triggered, this, &MainWindow::AboutAction);
 
     // The table's context menu: its own items, so that the menu rules can tell them apart.
-    addImageContextMenuItem = make(addFolderMenuItem->text(), addToolbarItem->icon());
+    addImageContextMenuItem = make(addFilesMenuItem->text(), addToolbarItem->icon());
+    addFolderContextMenuItem = make(addFolderMenuItem->text(), addFolderMenuItem->icon());
     ResizeContextMenuItem = make(convertMenuItem->text(), convertToolbarItem->icon());
     ResizeAllContextMenuItem = make(convertAllMenuItem->text(), convertAllToolbarItem->icon());
     selectAllContextMenuItem = make(selectAllMenuItem->text());
@@ -444,7 +440,8 @@ void MainWindow::buildActions()
     removeAllContextMenuItem = make(removeAllMenuItem->text(), removeAllToolbarItem->icon());
     revealInFinderContextMenuItem
         = make(ShowInFinderMenuItem->text(), ShowInFinderMenuItem->icon());
-    connect(addImageContextMenuItem, &QAction::triggered, this, &MainWindow::AddFilesOrFolder);
+    connect(addImageContextMenuItem, &QAction::triggered, this, &MainWindow::AddFiles);
+    connect(addFolderContextMenuItem, &QAction::triggered, this, &MainWindow::AddFolder);
     connect(ResizeContextMenuItem, &QAction::triggered, this, &MainWindow::Convert);
     connect(ResizeAllContextMenuItem, &QAction::triggered, this, &MainWindow::ConvertAll);
     connect(selectAllContextMenuItem, &QAction::triggered, this, &MainWindow::SelectAll);
@@ -458,6 +455,7 @@ void MainWindow::buildMenus()
 {
     //% "&File"
     QMenu* file = menuBar()->addMenu(qtTrId("FileMenuTitle"));
+    file->addAction(addFilesMenuItem);
     file->addAction(addFolderMenuItem);
     file->addSeparator();
     file->addAction(convertMenuItem);
@@ -488,6 +486,7 @@ void MainWindow::buildMenus()
 
     imageTableContextMenu = new QMenu(this);
     imageTableContextMenu->addAction(addImageContextMenuItem);
+    imageTableContextMenu->addAction(addFolderContextMenuItem);
     imageTableContextMenu->addSeparator();
     imageTableContextMenu->addAction(ResizeContextMenuItem);
     imageTableContextMenu->addAction(ResizeAllContextMenuItem);
@@ -517,6 +516,14 @@ void MainWindow::buildToolbar()
     mainToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     mainToolbar->setIconSize(QSize(24, 24));
     mainToolbar->addAction(addToolbarItem);
+    // Add takes files; its arrow offers a folder too.
+    auto* addMenu = new QMenu(mainToolbar);
+    addMenu->addAction(addFilesMenuItem);
+    addMenu->addAction(addFolderMenuItem);
+    if (auto* button = qobject_cast<QToolButton*>(mainToolbar->widgetForAction(addToolbarItem))) {
+        button->setMenu(addMenu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     mainToolbar->addAction(removeToolbarItem);
     mainToolbar->addAction(removeAllToolbarItem);
     mainToolbar->addSeparator();
@@ -534,6 +541,7 @@ void MainWindow::buildCentralWidget()
 {
     // The list on the left, as large as the window allows; the options in a column on the right.
     auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("mainSplitter"));
     splitter->setChildrenCollapsible(false);
     auto* central = new QWidget(splitter);
     auto* layout = new QVBoxLayout(central);
@@ -692,7 +700,8 @@ bool MainWindow::validateMenuItem(const QAction* item) const
     auto among = [item](std::initializer_list<const QAction*> items) {
         return std::find(items.begin(), items.end(), item) != items.end();
     };
-    if (among({ addFolderMenuItem, addImageContextMenuItem, selectDestMenuItem })
+    if (among({ addFilesMenuItem, addFolderMenuItem, addImageContextMenuItem,
+            addFolderContextMenuItem, selectDestMenuItem })
         && !addToolbarItem->isEnabled())
         return false;
     // Selecting and revealing only look at the list: they stay while work is in progress.
@@ -716,11 +725,11 @@ bool MainWindow::validateMenuItem(const QAction* item) const
 
 void MainWindow::validateMenus()
 {
-    for (QAction* item :
-        { addFolderMenuItem, addImageContextMenuItem, selectDestMenuItem, removeMenuItem,
-            removeContextMenuItem, removeAllMenuItem, removeAllContextMenuItem, convertMenuItem,
-            ResizeContextMenuItem, convertAllMenuItem, ResizeAllContextMenuItem, selectAllMenuItem,
-            selectAllContextMenuItem, revealInFinderContextMenuItem, ShowInFinderMenuItem })
+    for (QAction* item : { addFilesMenuItem, addFolderMenuItem, addImageContextMenuItem,
+             addFolderContextMenuItem, selectDestMenuItem, removeMenuItem, removeContextMenuItem,
+             removeAllMenuItem, removeAllContextMenuItem, convertMenuItem, ResizeContextMenuItem,
+             convertAllMenuItem, ResizeAllContextMenuItem, selectAllMenuItem,
+             selectAllContextMenuItem, revealInFinderContextMenuItem, ShowInFinderMenuItem })
         item->setEnabled(validateMenuItem(item));
 }
 
@@ -795,15 +804,16 @@ const RunReport& MainWindow::lastRunReport() const
 // ----------------------------------------------------------------------------------------------
 // Adding and removing
 
-void MainWindow::AddFilesOrFolder()
+void MainWindow::AddFiles()
 {
     if (m_working)
         return; // the progress sheet is up: the work in progress is not changed
-    auto* dialog = new AddImagesDialog(this);
-    dialog->setObjectName(QStringLiteral("addImagesDialog"));
+    // The desktop's own chooser (through the desktop portal where one runs); Qt's dialog only
+    // where there is none. Such choosers take files or a folder, not both: Add Folder is the
+    // other command.
+    auto* dialog = new QFileDialog(this);
+    dialog->setObjectName(QStringLiteral("addFilesDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Qt's own dialog: it chooses files and folders together and carries the check box.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     //% "Add Images"
     dialog->setWindowTitle(qtTrId("OpenDialogTitle"));
@@ -812,20 +822,38 @@ void MainWindow::AddFilesOrFolder()
     dialog->setWindowModality(Qt::WindowModal);
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     dialog->setDirectory(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
-    auto* recursive = new QCheckBox(dialog);
-    //% "Add the images in sub-folders too"
-    recursive->setText(qtTrId("AddRecursiveCheckBoxTitle"));
-    recursive->setChecked(m_settings.general.mAddRecursiveCheckBoxButton.checked);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
-        grid->addWidget(recursive, grid->rowCount(), 0, 1, grid->columnCount());
-    connect(recursive, &QCheckBox::toggled, this,
-        [this](bool on) { m_settings.general.mAddRecursiveCheckBoxButton.checked = on; });
-
-    connect(dialog, &QDialog::finished, this, [this, dialog, recursive](int result) {
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
         if (result != QDialog::Accepted)
             return;
-        const QStringList paths = dialog->selectedFiles();
-        AddUrlsIntoImageListView(paths, recursive->isChecked(),
+        AddUrlsIntoImageListView(dialog->selectedFiles(),
+            m_settings.general.mAddRecursiveCheckBoxButton.checked,
+            static_cast<int64_t>(m_model->imageListViewContents().size()));
+    });
+    dialog->resize(840, 560);
+    dialog->open();
+}
+
+void MainWindow::AddFolder()
+{
+    if (m_working)
+        return; // the progress sheet is up: the work in progress is not changed
+    auto* dialog = new QFileDialog(this);
+    dialog->setObjectName(QStringLiteral("addFolderDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    //% "Add a Folder of Images"
+    dialog->setWindowTitle(qtTrId("AddFolderDialogTitle"));
+    dialog->setLabelText(QFileDialog::Accept, qtTrId("OpenDialogButton"));
+    dialog->setWindowModality(Qt::WindowModal);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    dialog->setDirectory(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    // Sub-folders are walked as Preferences say.
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        AddUrlsIntoImageListView(dialog->selectedFiles(),
+            m_settings.general.mAddRecursiveCheckBoxButton.checked,
             static_cast<int64_t>(m_model->imageListViewContents().size()));
     });
     dialog->resize(840, 560);
@@ -946,10 +974,10 @@ void MainWindow::ConvertSourceURLs(const QList<int>& rows)
         return;
     }
 
+    // A plain folder chooser, the desktop's own; the destination options are in Preferences.
     auto* dialog = new QFileDialog(this);
     dialog->setObjectName(QStringLiteral("destinationFolderDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     //% "Choose a Destination Folder"
@@ -959,18 +987,8 @@ void MainWindow::ConvertSourceURLs(const QList<int>& rows)
     dialog->setWindowModality(Qt::WindowModal);
     if (remembered)
         dialog->setDirectory(*remembered);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
-        m_destinationView->setChooseButtonVisible(false);
-        m_destinationView->refresh();
-        grid->addWidget(m_destinationView, grid->rowCount(), 0, 1, grid->columnCount());
-        m_destinationView->show();
-    }
     connect(dialog, &QDialog::finished, this,
         [this, dialog, snapshot = std::move(*snapshot)](int result) mutable {
-            // The shared view goes back to the window before the dialog is deleted.
-            m_destinationView->hide();
-            m_destinationView->setParent(this);
-            m_destinationView->setChooseButtonVisible(true);
             if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
                 return;
             startConversion(std::move(snapshot), dialog->selectedFiles().first());
@@ -991,8 +1009,12 @@ void MainWindow::AlertOnSuccessConversion(const RunReport& report)
     QString failures;
     completionTexts(report, summary, failures);
 
-    //% "Resizing finished"
-    DeliverUserNotification(qtTrId("Resize Completed"), RunNotificationText(summary, failures));
+    // The desktop is told only when the window was not in use: otherwise the message below
+    // says it where the user looks.
+    if (!m_inUseAtRunEnd) {
+        //% "Resizing finished"
+        DeliverUserNotification(qtTrId("Resize Completed"), RunNotificationText(summary, failures));
+    }
 
     // Files that failed are always reported; the box only silences the news that all went well.
     if (m_doNotShowAlert->isChecked() && failures.isEmpty())
@@ -1024,8 +1046,10 @@ void MainWindow::AlertOnCancelledConversion(const RunReport& report, bool offerF
         if (!line.isEmpty())
             notification << line;
     }
-    //% "Resizing stopped"
-    DeliverUserNotification(qtTrId("ResizeStoppedNotificationTitle"), notification.join('\n'));
+    if (!m_inUseAtRunEnd) {
+        //% "Resizing stopped"
+        DeliverUserNotification(qtTrId("ResizeStoppedNotificationTitle"), notification.join('\n'));
+    }
 
     QStringList details;
     for (const QString& part : { texts.notBegun, texts.failures }) {
@@ -1155,7 +1179,6 @@ void MainWindow::SelectDestinationFolder()
     auto* dialog = new QFileDialog(parent);
     dialog->setObjectName(QStringLiteral("chooseDestinationDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setWindowTitle(qtTrId("OpenDestinationDialogTitle"));
@@ -1319,8 +1342,89 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::windowWillClose()
 {
+    captureWindowLayout();
     m_settings.finishWritingChanges();
     // Closing the window ends the program; a running job stops at its next step.
     m_controller->cancelFlag().store(true);
     QCoreApplication::quit();
+}
+
+// ----------------------------------------------------------------------------------------------
+// The window on the desktop: its layout across launches, its dock entry
+
+void MainWindow::applyWindowLayout()
+{
+    const WindowLayout& layout = m_settings.windowLayout;
+    // A geometry for a screen that is gone is moved onto one that exists. One that cannot be
+    // read, or reads as smaller than the window's contents or as full screen (which Kestrane
+    // never is by itself: the file was damaged), leaves the laid-out size. (On Wayland the
+    // window's place is the compositor's.)
+    if (!layout.geometry.isEmpty()) {
+        const QSize laidOut = size();
+        const QSize least = minimumSizeHint();
+        if (!restoreGeometry(layout.geometry) || width() < least.width()
+            || height() < least.height() || isFullScreen()) {
+            setWindowState(Qt::WindowNoState);
+            resize(laidOut);
+        }
+    }
+    for (QSplitter* splitter : findChildren<QSplitter*>()) {
+        const auto sizes = layout.splitterSizes.constFind(splitter->objectName());
+        if (splitter->window() == this && sizes != layout.splitterSizes.cend()
+            && sizes->size() == splitter->count())
+            splitter->setSizes(*sizes);
+    }
+    // Widths for another set of columns (an older version's) are not applied.
+    QHeaderView* header = m_table->horizontalHeader();
+    if (layout.listColumnWidths.size() == header->count()) {
+        for (int column = 0; column < header->count(); ++column) {
+            header->resizeSection(
+                column, std::max(layout.listColumnWidths.at(column), header->minimumSectionSize()));
+        }
+    }
+}
+
+void MainWindow::captureWindowLayout()
+{
+    WindowLayout layout;
+    layout.geometry = saveGeometry();
+    for (const QSplitter* splitter : findChildren<QSplitter*>()) {
+        if (splitter->window() == this && !splitter->objectName().isEmpty())
+            layout.splitterSizes.insert(splitter->objectName(), splitter->sizes());
+    }
+    const QHeaderView* header = m_table->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        layout.listColumnWidths << header->sectionSize(column);
+    m_settings.windowLayout = layout;
+}
+
+bool MainWindow::inUse() const
+{
+    for (const QWidget* window = QApplication::activeWindow(); window;
+         window = window->parentWidget()) {
+        if (window == this)
+            return true;
+    }
+    // The window system's focus may be on one of the window's sheets before the widgets know.
+    const QWindow* own = windowHandle();
+    for (const QWindow* window = QGuiApplication::focusWindow(); own && window;
+         window = window->transientParent()) {
+        if (window == own)
+            return true;
+    }
+    return false;
+}
+
+void MainWindow::showRunProgress()
+{
+    const QProgressBar* bar = m_progress->conversionProgressIndicator();
+    m_launcher.setProgress(bar->value() - bar->minimum(), bar->maximum() - bar->minimum());
+}
+
+void MainWindow::endRunProgress()
+{
+    // Noted while the progress sheet still shows: it is the active window when the user
+    // watches the run.
+    m_inUseAtRunEnd = inUse();
+    m_launcher.hideProgress();
 }

@@ -12,6 +12,7 @@
 #include "BatchRun.h"
 #include "ImageListEntry.h"
 #include "ImageListModel.h"
+#include "LauncherEntry.h"
 #include "ManualWindow.h"
 #include "RatingLink.h"
 #include "SettingsAlert.h"
@@ -64,8 +65,10 @@ public:
     // with their sub-folders.
     void openFiles(const QStringList& paths);
 
-    // The commands.
-    void AddFilesOrFolder();
+    // The commands. Adding takes files, or a folder (with its sub-folders when Preferences say
+    // so), each through the desktop's own chooser.
+    void AddFiles();
+    void AddFolder();
     void Remove();
     void RemoveAll();
     void SelectAll();
@@ -156,6 +159,7 @@ public:
     QPushButton* convertButton = nullptr;
     QPushButton* convertAllButton = nullptr;
 
+    QAction* addFilesMenuItem = nullptr;
     QAction* addFolderMenuItem = nullptr;
     QAction* selectDestMenuItem = nullptr;
     QAction* openDestMenuItem = nullptr;
@@ -174,6 +178,7 @@ public:
 
     QMenu* imageTableContextMenu = nullptr;
     QAction* addImageContextMenuItem = nullptr;
+    QAction* addFolderContextMenuItem = nullptr;
     QAction* ResizeContextMenuItem = nullptr;
     QAction* ResizeAllContextMenuItem = nullptr;
     QAction* selectAllContextMenuItem = nullptr;
@@ -189,6 +194,11 @@ public:
 
     // The preview of the reference row, below the list.
     PreviewPane* previewPane() const { return m_preview; }
+    // A run's progress as the sheet's bar shows it, on the dock or task bar entry too; its end
+    // takes it away there and notes whether the window was in use (then the end of the run is
+    // not announced by a desktop notification: the message in the window says it).
+    void showRunProgress();
+    void endRunProgress();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -216,6 +226,11 @@ private:
     // Tab goes through the window in the order of its layout: the list, Cancel while shown,
     // the options, then the resize buttons.
     void orderTabStops();
+    // The size, place, splitters and column widths as last left, and their capture at close.
+    void applyWindowLayout();
+    void captureWindowLayout();
+    // Whether the active window is this one or one of its dialogs.
+    bool inUse() const;
 
     WindowSettings m_settings;
     std::unique_ptr<BatchController> m_controller;
@@ -235,4 +250,6 @@ private:
     QPointer<ManualWindow> m_manualWindow;
     bool m_closed = false;
     bool m_working = false;
+    LauncherEntry m_launcher;
+    bool m_inUseAtRunEnd = false;
 };

@@ -91,6 +91,9 @@ TEST(GeneralPreferenceKeys, NamesTypesAndDefaults)
         { "DoNotShowPNGOptimizationAlert", PreferenceValueType::Boolean, {} },
         { "RatingLookupService", PreferenceValueType::String, {} },
         { "RatingPage", PreferenceValueType::String, {} },
+        { "WindowGeometry", PreferenceValueType::Data, {} },
+        { "WindowSplitterSizes", PreferenceValueType::Dictionary, {} },
+        { "ImageListColumnWidths", PreferenceValueType::Array, {} },
     };
     ASSERT_EQ(std::size(expected), kGeneralPreferenceKeys.size());
     for (size_t i = 0; i < kGeneralPreferenceKeys.size(); ++i) {

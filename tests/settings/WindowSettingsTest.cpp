@@ -11,6 +11,7 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -457,3 +458,104 @@ TEST_F(WindowSettingsTest, AFailedWriteIsToldOnceWithItsReason)
 }
 
 } // namespace
+
+// The window's size, splitters and columns come back as they were left.
+TEST_F(WindowSettingsTest, TheWindowLayoutSurvivesARestart)
+{
+    WindowLayout layout;
+    layout.geometry = QByteArray("\x01\xd9\xd0\xcb\x00\x03\x00\x00 and the rest", 20);
+    layout.splitterSizes.insert("mainSplitter", { 900, 380 });
+    layout.splitterSizes.insert("previewSplitter", { 0, 240 });
+    layout.listColumnWidths = { 320, 90, 90, 0, 140 };
+    {
+        WindowSettings settings(m_alerts);
+        settings.launch();
+        EXPECT_TRUE(settings.windowLayout.isEmpty()); // none stored yet
+        settings.windowLayout = layout;
+        ASSERT_TRUE(settings.WriteGeneralPrefOptions());
+    }
+    WindowSettings restarted(m_alerts);
+    restarted.launch();
+    EXPECT_EQ(restarted.windowLayout, layout);
+    // Nothing else changed: the layout is only written back.
+    EXPECT_EQ(restarted.resize.imageDimentionsPopupOutlet.selectedPosition, 0);
+}
+
+// A file edited by hand or damaged: each part that fails its checks is dropped alone, the others
+// apply, and nothing of it reaches the window unchecked.
+TEST_F(WindowSettingsTest, ADamagedLayoutIsDroppedPartByPart)
+{
+    const QVariantList good { qlonglong(700), qlonglong(300) };
+    const QVariantMap goodSplitters { { "mainSplitter", good } };
+    QVariantMap tooManySplitters;
+    for (int i = 0; i <= kMaxStoredSplitters; ++i)
+        tooManySplitters.insert(QString("splitter%1").arg(i), good);
+    QVariantList tooManySizes;
+    for (int i = 0; i <= kMaxStoredSizes; ++i)
+        tooManySizes << qlonglong(10);
+
+    struct Case {
+        const char* name;
+        QVariantMap stored;
+        bool geometryKept;
+        QStringList splittersKept;
+        bool columnsKept;
+    };
+    const Case cases[] = {
+        { "all good",
+            { { "WindowGeometry", QByteArray(60, 'g') }, { "WindowSplitterSizes", goodSplitters },
+                { "ImageListColumnWidths", good } },
+            true, { "mainSplitter" }, true },
+        { "geometry as text", { { "WindowGeometry", QString("1280x760") } }, false, {}, false },
+        { "geometry too large",
+            { { "WindowGeometry", QByteArray(kMaxWindowGeometryBytes + 1, 'g') } }, false, {},
+            false },
+        { "splitters as a list", { { "WindowSplitterSizes", good } }, false, {}, false },
+        { "one splitter bad, one good",
+            { { "WindowSplitterSizes",
+                QVariantMap { { "mainSplitter", good },
+                    { "bad", QVariantList { qlonglong(-5), qlonglong(10) } } } } },
+            false, { "mainSplitter" }, false },
+        { "sizes as text",
+            { { "WindowSplitterSizes",
+                QVariantMap {
+                    { "mainSplitter", QVariantList { QString("700"), QString("300") } } } } },
+            false, {}, false },
+        { "size with a fraction",
+            { { "WindowSplitterSizes",
+                QVariantMap { { "mainSplitter", QVariantList { 700.5, qlonglong(300) } } } } },
+            false, {}, false },
+        { "size beyond any screen",
+            { { "ImageListColumnWidths", QVariantList { qlonglong(1) << 40, qlonglong(90) } } },
+            false, {}, false },
+        { "size not a number",
+            { { "ImageListColumnWidths",
+                QVariantList { std::numeric_limits<double>::quiet_NaN() } } },
+            false, {}, false },
+        { "no sizes", { { "ImageListColumnWidths", QVariantList() } }, false, {}, false },
+        { "too many sizes", { { "ImageListColumnWidths", tooManySizes } }, false, {}, false },
+        { "too many splitters", { { "WindowSplitterSizes", tooManySplitters } }, false, {}, false },
+        { "name too long",
+            { { "WindowSplitterSizes",
+                QVariantMap { { QString(kMaxSplitterNameLength + 1, 'n'), good } } } },
+            false, {}, false },
+        { "columns as a dictionary", { { "ImageListColumnWidths", goodSplitters } }, false, {},
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SavePreferenceFile(c.stored, kGeneralPreferenceFile));
+        WindowSettings settings(m_alerts);
+        settings.launch();
+        const WindowLayout& layout = settings.windowLayout;
+        EXPECT_EQ(!layout.geometry.isEmpty(), c.geometryKept);
+        EXPECT_EQ(QStringList(layout.splitterSizes.keys()), c.splittersKept);
+        for (const QList<int>& sizes : layout.splitterSizes)
+            EXPECT_EQ(sizes, QList<int>({ 700, 300 }));
+        EXPECT_EQ(layout.listColumnWidths, c.columnsKept ? QList<int>({ 700, 300 }) : QList<int>());
+        // What was dropped is not written back either.
+        const QVariantMap written = settings.collectGeneralPreferences();
+        EXPECT_EQ(written.contains("WindowGeometry"), c.geometryKept);
+        EXPECT_EQ(written.contains("ImageListColumnWidths"), c.columnsKept);
+    }
+}

@@ -249,9 +249,10 @@ private Q_SLOTS:
             QCOMPARE(w.validateMenuItem(w.ShowInFinderMenuItem), revealEnabled);
             QCOMPARE(w.validateMenuItem(w.revealInFinderContextMenuItem), revealEnabled);
             // Never disabled by the list.
-            for (QAction* item : { w.addFolderMenuItem, w.addImageContextMenuItem,
-                     w.selectDestMenuItem, w.preferencesMenuItem, w.helpMenuItemOutlet,
-                     w.addToolbarItem, w.PreferenceToolbarItem, w.helpToolbarItem })
+            for (QAction* item : { w.addFilesMenuItem, w.addFolderMenuItem,
+                     w.addImageContextMenuItem, w.addFolderContextMenuItem, w.selectDestMenuItem,
+                     w.preferencesMenuItem, w.helpMenuItemOutlet, w.addToolbarItem,
+                     w.PreferenceToolbarItem, w.helpToolbarItem })
                 QVERIFY(item->isEnabled() && w.validateMenuItem(item));
         };
 
@@ -346,8 +347,11 @@ private Q_SLOTS:
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = w.findChild<QFileDialog*>("destinationFolderDialog")) != nullptr);
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
-        // The destination options go with the chooser.
-        QVERIFY(dialog->isAncestorOf(w.destinationOptionAccessaryView()));
+        // A plain folder chooser, the desktop's own where there is one (here, without a desktop,
+        // Qt's); the destination options stay in Preferences.
+        QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        QVERIFY(!dialog->isAncestorOf(w.destinationOptionAccessaryView()));
         dialog->setDirectory(destination.path());
         dialog->selectFile(destination.path());
         QMetaObject::invokeMethod(dialog, "accept");
@@ -363,6 +367,68 @@ private Q_SLOTS:
         dialog->reject();
         QVERIFY(w.waitUntilIdle(5000));
         QCOMPARE(filesIn(destination.path()).size(), 1);
+    }
+
+    // Adding goes through the desktop's choosers, which take files or one folder: each command
+    // opens its own, and a folder's sub-folders are walked as Preferences say.
+    void addingTakesFilesOrAFolder()
+    {
+        auto window = windowWithImages(0, QString(), true);
+        MainWindow& w = *window;
+        const QStringList loose = makeImages(m_files->path(), 2, "loose");
+        QDir(m_files->path()).mkpath("trip/day 2");
+        makeImages(m_files->path() + "/trip", 1, "first");
+        makeImages(m_files->path() + "/trip/day 2", 2, "beach");
+
+        struct Case {
+            const char* name;
+            QAction* command;
+            const char* dialogName;
+            QFileDialog::FileMode mode;
+            QStringList chosen;
+            bool subFolders;
+            size_t added; // 0: cancelled
+        };
+        const QString trip = m_files->path() + "/trip";
+        const Case cases[] = {
+            { "toolbar", w.addToolbarItem, "addFilesDialog", QFileDialog::ExistingFiles, loose,
+                true, 2 },
+            { "menu", w.addFilesMenuItem, "addFilesDialog", QFileDialog::ExistingFiles,
+                loose.mid(0, 1), true, 1 },
+            { "context menu", w.addImageContextMenuItem, "addFilesDialog",
+                QFileDialog::ExistingFiles, loose.mid(1), true, 1 },
+            { "folder with sub-folders", w.addFolderMenuItem, "addFolderDialog",
+                QFileDialog::Directory, { trip }, true, 3 },
+            { "folder alone", w.addFolderContextMenuItem, "addFolderDialog", QFileDialog::Directory,
+                { trip }, false, 1 },
+            { "cancelled", w.addFolderMenuItem, "addFolderDialog", QFileDialog::Directory, {}, true,
+                0 },
+        };
+        for (const Case& c : cases) {
+            const QByteArray name(c.name);
+            w.RemoveAll();
+            w.settings().general.mAddRecursiveCheckBoxButton.checked = c.subFolders;
+            c.command->trigger();
+            QFileDialog* dialog = nullptr;
+            QTRY_VERIFY2((dialog = w.findChild<QFileDialog*>(c.dialogName)) != nullptr, name);
+            QVERIFY2(!dialog->testOption(QFileDialog::DontUseNativeDialog), name);
+            QVERIFY2(dialog->fileMode() == c.mode, name);
+            QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+            if (c.chosen.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->setDirectory(QFileInfo(c.chosen.front()).absolutePath());
+                if (c.chosen.size() == 1)
+                    dialog->selectFile(c.chosen.front());
+                else
+                    dialog->selectFile("\"" + QFileInfo(c.chosen[0]).fileName() + "\" \""
+                        + QFileInfo(c.chosen[1]).fileName() + "\"");
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+            QTRY_VERIFY2(!w.findChild<QFileDialog*>(c.dialogName), name);
+            QVERIFY(w.waitUntilIdle(30000));
+            QVERIFY2(w.imageListViewContents().size() == c.added, name);
+        }
     }
 
     void aStoppedRunSaysWhatWasWrittenAndWhatWasNot()
