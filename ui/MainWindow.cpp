@@ -690,8 +690,9 @@ void chainTabStops(const QList<QWidget*>& stops)
 void MainWindow::orderTabStops()
 {
     QList<QWidget*> stops { m_table, m_progress->cancelButton() };
+    // The preview's view buttons come last: the options are one press away from the list.
     stops << tabStopsIn(m_resizeView) << tabStopsIn(m_renameView) << convertButton
-          << convertAllButton;
+          << convertAllButton << tabStopsIn(m_preview);
     chainTabStops(stops);
 }
 

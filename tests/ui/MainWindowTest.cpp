@@ -13,6 +13,7 @@
 #include "NumberFieldWidgets.h"
 #include "PreferenceFile.h"
 #include "PresetsDialog.h"
+#include "PreviewPane.h"
 #include "ProgressSheet.h"
 #include "RenameBoxView.h"
 #include "RenamePattern.h"
@@ -716,14 +717,17 @@ private Q_SLOTS:
         }
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(table));
         QVERIFY(!stops.isEmpty());
-        QCOMPARE(stops.back(), static_cast<QWidget*>(w.convertAllButton));
-        QCOMPARE(stops[stops.size() - 2], static_cast<QWidget*>(w.convertButton));
-        // In layout order: the resize options, then the rename box, then the buttons.
+        const auto resizeAll = stops.indexOf(w.convertAllButton);
+        QVERIFY(resizeAll > 0);
+        QCOMPARE(stops[resizeAll - 1], static_cast<QWidget*>(w.convertButton));
+        // In layout order: the resize options, then the rename box, then the buttons, and the
+        // preview's view buttons last.
         int part = 0;
         for (QWidget* stop : stops) {
             const int its = w.resizeOptionsView()->isAncestorOf(stop)   ? 0
                 : w.renameBoxView()->isAncestorOf(stop)                 ? 1
                 : stop == w.convertButton || stop == w.convertAllButton ? 2
+                : w.previewPane()->isAncestorOf(stop)                   ? 3
                                                                         : -1;
             QVERIFY2(its >= part,
                 qPrintable(stop->objectName() + " " + stop->metaObject()->className()));
