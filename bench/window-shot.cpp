@@ -98,8 +98,9 @@ int main(int argc, char** argv)
     if (!window.waitUntilIdle(60000))
         return 1;
     window.imageListTable()->SelectRowStartingAtRow(1);
-    // Let the window lay itself out and paint.
-    QTimer::singleShot(300, &application, &QApplication::quit);
+    // Let the window lay itself out and paint, and the thumbnails and the preview come from
+    // their workers.
+    QTimer::singleShot(3000, &application, &QApplication::quit);
     QApplication::exec();
     if (!window.grab().save(output, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(output));

@@ -5,6 +5,7 @@
 #include "WorkerProtocol.h"
 
 #include <QButtonGroup>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -170,6 +171,13 @@ PreviewPane::PreviewPane(QWidget* parent, std::filesystem::path workerProgram)
         group->addButton(button);
         modes->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, mode] { setMode(mode); });
+        // The chosen view reads bold too: some styles draw a checked button in nearly the
+        // colour of an unchecked one under a dark palette.
+        connect(button, &QToolButton::toggled, button, [button](bool on) {
+            QFont font = button->font();
+            font.setBold(on);
+            button->setFont(font);
+        });
         return button;
     };
     //% "Result"
