@@ -189,12 +189,17 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     std::vector<FileJob> files;
     files.reserve(snapshot.size()); // jobs in flight hold references into it
     InFlight flight;
-    std::vector<std::future<void>> threads;
+    // The thread of each file in flight, by index. A file's thread is joined as soon as the file
+    // is reported ended: an ended thread that is never joined keeps its stack, so a long run
+    // would hold one for every file it converted.
+    std::vector<std::future<void>> threads(snapshot.size());
     const size_t parallel = std::max<size_t>(jobs, 1);
     // Files are counted as they end, so that the progress says how many are done. The host
     // hears of them on this thread only, whenever the run wakes.
     int64_t endedCount = 0;
     const auto reportEnded = [&](size_t i) {
+        if (threads[i].valid())
+            threads[i] = {};
         host.changeProgressStatus(
             kRunStatusFileEnded, ++endedCount, files[i].source.filename().string());
     };
@@ -258,7 +263,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
             std::lock_guard lock(flight.mutex);
             flight.running.push_back(i);
         }
-        threads.push_back(std::async(std::launch::async, [&, i] {
+        threads[i] = std::async(std::launch::async, [&, i] {
             execute(files[i], naming, request, convert);
             EngineThreadShutdown();
             {
@@ -267,11 +272,9 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
                 flight.ended.push_back(i);
             }
             flight.changed.notify_all();
-        }));
+        });
     }
     waitReporting([&] { return flight.running.empty(); });
-    for (auto& thread : threads)
-        thread.wait();
     for (const FileJob& job : files) {
         if (job.ok) {
             ++report.written;

@@ -583,4 +583,48 @@ TEST(BatchRun, FilesAreCountedWhenTheyEnd)
     EXPECT_EQ(host.events.back().code, kRunStatusEnded);
 }
 
+// The address space the process has reserved, in KiB: every thread's stack is in it until the
+// thread is joined.
+int64_t reservedKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoll(line.substr(7));
+    }
+    return 0;
+}
+
+TEST(BatchRun, ALongRunHoldsNoThreadOfAnEndedFile)
+{
+    // Each file converts on a thread of its own; one that has ended must not keep its stack
+    // (megabytes each) until the run is over, or a run of thousands of files fills the memory.
+    constexpr size_t kFiles = 240;
+    std::vector<ImageListEntry> snapshot;
+    for (size_t i = 0; i < kFiles; ++i)
+        snapshot.push_back(entryFor("/p/photo" + std::to_string(i) + ".jpg"));
+    std::atomic<size_t> converted { 0 };
+    std::atomic<int64_t> early { 0 };
+    std::atomic<int64_t> late { 0 };
+    const FileConverter convert
+        = [&](const std::filesystem::path&, const std::filesystem::path& output,
+              const ImageConversion&, const FileAttributes*, std::string*) {
+              const size_t n = ++converted;
+              if (n == 20)
+                  early = reservedKiB();
+              if (n == kFiles - 5)
+                  late = reservedKiB();
+              std::ofstream(output) << "out";
+              return true;
+          };
+    ScratchFolder out;
+    RecordingRunHost host;
+    const RunReport report = ConvertImage(snapshot, out.path(), host, convert, 2);
+    EXPECT_EQ(report.written, static_cast<int64_t>(kFiles));
+    ASSERT_GT(early.load(), 0);
+    // Two hundred stacks held would be well over a gigabyte.
+    EXPECT_LT(late.load() - early.load(), 256 * 1024);
+}
+
 } // namespace
