@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -146,9 +147,47 @@ uint64_t PreviewRenderer::render(PreviewOrder order)
         std::lock_guard lock(m_mutex);
         generation = ++m_generation;
         m_waiting = std::move(order);
+        stopRenderForNewerOrder();
     }
     m_changed.notify_all();
     return generation;
+}
+
+void PreviewRenderer::stopRenderForNewerOrder()
+{
+    // Starting a worker again costs about a tenth of a second; a render with less than that to
+    // go is left to finish, and the newer order waits for it.
+    constexpr auto kRestartCost = std::chrono::milliseconds(150);
+    if (!m_renderingPicture || m_renderStopped || m_stopPipe[1] < 0)
+        return;
+    const auto done = std::chrono::steady_clock::now() - m_renderBegan;
+    if (done + kRestartCost >= m_lastRender)
+        return;
+    const char byte = 1;
+    if (::write(m_stopPipe[1], &byte, 1) == 1) {
+        m_renderStopped = true;
+        ++m_stoppedRenders;
+    }
+}
+
+void PreviewRenderer::drainStopPipe()
+{
+    pollfd ready { m_stopPipe[0], POLLIN, 0 };
+    char byte = 0;
+    while (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN)
+        && ::read(m_stopPipe[0], &byte, 1) == 1) { }
+}
+
+bool PreviewRenderer::isRenderingPicture()
+{
+    std::lock_guard lock(m_mutex);
+    return m_renderingPicture;
+}
+
+size_t PreviewRenderer::stoppedRenders()
+{
+    std::lock_guard lock(m_mutex);
+    return m_stoppedRenders;
 }
 
 void PreviewRenderer::clear()
@@ -157,6 +196,7 @@ void PreviewRenderer::clear()
         std::lock_guard lock(m_mutex);
         ++m_generation;
         m_waiting.reset();
+        stopRenderForNewerOrder();
     }
     m_changed.notify_all();
 }
@@ -213,7 +253,25 @@ void PreviewRenderer::serve()
             job.folder = folder.string();
             PreviewRendering picture;
             std::string failure;
+            {
+                std::lock_guard rendering(m_mutex);
+                m_renderingPicture = true;
+                m_renderBegan = std::chrono::steady_clock::now();
+            }
             const auto answer = m_worker->request(EncodePreviewJob(job), FileTimeLimit(), failure);
+            {
+                std::lock_guard rendered(m_mutex);
+                m_renderingPicture = false;
+                if (m_renderStopped) {
+                    // Stopped for a newer order (or the answer came just before the stop): the
+                    // byte must not stop the next render. A byte of the destructor may go too;
+                    // the loop then ends on m_ending.
+                    drainStopPipe();
+                    m_renderStopped = false;
+                } else if (answer) {
+                    m_lastRender = std::chrono::steady_clock::now() - m_renderBegan;
+                }
+            }
             if (!folder.empty()) {
                 std::error_code ec;
                 std::filesystem::remove_all(folder, ec);

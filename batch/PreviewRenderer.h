@@ -100,15 +100,25 @@ public:
     PreviewRenderer(const PreviewRenderer&) = delete;
     PreviewRenderer& operator=(const PreviewRenderer&) = delete;
 
-    // Orders a preview; an order still waiting is dropped. Returns its generation number.
+    // Orders a preview; an order still waiting is dropped. A render in progress is stopped when
+    // it would take longer to finish than starting the worker again: its answer would be
+    // dropped anyway. Returns the order's generation number.
     uint64_t render(PreviewOrder order);
-    // Drops the waiting order and the answers of the one in progress.
+    // Drops the waiting order and the answers of the one in progress (stopped as above).
     void clear();
     // Whether no order waits or runs. For tests: waits up to `limit` for that.
     bool waitUntilIdle(std::chrono::milliseconds limit);
+    // For tests: whether a picture is being rendered now, and how many renders were stopped
+    // for a newer order.
+    bool isRenderingPicture();
+    size_t stoppedRenders();
 
 private:
     void serve();
+    // Under the lock: stops the render in progress when it has long to go.
+    void stopRenderForNewerOrder();
+    // Under the lock: empties the stop pipe of the bytes written to stop a render.
+    void drainStopPipe();
 
     Delivery m_deliver;
     std::unique_ptr<WorkerProcess> m_worker;
@@ -118,6 +128,12 @@ private:
     std::optional<PreviewOrder> m_waiting;
     uint64_t m_generation = 0; // of the newest order
     bool m_busy = false;
+    // The picture being rendered: when it began, and how long the last finished one took.
+    bool m_renderingPicture = false;
+    std::chrono::steady_clock::time_point m_renderBegan;
+    std::chrono::steady_clock::duration m_lastRender {};
+    bool m_renderStopped = false;
+    size_t m_stoppedRenders = 0;
     bool m_ending = false;
     std::thread m_thread;
 };

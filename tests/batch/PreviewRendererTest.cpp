@@ -16,6 +16,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
+#include <vips/vips8>
 
 using namespace std::string_literals;
 
@@ -297,6 +299,46 @@ TEST(PreviewRenderer, OnlyTheNewestOrderIsAnswered)
     for (const auto& rendering : deliveries.all)
         EXPECT_TRUE(rendering.generation == generations.front()
             || rendering.generation == generations.back());
+}
+
+TEST(PreviewRenderer, ANewerOrderStopsALongRender)
+{
+    // A large noisy PNG written as a PNG takes seconds; a newer order stops that render instead
+    // of waiting for an answer that would be dropped, and the next render is not stopped too.
+    ScratchFolder folder;
+    const std::filesystem::path large = folder.path() / "large.png";
+    vips::VImage::gaussnoise(5000, 4000)
+        .cast(VIPS_FORMAT_UCHAR)
+        .bandjoin({ vips::VImage::gaussnoise(5000, 4000).cast(VIPS_FORMAT_UCHAR),
+            vips::VImage::gaussnoise(5000, 4000).cast(VIPS_FORMAT_UCHAR) })
+        .pngsave(large.c_str(), vips::VImage::option()->set("compression", 1));
+    Deliveries deliveries;
+    PreviewRenderer renderer(deliveries.sink(), KESTRANE_WORKER_PROGRAM);
+    const auto largeOrder = [&](double width) {
+        return PreviewOrder { large, *PreviewRequestFor(controlsFor(kScaleFitWidth, width, 0)), 100,
+            100, false, true, std::nullopt };
+    };
+    // The first render tells the renderer how long such a render takes.
+    renderer.render(largeOrder(4900));
+    ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
+    ASSERT_TRUE(deliveries.lastPicture() && deliveries.lastPicture()->ok);
+
+    const uint64_t stopped = renderer.render(largeOrder(4800));
+    while (!renderer.isRenderingPicture())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const uint64_t newest = renderer.render({ testData("formats/jpeg/rgb-progressive.jpg"),
+        *PreviewRequestFor(controlsFor(kScaleFitWidth, 50, 0)), 100, 100, false, true,
+        std::nullopt });
+    ASSERT_TRUE(renderer.waitUntilIdle(std::chrono::minutes(5)));
+    EXPECT_EQ(renderer.stoppedRenders(), 1u);
+    const auto picture = deliveries.lastPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->generation, newest);
+    EXPECT_TRUE(picture->ok) << picture->reason;
+    EXPECT_EQ(picture->result.pixelsWide, 50);
+    std::lock_guard lock(deliveries.mutex);
+    for (const auto& rendering : deliveries.all)
+        EXPECT_NE(rendering.generation, stopped);
 }
 
 // The plan shown for the reference row against the files that runs write.
