@@ -63,6 +63,21 @@ public:
     virtual void focusField(OptionField field) = 0;
 };
 
+// A host with nobody to ask, for the command line and the preview: every alert is answered as
+// its default button would be, and the field of the last one is kept.
+class SilentOptionsHost : public OptionsHost {
+public:
+    int showAlertSheet(const OptionAlert& alert) override
+    {
+        field = alert.field;
+        return kAlertDefaultButton;
+    }
+    void clearField(OptionField) override { }
+    void focusField(OptionField) override { }
+
+    OptionField field = OptionField::Width;
+};
+
 inline constexpr int64_t kMaxOutputResolution = 3000;
 
 // Fills `request` (which the caller value-initialises) from the snapshot and checks the width,

@@ -54,20 +54,6 @@ std::filesystem::path makePrivateFolder()
     return ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
 }
 
-// Keeps the alert of an invalid value instead of showing it.
-class SilentOptionsHost : public OptionsHost {
-public:
-    int showAlertSheet(const OptionAlert& alert) override
-    {
-        field = alert.field;
-        return kAlertDefaultButton;
-    }
-    void clearField(OptionField) override { }
-    void focusField(OptionField) override { }
-
-    OptionField field = OptionField::Width;
-};
-
 } // namespace
 
 std::optional<ImageConversion> PreviewRequestFor(

@@ -47,19 +47,6 @@ std::optional<std::string> presetArgument(const std::vector<std::string>& argume
     return name;
 }
 
-// Refuses instead of asking: the command line has nobody to answer an alert.
-class PresetOptionsHost : public OptionsHost {
-public:
-    int showAlertSheet(const OptionAlert& alert) override
-    {
-        field = alert.field;
-        return kAlertDefaultButton;
-    }
-    void clearField(OptionField) override { }
-    void focusField(OptionField) override { }
-    OptionField field = OptionField::Width;
-};
-
 // The resize options of the preset `name`, read as the window reads its controls once the
 // preset is chosen in its size menu.
 bool applyPreset(const std::string& name, ImageResizeOptions& resize, std::string& message)
@@ -72,7 +59,7 @@ bool applyPreset(const std::string& name, ImageResizeOptions& resize, std::strin
     ConversionControlsSnapshot snapshot;
     controls.captureResizeOptions(&snapshot);
     ImageConversion captured {};
-    PresetOptionsHost host;
+    SilentOptionsHost host;
     if (!IsConversionOptionsValid(&captured, snapshot, host)) {
         const char* what = host.field == OptionField::Width ? "width"
             : host.field == OptionField::Height             ? "height"

@@ -807,44 +807,30 @@ const RunReport& MainWindow::lastRunReport() const
 
 void MainWindow::AddFiles()
 {
-    if (m_working)
-        return; // the progress sheet is up: the work in progress is not changed
-    // The desktop's own chooser (through the desktop portal where one runs); Qt's dialog only
-    // where there is none. Such choosers take files or a folder, not both: Add Folder is the
-    // other command.
-    auto* dialog = new QFileDialog(this);
-    dialog->setObjectName(QStringLiteral("addFilesDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
     //% "Add Images"
-    dialog->setWindowTitle(qtTrId("OpenDialogTitle"));
-    //% "Add"
-    dialog->setLabelText(QFileDialog::Accept, qtTrId("OpenDialogButton"));
-    dialog->setWindowModality(Qt::WindowModal);
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    dialog->setDirectory(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
-    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
-        if (result != QDialog::Accepted)
-            return;
-        AddUrlsIntoImageListView(dialog->selectedFiles(),
-            m_settings.general.mAddRecursiveCheckBoxButton.checked,
-            static_cast<int64_t>(m_model->imageListViewContents().size()));
-    });
-    dialog->resize(840, 560);
-    dialog->open();
+    chooseForAdding(QStringLiteral("addFilesDialog"), qtTrId("OpenDialogTitle"), false);
 }
 
 void MainWindow::AddFolder()
 {
+    //% "Add a Folder of Images"
+    chooseForAdding(QStringLiteral("addFolderDialog"), qtTrId("AddFolderDialogTitle"), true);
+}
+
+void MainWindow::chooseForAdding(const QString& name, const QString& title, bool folder)
+{
     if (m_working)
         return; // the progress sheet is up: the work in progress is not changed
+    // The desktop's own chooser (through the desktop portal where one runs); Qt's dialog only
+    // where there is none. Such choosers take files or a folder, not both: hence two commands.
     auto* dialog = new QFileDialog(this);
-    dialog->setObjectName(QStringLiteral("addFolderDialog"));
+    dialog->setObjectName(name);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    //% "Add a Folder of Images"
-    dialog->setWindowTitle(qtTrId("AddFolderDialogTitle"));
+    dialog->setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+    if (folder)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setWindowTitle(title);
+    //% "Add"
     dialog->setLabelText(QFileDialog::Accept, qtTrId("OpenDialogButton"));
     dialog->setWindowModality(Qt::WindowModal);
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

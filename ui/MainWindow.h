@@ -218,6 +218,8 @@ private:
     void reportNoFileManager(const QString& folder);
     void reportNoBrowser(const QUrl& address);
     void attachDragOut(QDrag* drag, PromisedFilesMimeData* mime);
+    // The desktop's chooser of files, or of a folder, whose choice is added at the end.
+    void chooseForAdding(const QString& name, const QString& title, bool folder);
     PreviewInputs previewInputs() const;
     void windowWillClose();
     // While the progress sheet is shown: the commands, drops and options that would change the

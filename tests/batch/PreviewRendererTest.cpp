@@ -8,6 +8,7 @@
 #include "BatchRun.h"
 #include "EntryFor.h"
 #include "ImageSource.h"
+#include "RecordingRunHost.h"
 #include "TestSupport.h"
 #include "WorkerPool.h"
 #include "WorkerProtocol.h"
@@ -22,30 +23,6 @@
 using namespace std::string_literals;
 
 namespace {
-
-class QuietRunHost : public RunHost {
-public:
-    int showAlertSheet(const OptionAlert&) override { return kAlertDefaultButton; }
-    void clearField(OptionField) override { }
-    void focusField(OptionField) override { }
-    ConversionControlsSnapshot conversionControls() override { return controls; }
-    RenameSettings renameSettings() override { return rename; }
-    bool maintainDirectory() override { return maintain; }
-    bool overwriteExisting() override { return overwrite; }
-    bool preserveCreationDate() override { return false; }
-    bool preserveModificationDate() override { return false; }
-    void beginProgress(int64_t) override { }
-    void changeProgressStatus(int, int64_t, const std::string&) override { }
-    void endProgress() override { }
-    bool isCancelled() override { return false; }
-    void clearCancel() override { }
-    void runCompleted(const RunReport&) override { }
-
-    ConversionControlsSnapshot controls;
-    RenameSettings rename;
-    bool maintain = false;
-    bool overwrite = false;
-};
 
 ConversionControlsSnapshot controlsFor(int32_t option, double width, double height)
 {
@@ -131,7 +108,7 @@ TEST(PreviewRenderer, MeasuredSizeIsTheSizeARunWrites)
         ASSERT_TRUE(picture->ok) << picture->reason << " " << picture->details;
 
         ScratchFolder folder;
-        QuietRunHost host;
+        RecordingRunHost host;
         host.controls = c.controls;
         const RunReport report
             = ConvertImage({ entryFor(testData(c.source)) }, folder.path(), host, pool.converter());
@@ -405,7 +382,7 @@ TEST(PreviewDestinations, AreWhereRunsWrite)
         ASSERT_EQ(plan.selection.has_value(), inSelection != c.selection.end());
         ASSERT_TRUE(plan.all);
 
-        QuietRunHost host;
+        RecordingRunHost host;
         host.controls = controlsFor(kScaleFitRectangle, 50, 50);
         host.rename = c.rename;
         host.maintain = c.maintain;
