@@ -33,6 +33,7 @@ QIcon placeholderIcon()
 ImageRowDelegate::ImageRowDelegate(QTableView* view, int column, ThumbnailLoader* loader)
     : QStyledItemDelegate(view)
     , m_view(view)
+    , m_viewport(view->viewport())
     , m_column(column)
     , m_loader(loader)
 {
@@ -144,7 +145,9 @@ QSize ImageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 
 bool ImageRowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_view->viewport())
+    // Compared without asking the view: the viewport still has events while the view is being
+    // destroyed, when the view is no longer one.
+    if (watched != m_viewport)
         return QStyledItemDelegate::eventFilter(watched, event);
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
         scheduleVisibleUpdate();

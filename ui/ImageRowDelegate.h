@@ -38,6 +38,7 @@ private:
     void updateVisibleFiles();
 
     QTableView* m_view;
+    QWidget* m_viewport; // only compared, never called
     int m_column;
     QPointer<ThumbnailLoader> m_loader;
     bool m_updateScheduled = false;
