@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Icons from the desktop's icon theme by their freedesktop names (the Icon Naming
-// Specification), with Kestrane's own drawings (ui/icons) where the theme has none of them.
+// Icons from the desktop's icon theme by their standard freedesktop names, with Kestrane's own
+// drawings (ui/icons) where the theme has none of them.
 //
 // The own toolbar drawings are one-colour line art; they are drawn in the colour given (the
 // palette's text colour), so that they stay visible on a dark toolbar as on a light one.
