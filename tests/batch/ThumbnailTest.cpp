@@ -450,7 +450,10 @@ TEST(ThumbnailLoaderTest, KeepsTheMostRecentlyUsedWithinItsBudget)
     for (const char* file : { "/1", "/2", "/3" })
         loader.request(file);
     waitUntil([&] { return delivered == 3; });
-    EXPECT_TRUE(loader.thumbnail("/1")); // now the most recently used
+    // The two workers may finish in either order: the uses below make "/2" the least recently
+    // used whatever that order was, and "/1" the most recently used.
+    EXPECT_TRUE(loader.thumbnail("/3"));
+    EXPECT_TRUE(loader.thumbnail("/1"));
     loader.request("/4");
     waitUntil([&] { return delivered == 4; });
     EXPECT_EQ(loader.cachedCount(), 3u);
