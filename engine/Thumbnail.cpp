@@ -3,6 +3,7 @@
 
 #include "ColourModel.h"
 #include "ImageConversionContext.h"
+#include "ImageSource.h"
 #include "RenderImage.h"
 #include "SourceLoader.h"
 #include "VipsErrorText.h"
@@ -164,26 +165,39 @@ std::string mimeTypeOfLoader(const std::string& loader)
     return {};
 }
 
-// Makes the cache's thumbnail from the source with the engine's own loaders.
+// Lets go of the source, and of the temporary file a load may have made, on every exit.
+class ReleasedSource {
+public:
+    explicit ReleasedSource(ImageConversionContext& context)
+        : m_context(context)
+    {
+    }
+    ReleasedSource(const ReleasedSource&) = delete;
+    ReleasedSource& operator=(const ReleasedSource&) = delete;
+    ~ReleasedSource() { ReleaseConversionContext(m_context); }
+
+private:
+    ImageConversionContext& m_context;
+};
+
+// Makes the cache's thumbnail from the source with the conversion's own load stage, so that
+// every file a run reads gets one.
 bool makeFromSource(const ListThumbnailRequest& request, int flavourSide, vips::VImage& out,
     std::string& mimeType, std::string* reason)
 {
-    OpenedSource opened;
-    if (!OpenSource(request.file, request.maxSourcePixels, opened, reason))
-        return false;
-    if (opened.decoder == SourceDecoder::Vips)
-        mimeType = mimeTypeOfLoader(opened.vipsLoader);
     ImageConversionContext context;
-    context.sourceURL = request.file;
-    context.requestSourceURL = request.file;
-    context.decoder = opened.decoder;
-    context.vipsLoader = opened.vipsLoader;
-    context.exrLayout = opened.exrLayout;
     context.maxSourcePixels = request.maxSourcePixels;
-    context.orientation = opened.orientation;
-    if (opened.hasImage)
-        context.sourceImage = std::make_unique<vips::VImage>(opened.image);
-    const int longest = std::max(opened.storedWidth, opened.storedHeight);
+    const ReleasedSource release(context);
+    if (!LoadConversionSource(context, request.file)) {
+        setReason(reason, context.error);
+        return false;
+    }
+    if (context.ownsTemporaryFile)
+        mimeType = "image/webp"; // read through an intermediate file of libwebp's decode
+    else if (context.decoder == SourceDecoder::Vips)
+        mimeType = mimeTypeOfLoader(context.vipsLoader);
+    const int longest = std::max(
+        context.sourceRepresentation->pixelsWide, context.sourceRepresentation->pixelsHigh);
     const double reduction = longest > flavourSide ? double(longest) / flavourSide : 1.0;
     try {
         vips::VImage image;
