@@ -68,6 +68,7 @@ struct FileJob {
     std::optional<FileAttributes> attributes;
     bool ok = false;
     std::string reason;
+    ConversionOutcome outcome;
 };
 
 std::filesystem::path resolved(const std::filesystem::path& path)
@@ -115,8 +116,10 @@ void execute(
     if (!CreateTemporaryFile(job.destination.parent_path(), temporary, &job.reason,
             job.destination.extension().string()))
         return;
-    job.ok = convert(
-        job.source, temporary, request, job.attributes ? &*job.attributes : nullptr, &job.reason);
+    ImageConversion fileRequest = request;
+    fileRequest.outcome = &job.outcome;
+    job.ok = convert(job.source, temporary, fileRequest,
+        job.attributes ? &*job.attributes : nullptr, &job.reason);
     if (job.ok) {
         job.reason.clear();
         if (naming.overwrite) {
@@ -279,6 +282,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
         if (job.ok) {
             ++report.written;
             report.outputs.push_back(job.written);
+            report.outcomes.push_back(job.outcome);
         } else {
             report.failures.push_back(MakeFileFailure(job.source, job.destination, job.reason));
         }

@@ -48,6 +48,7 @@ struct RunReport {
     int64_t entries = 0; // in the run
     int64_t written = 0; // files actually written
     std::vector<std::filesystem::path> outputs; // in run order
+    std::vector<ConversionOutcome> outcomes; // how each of `outputs` came to be
     std::vector<FileFailure> failures; // in run order
     std::vector<std::filesystem::path> notBegun; // sources left when the run was cancelled
     std::string lastFileName; // of the last file begun

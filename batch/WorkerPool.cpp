@@ -411,7 +411,7 @@ bool WorkerPool::convert(const std::filesystem::path& source,
     if (!answer) {
         const bool slow = failure.starts_with("took too long");
         why = slow ? "the conversion " + failure : failure;
-    } else if (!DecodeConvertResult(*answer, ok, why))
+    } else if (!DecodeConvertResult(*answer, ok, why, request.outcome))
         why = "the worker gave a malformed answer";
     if (ok && !temporary.empty())
         ok = ReplaceWithTemporaryFile(temporary, destination, &why);

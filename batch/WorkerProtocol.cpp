@@ -137,26 +137,34 @@ WorkerMessage EncodeConvertJob(const std::string& source, const std::string& des
         number(int64_t(r.upsample)), number(int64_t(r.sharpen)), number(r.resolution),
         number(r.width), number(r.height), number(int64_t(r.sizeFormatType)),
         number(int64_t(r.scaleOption)), number(static_cast<int64_t>(request.maxSourcePixels)),
-        number(int64_t(hasTime)), number(time), number(int64_t(request.fillDestination)) };
+        number(int64_t(hasTime)), number(time), number(int64_t(request.fillDestination)),
+        number(int64_t(request.options.removePersonalData)),
+        number(static_cast<int64_t>(request.options.maxFileBytes)),
+        number(int64_t(request.options.shrinkToFitFileBytes)),
+        number(int64_t(request.options.copyUnchanged)),
+        number(int64_t(request.options.neverLarger)) };
 }
 
 bool DecodeConvertJob(const WorkerMessage& m, std::string& source, std::string& destination,
     ImageConversion& request, std::optional<FileAttributes>& attributes)
 {
-    if (m.size() != 19 || m[0] != "convert")
+    if (m.size() != 24 || m[0] != "convert")
         return false;
     source = m[1];
     destination = m[2];
     int64_t outputType = 0, preserve = 0, keep = 0, resample = 0, upsample = 0, sharpen = 0;
     int64_t unit = 0, option = 0, maxPixels = 0, hasTime = 0, time = 0, fill = 0;
+    int64_t personal = 0, maxBytes = 0, shrink = 0, copyUnchanged = 0, neverLarger = 0;
     ImageResizeOptions& r = request.resize;
     const bool ok = parse(m[3], outputType) && parse(m[4], request.options.quality)
         && parse(m[5], preserve) && parse(m[6], keep) && parse(m[7], resample)
         && parse(m[8], upsample) && parse(m[9], sharpen) && parse(m[10], r.resolution)
         && parse(m[11], r.width) && parse(m[12], r.height) && parse(m[13], unit)
         && parse(m[14], option) && parse(m[15], maxPixels) && parse(m[16], hasTime)
-        && parse(m[17], time) && parse(m[18], fill);
-    if (!ok || maxPixels < 0)
+        && parse(m[17], time) && parse(m[18], fill) && parse(m[19], personal)
+        && parse(m[20], maxBytes) && parse(m[21], shrink) && parse(m[22], copyUnchanged)
+        && parse(m[23], neverLarger);
+    if (!ok || maxPixels < 0 || maxBytes < 0)
         return false;
     request.options.outputType = static_cast<int32_t>(outputType);
     request.options.preserveMetadata = preserve != 0;
@@ -168,6 +176,11 @@ bool DecodeConvertJob(const WorkerMessage& m, std::string& source, std::string& 
     r.scaleOption = static_cast<int32_t>(option);
     request.maxSourcePixels = static_cast<uint64_t>(maxPixels);
     request.fillDestination = fill != 0;
+    request.options.removePersonalData = personal != 0;
+    request.options.maxFileBytes = static_cast<uint64_t>(maxBytes);
+    request.options.shrinkToFitFileBytes = shrink != 0;
+    request.options.copyUnchanged = copyUnchanged != 0;
+    request.options.neverLarger = neverLarger != 0;
     attributes.reset();
     if (hasTime) {
         FileAttributes a;
@@ -208,17 +221,27 @@ bool DecodeProbeResult(const WorkerMessage& m, bool& ok, ImageSourceInfo& info)
     return true;
 }
 
-WorkerMessage EncodeConvertResult(bool ok, const std::string& reason)
+WorkerMessage EncodeConvertResult(
+    bool ok, const std::string& reason, const ConversionOutcome& outcome)
 {
-    return { ok ? "ok" : "failed", reason };
+    return { ok ? "ok" : "failed", reason, number(int64_t(outcome.origin)),
+        number(int64_t(outcome.quality)), number(static_cast<int64_t>(outcome.bytes)) };
 }
 
-bool DecodeConvertResult(const WorkerMessage& m, bool& ok, std::string& reason)
+bool DecodeConvertResult(
+    const WorkerMessage& m, bool& ok, std::string& reason, ConversionOutcome* outcome)
 {
-    if (m.size() != 2 || (m[0] != "ok" && m[0] != "failed"))
+    if (m.size() != 5 || (m[0] != "ok" && m[0] != "failed"))
+        return false;
+    int64_t origin = 0, quality = 0, bytes = 0;
+    if (!parse(m[2], origin) || !parse(m[3], quality) || !parse(m[4], bytes) || origin < 0
+        || origin > kOutputSourceSmaller || quality < 0 || quality > 100 || bytes < 0)
         return false;
     ok = m[0] == "ok";
     reason = m[1];
+    if (outcome)
+        *outcome = { static_cast<int32_t>(origin), static_cast<int32_t>(quality),
+            static_cast<uint64_t>(bytes) };
     return true;
 }
 
@@ -399,9 +422,11 @@ std::optional<WorkerMessage> AnswerWorkerJob(const WorkerMessage& job)
     request.sourceURL = source;
     request.destinationURL = destination;
     request.fileAttributes = attributes ? &*attributes : nullptr;
+    ConversionOutcome outcome;
+    request.outcome = &outcome;
     std::string reason;
     const bool ok = PerformImageConversion(&request, &reason);
-    return EncodeConvertResult(ok, reason);
+    return EncodeConvertResult(ok, reason, outcome);
 }
 
 int RunWorker(int in, int out)

@@ -36,9 +36,12 @@ WorkerMessage EncodeProbeJob(const std::string& file);
 WorkerMessage EncodeProbeResult(bool ok, const ImageSourceInfo& info);
 bool DecodeProbeResult(const WorkerMessage& message, bool& ok, ImageSourceInfo& info);
 
-// The answer of a conversion: "ok", or "failed" with the reason.
-WorkerMessage EncodeConvertResult(bool ok, const std::string& reason);
-bool DecodeConvertResult(const WorkerMessage& message, bool& ok, std::string& reason);
+// The answer of a conversion: "ok", or "failed" with the reason; and what was written. Decoding
+// fills `outcome` when it is given.
+WorkerMessage EncodeConvertResult(
+    bool ok, const std::string& reason, const ConversionOutcome& outcome = {});
+bool DecodeConvertResult(const WorkerMessage& message, bool& ok, std::string& reason,
+    ConversionOutcome* outcome = nullptr);
 
 // A preview job (see Preview.h): the request of a conversion as the run would send it, the
 // output's extension (without the dot), the size of the view and whether the source is to be

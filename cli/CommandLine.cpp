@@ -621,6 +621,20 @@ std::string jsonString(std::string_view text)
 
 // `"key": "name"`, followed by `"key_bytes": "<base64>"` when the name is not UTF-8, so that
 // its exact bytes can be recovered.
+// The members that say how a written file came to be: its size, its origin, and the quality a
+// target file size chose.
+std::string jsonOutcome(const ConversionOutcome& outcome)
+{
+    const char* origin = outcome.origin == kOutputSourceUnchanged ? "source-unchanged"
+        : outcome.origin == kOutputSourceSmaller                  ? "source-smaller"
+                                                                  : "encoded";
+    std::string out
+        = ", \"bytes\": " + std::to_string(outcome.bytes) + ", \"origin\": \"" + origin + "\"";
+    if (outcome.quality > 0)
+        out += ", \"quality\": " + std::to_string(outcome.quality);
+    return out;
+}
+
 std::string jsonName(const std::string& key, const std::filesystem::path& path)
 {
     const std::string& name = path.native();
@@ -857,8 +871,12 @@ int RunCommandLine(int argc, char** argv)
         printFailure(failure);
     if (options.json) {
         std::cout << "{\n  \"written\": [";
-        for (size_t i = 0; i < report.outputs.size(); ++i)
-            std::cout << (i ? ", " : "") << "{" << jsonName("file", report.outputs[i]) << "}";
+        for (size_t i = 0; i < report.outputs.size(); ++i) {
+            std::cout << (i ? ", " : "") << "{" << jsonName("file", report.outputs[i]);
+            if (i < report.outcomes.size())
+                std::cout << jsonOutcome(report.outcomes[i]);
+            std::cout << "}";
+        }
         std::cout << "],\n  \"failed\": [";
         for (size_t i = 0; i < allFailures.size(); ++i) {
             std::cout << (i ? ", " : "") << "{" << jsonName("source", allFailures[i].source)

@@ -78,6 +78,34 @@ struct ImageConversionOptions {
     int32_t outputType = kImageTypeSameAsSource;
     double quality = 0.0; // 0.0 to 1.0, for lossy output types
     bool preserveMetadata = false;
+    // With `preserveMetadata`: the location and what names a person or a device (GPS, serial
+    // numbers, owner and artist) are removed; dates, exposure, camera model, copyright stay.
+    bool removePersonalData = false;
+    // A target file size in bytes, for the lossy types: the highest quality (up to `quality`)
+    // whose output fits. 0 = none. Without `shrinkToFitFileBytes` a file that does not fit even
+    // at the lowest quality fails; with it, the image is reduced further until it fits.
+    uint64_t maxFileBytes = 0;
+    bool shrinkToFitFileBytes = false;
+    // A source that already has the output's size and format, and whose metadata would not
+    // change, is written as a byte-for-byte copy of itself.
+    bool copyUnchanged = false;
+    // An output larger in bytes than its source of the same format is replaced by the source's
+    // bytes.
+    bool neverLarger = false;
+};
+
+// How a written output came to be.
+enum OutputOrigin : int32_t {
+    kOutputEncoded = 0, // rendered and encoded
+    kOutputSourceUnchanged = 1, // the source's bytes: it already was what was asked for
+    kOutputSourceSmaller = 2, // the source's bytes: the encoded output was larger
+};
+
+// What a successful conversion wrote (see ImageConversion::outcome).
+struct ConversionOutcome {
+    int32_t origin = kOutputEncoded;
+    int32_t quality = 0; // 1 to 100: the quality the target file size chose; 0 = not chosen
+    uint64_t bytes = 0; // the size of the file written
 };
 
 struct ImageResizeOptions {
@@ -130,6 +158,8 @@ struct ImageConversion {
     uint64_t maxSourcePixels = 0;
     // Filled only in `returnImage` mode.
     std::shared_ptr<EngineImage> outputImage;
+    // When set, filled with what was written when the conversion succeeds.
+    ConversionOutcome* outcome = nullptr;
 };
 
 inline constexpr uint64_t kDefaultMaxSourcePixels = 1'000'000'000;

@@ -165,6 +165,8 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
             return failed();
         if (planar == PlanarJpegResult::Rendered)
             NotePlanarJpegWritten();
+        if (request->outcome)
+            *request->outcome = { kOutputEncoded, 0, bytes.size() };
         return true;
     } catch (const std::bad_alloc&) {
         context.error = "out of memory";

@@ -30,6 +30,9 @@ TEST(WorkerProtocol, MessagesCarryAnyBytes)
     request.resize.scaleOption = kScaleCoverCrop;
     request.resize.resolution = 300;
     request.maxSourcePixels = 12345;
+    request.options.removePersonalData = true;
+    request.options.maxFileBytes = 500'000;
+    request.options.neverLarger = true;
     FileAttributes attributes;
     attributes.hasModificationTime = true;
     attributes.modificationTime
@@ -51,6 +54,11 @@ TEST(WorkerProtocol, MessagesCarryAnyBytes)
     EXPECT_EQ(decoded.resize.scaleOption, kScaleCoverCrop);
     EXPECT_EQ(decoded.resize.resolution, 300);
     EXPECT_EQ(decoded.maxSourcePixels, 12345u);
+    EXPECT_TRUE(decoded.options.removePersonalData);
+    EXPECT_EQ(decoded.options.maxFileBytes, 500'000u);
+    EXPECT_FALSE(decoded.options.shrinkToFitFileBytes);
+    EXPECT_FALSE(decoded.options.copyUnchanged);
+    EXPECT_TRUE(decoded.options.neverLarger);
     ASSERT_TRUE(decodedAttributes);
     EXPECT_EQ(decodedAttributes->modificationTime, attributes.modificationTime);
 
@@ -170,8 +178,11 @@ TEST(WorkerPool, ALostWorkerFailsItsFileAndIsReplaced)
     ASSERT_TRUE(answer) << failure;
     bool ok = false;
     std::string reason;
-    ASSERT_TRUE(DecodeConvertResult(*answer, ok, reason));
+    ConversionOutcome outcome;
+    ASSERT_TRUE(DecodeConvertResult(*answer, ok, reason, &outcome));
     EXPECT_TRUE(ok) << reason;
+    EXPECT_EQ(outcome.origin, kOutputEncoded);
+    EXPECT_EQ(outcome.bytes, std::filesystem::file_size(folder / "small.png"));
     EXPECT_NE(worker.pid(), pid);
 }
 
