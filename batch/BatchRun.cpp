@@ -18,6 +18,14 @@ bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem
     return ConvertImageFormatFromURL(source, output, request, attributes, reason);
 }
 
+bool ConvertSetInProcess(const std::filesystem::path& source, const ImageConversion& shared,
+    std::vector<ConversionOutput>& outputs)
+{
+    ImageConversion request = shared;
+    request.sourceURL = source;
+    return PerformImageConversions(request, outputs);
+}
+
 std::optional<FileAttributes> GetFileAttributes(
     const std::filesystem::path& source, bool preserveCreationDate, bool preserveModificationDate)
 {

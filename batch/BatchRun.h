@@ -87,6 +87,17 @@ using FileConverter
     = std::function<bool(const std::filesystem::path& source, const std::filesystem::path& output,
         const ImageConversion& request, const FileAttributes* attributes, std::string* reason)>;
 
+// Converts one source into several outputs (PerformImageConversions, or the same in another
+// process). As with FileConverter, a run sets `shared.fillDestination` and gives each output the
+// empty temporary file it made for it. Each output's result is filled in; true when all were
+// written.
+using FileSetConverter = std::function<bool(const std::filesystem::path& source,
+    const ImageConversion& shared, std::vector<ConversionOutput>& outputs)>;
+
+// The set converter in this process.
+bool ConvertSetInProcess(const std::filesystem::path& source, const ImageConversion& shared,
+    std::vector<ConversionOutput>& outputs);
+
 // The converter in this process.
 bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& output,
     const ImageConversion& request, const FileAttributes* attributes, std::string* reason);

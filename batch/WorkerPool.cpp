@@ -472,6 +472,35 @@ bool WorkerPool::thumbnail(const std::filesystem::path& file, int displaySide, b
     return false;
 }
 
+bool WorkerPool::convertSet(const std::filesystem::path& source, const ImageConversion& shared,
+    std::vector<ConversionOutput>& outputs)
+{
+    std::string failure;
+    const auto answer = run(
+        EncodeConvertSetJob(source.string(), shared, outputs, shared.fileAttributes), failure);
+    std::string why;
+    if (!answer)
+        why = failure.starts_with("took too long") ? "the conversion " + failure : failure;
+    else if (!DecodeConvertSetResult(*answer, outputs))
+        why = "the worker gave a malformed answer";
+    if (!why.empty()) {
+        for (ConversionOutput& output : outputs) {
+            output.written = false;
+            output.reason = why;
+        }
+        return false;
+    }
+    return std::all_of(outputs.begin(), outputs.end(),
+        [](const ConversionOutput& output) { return output.written; });
+}
+
+FileSetConverter WorkerPool::setConverter()
+{
+    return
+        [this](const std::filesystem::path& source, const ImageConversion& shared,
+            std::vector<ConversionOutput>& outputs) { return convertSet(source, shared, outputs); };
+}
+
 FileConverter WorkerPool::converter()
 {
     return

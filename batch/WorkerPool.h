@@ -109,6 +109,11 @@ public:
     // `destination` when complete, and removes it, and only it, when the worker is lost.
     bool convert(const std::filesystem::path& source, const std::filesystem::path& destination,
         const ImageConversion& request, const FileAttributes* attributes, std::string* reason);
+    // Several outputs of one source in one worker (see FileSetConverter); the caller made each
+    // output's file and sets `shared.fillDestination`. A lost worker fails every output with the
+    // reason.
+    bool convertSet(const std::filesystem::path& source, const ImageConversion& shared,
+        std::vector<ConversionOutput>& outputs);
     // A probe in a worker. A file whose probe lost the worker (a crash, a time-out, too much
     // memory) is not tried again by this pool: the same reason comes back at once.
     bool probe(const std::filesystem::path& file, ImageSourceInfo& info);
@@ -119,6 +124,7 @@ public:
         ListThumbnail& out, std::string* reason);
 
     FileConverter converter();
+    FileSetConverter setConverter();
     ImageProbe prober();
 
     // Ends every job at once: the workers busy are killed, their files fail as stopped, and no

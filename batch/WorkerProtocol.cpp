@@ -12,6 +12,12 @@
 
 namespace {
 
+// The fields of a conversion job and of its answer.
+constexpr size_t kConvertJobFields = 24;
+constexpr size_t kConvertResultFields = 5;
+// More outputs of one source than anyone asks for: a larger count is a malformed message.
+constexpr int64_t kMaxSetOutputs = 64;
+
 constexpr uint32_t kMaxFrame = 64u << 20;
 
 bool writeAll(int fd, const void* data, size_t size)
@@ -148,7 +154,7 @@ WorkerMessage EncodeConvertJob(const std::string& source, const std::string& des
 bool DecodeConvertJob(const WorkerMessage& m, std::string& source, std::string& destination,
     ImageConversion& request, std::optional<FileAttributes>& attributes)
 {
-    if (m.size() != 24 || m[0] != "convert")
+    if (m.size() != kConvertJobFields || m[0] != "convert")
         return false;
     source = m[1];
     destination = m[2];
@@ -192,6 +198,77 @@ bool DecodeConvertJob(const WorkerMessage& m, std::string& source, std::string& 
     return true;
 }
 
+WorkerMessage EncodeConvertSetJob(const std::string& source, const ImageConversion& shared,
+    const std::vector<ConversionOutput>& outputs, const FileAttributes* attributes)
+{
+    WorkerMessage message = { "convert-set", number(static_cast<int64_t>(outputs.size())) };
+    for (const ConversionOutput& output : outputs) {
+        ImageConversion request = shared;
+        request.options = output.options;
+        request.resize = output.resize;
+        const WorkerMessage one
+            = EncodeConvertJob(source, output.destinationURL.string(), request, attributes);
+        message.insert(message.end(), one.begin(), one.end());
+    }
+    return message;
+}
+
+bool DecodeConvertSetJob(const WorkerMessage& m, std::string& source, ImageConversion& shared,
+    std::vector<ConversionOutput>& outputs, std::optional<FileAttributes>& attributes)
+{
+    int64_t count = 0;
+    if (m.size() < 2 || m[0] != "convert-set" || !parse(m[1], count) || count < 1
+        || count > kMaxSetOutputs || m.size() != 2 + static_cast<size_t>(count) * kConvertJobFields)
+        return false;
+    outputs.assign(static_cast<size_t>(count), ConversionOutput {});
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto begin = m.begin() + 2 + static_cast<std::ptrdiff_t>(i * kConvertJobFields);
+        const WorkerMessage one(begin, begin + kConvertJobFields);
+        std::string oneSource;
+        std::string destination;
+        ImageConversion request {};
+        if (!DecodeConvertJob(one, oneSource, destination, request, attributes))
+            return false;
+        if (i == 0) {
+            source = oneSource;
+            shared = request;
+        } else if (oneSource != source) {
+            return false;
+        }
+        outputs[i].options = request.options;
+        outputs[i].resize = request.resize;
+        outputs[i].destinationURL = destination;
+    }
+    return true;
+}
+
+WorkerMessage EncodeConvertSetResult(const std::vector<ConversionOutput>& outputs)
+{
+    WorkerMessage message = { "set", number(static_cast<int64_t>(outputs.size())) };
+    for (const ConversionOutput& output : outputs) {
+        const WorkerMessage one
+            = EncodeConvertResult(output.written, output.reason, output.outcome);
+        message.insert(message.end(), one.begin(), one.end());
+    }
+    return message;
+}
+
+bool DecodeConvertSetResult(const WorkerMessage& m, std::vector<ConversionOutput>& outputs)
+{
+    int64_t count = 0;
+    if (m.size() < 2 || m[0] != "set" || !parse(m[1], count)
+        || count != static_cast<int64_t>(outputs.size())
+        || m.size() != 2 + outputs.size() * kConvertResultFields)
+        return false;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto begin = m.begin() + 2 + static_cast<std::ptrdiff_t>(i * kConvertResultFields);
+        const WorkerMessage one(begin, begin + kConvertResultFields);
+        if (!DecodeConvertResult(one, outputs[i].written, outputs[i].reason, &outputs[i].outcome))
+            return false;
+    }
+    return true;
+}
+
 WorkerMessage EncodeProbeJob(const std::string& file)
 {
     return { "probe", file };
@@ -231,7 +308,7 @@ WorkerMessage EncodeConvertResult(
 bool DecodeConvertResult(
     const WorkerMessage& m, bool& ok, std::string& reason, ConversionOutcome* outcome)
 {
-    if (m.size() != 5 || (m[0] != "ok" && m[0] != "failed"))
+    if (m.size() != kConvertResultFields || (m[0] != "ok" && m[0] != "failed"))
         return false;
     int64_t origin = 0, quality = 0, bytes = 0;
     if (!parse(m[2], origin) || !parse(m[3], quality) || !parse(m[4], bytes) || origin < 0
@@ -408,6 +485,18 @@ std::optional<WorkerMessage> AnswerWorkerJob(const WorkerMessage& job)
         return answerPreviewJob(job);
     if (!job.empty() && job[0] == "thumbnail")
         return answerThumbnailJob(job);
+    if (!job.empty() && job[0] == "convert-set") {
+        std::string source;
+        ImageConversion shared {};
+        std::vector<ConversionOutput> outputs;
+        std::optional<FileAttributes> attributes;
+        if (!DecodeConvertSetJob(job, source, shared, outputs, attributes))
+            return std::nullopt;
+        shared.sourceURL = source;
+        shared.fileAttributes = attributes ? &*attributes : nullptr;
+        PerformImageConversions(shared, outputs);
+        return EncodeConvertSetResult(outputs);
+    }
     if (!job.empty() && job[0] == "probe" && job.size() == 2) {
         ImageSourceInfo info;
         const bool ok = OpenImageSourceInfo(info, job[1]);

@@ -31,6 +31,16 @@ WorkerMessage EncodeConvertJob(const std::string& source, const std::string& des
 bool DecodeConvertJob(const WorkerMessage& message, std::string& source, std::string& destination,
     ImageConversion& request, std::optional<FileAttributes>& attributes);
 
+// A job of several outputs from one source (PerformImageConversions): each output as its own
+// conversion job, all of the same source; and its answer, each output's result in order.
+WorkerMessage EncodeConvertSetJob(const std::string& source, const ImageConversion& shared,
+    const std::vector<ConversionOutput>& outputs, const FileAttributes* attributes);
+bool DecodeConvertSetJob(const WorkerMessage& message, std::string& source, ImageConversion& shared,
+    std::vector<ConversionOutput>& outputs, std::optional<FileAttributes>& attributes);
+WorkerMessage EncodeConvertSetResult(const std::vector<ConversionOutput>& outputs);
+// Fills the results of `outputs`, which must be as many as the answer holds.
+bool DecodeConvertSetResult(const WorkerMessage& message, std::vector<ConversionOutput>& outputs);
+
 // A probe job and its answer.
 WorkerMessage EncodeProbeJob(const std::string& file);
 WorkerMessage EncodeProbeResult(bool ok, const ImageSourceInfo& info);

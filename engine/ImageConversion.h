@@ -36,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Image type codes. 0 means "the type of the source".
 enum ImageTypeCode : int32_t {
@@ -164,11 +165,29 @@ struct ImageConversion {
 
 inline constexpr uint64_t kDefaultMaxSourcePixels = 1'000'000'000;
 
+// One of several outputs written from one source in one pass (PerformImageConversions): its own
+// options, size and destination, and what became of it.
+struct ConversionOutput {
+    ImageConversionOptions options;
+    ImageResizeOptions resize;
+    std::filesystem::path destinationURL;
+    bool written = false;
+    std::string reason; // why it was not written
+    ConversionOutcome outcome; // what was written
+};
+
 // Converts one file, through the stages above. Synchronous, on the calling thread; any thread may
 // call it, several threads at once. Returns true when the destination was written (or, in
 // `returnImage` mode, the image was produced). On false, `reason` (when given) says why, and no
 // file was created or replaced. Never throws.
 bool PerformImageConversion(ImageConversion* request, std::string* reason = nullptr);
+
+// Converts one source into several outputs. `shared` names the source and holds what the outputs
+// share (`fileAttributes`, `fillDestination`, `maxSourcePixels`); its options, resize settings,
+// destination and outcome are not used, and `returnImage` is not supported. Each output is
+// written or fails on its own, as PerformImageConversion would write or fail it. Returns true
+// when every output was written. Never throws.
+bool PerformImageConversions(const ImageConversion& shared, std::vector<ConversionOutput>& outputs);
 
 // Starts the imaging library once per process (safe to call repeatedly, from any thread).
 // `argv0` may be null. Returns false when the library cannot start.

@@ -175,3 +175,20 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
     }
     return failed();
 }
+
+bool PerformImageConversions(const ImageConversion& shared, std::vector<ConversionOutput>& outputs)
+{
+    bool all = true;
+    for (ConversionOutput& output : outputs) {
+        ImageConversion request = shared;
+        request.returnImage = false;
+        request.options = output.options;
+        request.resize = output.resize;
+        request.destinationURL = output.destinationURL;
+        request.outcome = &output.outcome;
+        output.reason.clear();
+        output.written = PerformImageConversion(&request, &output.reason);
+        all = all && output.written;
+    }
+    return all;
+}

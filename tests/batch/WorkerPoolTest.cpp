@@ -101,6 +101,43 @@ TEST(WorkerPool, ConvertsAndProbesInAWorker)
     EXPECT_FALSE(pool.probe(testData("corrupt/not-really-webp.webp"), info));
 }
 
+// Several outputs of one source in one job: each written or failed on its own, and a set whose
+// outputs name different sources is no job at all.
+TEST(WorkerPool, ConvertsSeveralOutputsOfOneSourceInOneJob)
+{
+    ASSERT_TRUE(EngineInitialize());
+    ScratchFolder folder;
+    WorkerPool pool(1, std::chrono::seconds(60), KESTRANE_WORKER_PROGRAM);
+    ImageConversion shared {};
+    shared.fillDestination = true;
+    std::vector<ConversionOutput> outputs(3);
+    const double sides[] = { 40, 12, 20 };
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        outputs[i].options = fit(sides[i]).options;
+        outputs[i].resize = fit(sides[i]).resize;
+        outputs[i].destinationURL = folder / ("out" + std::to_string(i) + ".png");
+        std::ofstream(outputs[i].destinationURL).flush();
+    }
+    // The last one's folder is gone: it fails alone.
+    outputs[2].destinationURL = folder / "missing" / "out.png";
+    EXPECT_FALSE(pool.convertSet(testData("formats/png/rgb.png"), shared, outputs));
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(outputs[i].written) << outputs[i].reason;
+        const vips::VImage image = vips::VImage::new_from_file(outputs[i].destinationURL.c_str());
+        EXPECT_EQ(std::max(image.width(), image.height()), sides[i]);
+        EXPECT_EQ(outputs[i].outcome.bytes, std::filesystem::file_size(outputs[i].destinationURL));
+    }
+    EXPECT_FALSE(outputs[2].written);
+    EXPECT_FALSE(outputs[2].reason.empty());
+
+    WorkerMessage mixed = EncodeConvertSetJob("a.png", shared, outputs, nullptr);
+    mixed[2 + 24 + 1] = "b.png"; // the second output's source
+    EXPECT_FALSE(AnswerWorkerJob(mixed));
+    std::vector<ConversionOutput> none;
+    EXPECT_FALSE(AnswerWorkerJob(EncodeConvertSetJob("a.png", shared, none, nullptr)));
+}
+
 // A job that keeps a worker busy for seconds: a large upscale.
 ImageConversion slowJob()
 {
