@@ -51,6 +51,10 @@ enum ImageTypeCode : int32_t {
     kImageTypeTIFF = 10,
     kImageTypeBMP = 11,
     kImageTypeWebP = 12,
+    // Written only when chosen: a source of these types is written as JPEG when its format is
+    // kept, as before they were writable.
+    kImageTypeAVIF = 13,
+    kImageTypeJPEGXL = 14,
 };
 
 // Scale options (`ImageResizeOptions::scaleOption`).
