@@ -149,38 +149,6 @@ TEST(CommandLine, FormatOption)
     }
 }
 
-// The chosen format reaches the files: their contents and their extensions, in a run and in a
-// dry run; a bad value is a usage error.
-TEST(CommandLine, FormatOptionWritesThatFormat)
-{
-    ScratchFolder folder;
-    const std::string png = quoted(testData("formats/png/rgb.png"));
-    const std::string jpeg = quoted(testData("formats/jpeg/rgb-baseline.jpg"));
-    const RunResult written = run("--format avif --width 32 --height 32 -o "
-        + quoted(folder / "out") + " " + png + " " + jpeg);
-    ASSERT_EQ(written.status, 0) << written.errors;
-    for (const char* name : { "rgb.avif", "rgb-baseline.avif" }) {
-        SCOPED_TRACE(name);
-        std::ifstream file(folder / "out" / name, std::ios::binary);
-        std::array<char, 12> start {};
-        file.read(start.data(), start.size());
-        EXPECT_EQ(std::string(start.data() + 4, 8), "ftypavif");
-    }
-    std::string plan;
-    EXPECT_EQ(runWithOutput("--format jxl --width 32 --height 32 --dry-run -o "
-                      + quoted(folder / "plan") + " " + png,
-                  plan)
-                  .status,
-        0);
-    EXPECT_NE(plan.find("rgb.png -> " + (folder / "plan" / "rgb.jxl").string()), std::string::npos)
-        << plan;
-    const RunResult bad
-        = run("--format heic --width 32 --height 32 -o " + quoted(folder / "bad") + " " + png);
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.errors.find("unknown --format \"heic\""), std::string::npos) << bad.errors;
-    EXPECT_FALSE(std::filesystem::exists(folder / "bad"));
-}
-
 struct RunResult {
     int status = -1;
     std::string errors;
@@ -310,6 +278,38 @@ TEST(CommandLine, DryRunWritesNothingAndFlagsClashes)
         own);
     EXPECT_NE(own.find("(replaces its source)"), std::string::npos) << own;
     EXPECT_FALSE(std::filesystem::exists(tree.root / "out"));
+}
+
+// The chosen format reaches the files: their contents and their extensions, in a run and in a
+// dry run; a bad value is a usage error.
+TEST(CommandLine, FormatOptionWritesThatFormat)
+{
+    ScratchFolder folder;
+    const std::string png = quoted(testData("formats/png/rgb.png"));
+    const std::string jpeg = quoted(testData("formats/jpeg/rgb-baseline.jpg"));
+    const RunResult written = run("--format avif --width 32 --height 32 -o "
+        + quoted(folder / "out") + " " + png + " " + jpeg);
+    ASSERT_EQ(written.status, 0) << written.errors;
+    for (const char* name : { "rgb.avif", "rgb-baseline.avif" }) {
+        SCOPED_TRACE(name);
+        std::ifstream file(folder / "out" / name, std::ios::binary);
+        std::array<char, 12> start {};
+        file.read(start.data(), start.size());
+        EXPECT_EQ(std::string(start.data() + 4, 8), "ftypavif");
+    }
+    std::string plan;
+    EXPECT_EQ(runWithOutput("--format jxl --width 32 --height 32 --dry-run -o "
+                      + quoted(folder / "plan") + " " + png,
+                  plan)
+                  .status,
+        0);
+    EXPECT_NE(plan.find("rgb.png -> " + (folder / "plan" / "rgb.jxl").string()), std::string::npos)
+        << plan;
+    const RunResult bad
+        = run("--format heic --width 32 --height 32 -o " + quoted(folder / "bad") + " " + png);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.errors.find("unknown --format \"heic\""), std::string::npos) << bad.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "bad"));
 }
 
 TEST(CommandLine, PresetsOfTheWindow)

@@ -92,7 +92,7 @@ TEST(ImageTypes, ChoosableFormatsByName)
         EXPECT_EQ(IsChoosableOutputType(*c.type), *c.type != kImageTypeSameAsSource);
     }
     // Codes that are not in the menu are neither choosable nor named.
-    for (const int32_t type : { kImageTypeGIF, kImageTypeBMP, 8, -1, 99 }) {
+    for (const int32_t type : { int32_t(kImageTypeGIF), int32_t(kImageTypeBMP), 8, -1, 99 }) {
         EXPECT_FALSE(IsChoosableOutputType(type)) << type;
         EXPECT_EQ(OutputFormatName(type), "keep") << type;
     }

@@ -45,7 +45,7 @@ std::vector<uint8_t> readBytes(const std::filesystem::path& file)
 std::map<std::string, std::string> exifTool(const std::filesystem::path& file)
 {
     const std::string command = "exiftool -q -q -args -G1 -n -IFD0:Orientation -GPS:GPSLatitude "
-                                "-XMP-x:XMPToolkit -XMP-tiff:Orientation '"
+                                "-XMP-photoshop:City -XMP-tiff:Orientation '"
         + file.string() + "'";
     std::map<std::string, std::string> tags;
     FILE* pipe = popen(command.c_str(), "r");
@@ -147,13 +147,13 @@ TEST(OutputFormat, EachFormatFromEachKindOfSource)
             auto tags = exifTool(output);
             EXPECT_NEAR(std::stod(tags["GPS:GPSLatitude"].empty() ? "0" : tags["GPS:GPSLatitude"]),
                 38.8902, 0.001);
-            EXPECT_EQ(tags["XMP-x:XMPToolkit"].rfind("Adobe XMP Core", 0), 0u);
+            EXPECT_EQ(tags["XMP-photoshop:City"], "Washington");
 
             const auto stripped = convert(testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"), folder,
                 format, "stripped", 0.8, false);
             tags = exifTool(stripped);
             EXPECT_EQ(tags.count("GPS:GPSLatitude"), 0u);
-            EXPECT_EQ(tags.count("XMP-x:XMPToolkit"), 0u);
+            EXPECT_EQ(tags.count("XMP-photoshop:City"), 0u);
             EXPECT_NE(
                 vips::VImage::new_from_file(stripped.c_str()).get_typeof(VIPS_META_ICC_NAME), 0u);
         }
@@ -215,8 +215,9 @@ TEST(OutputFormat, LosslessFromLosslessSourcesAtBestQuality)
                   .abs()
                   .max();
         EXPECT_EQ(difference == 0.0, c.exact) << difference;
-        if (c.type == kImageTypeWebP)
+        if (c.type == kImageTypeWebP) {
             EXPECT_EQ(WebPIsLossless(output), c.exact);
+        }
     }
 }
 
