@@ -412,7 +412,8 @@ private Q_SLOTS:
     {
         ResizeOptionsView* v = view();
         WindowSettings& settings = m_window->settings;
-        const std::vector<ImageListEntry> list { ImageListEntry { "/photos/a.png" } };
+        std::vector<ImageListEntry> list(1);
+        list[0].imageURL = "/photos/a.png";
         settings.resize.setImageList(&list);
         settings.resize.SetImageTypeSecondaryOption();
         v->refresh();
