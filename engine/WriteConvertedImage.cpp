@@ -186,6 +186,36 @@ bool finishJpeg2000(const ImageConversionContext& context, const DestinationProp
     return true;
 }
 
+// The colour space an attached ICC profile describes ("RGB ", "GRAY", "CMYK"...); empty without
+// a profile or for one too short to say.
+std::string profileColourSpace(const vips::VImage& image)
+{
+    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return {};
+    size_t size = 0;
+    const auto* data = static_cast<const char*>(image.get_blob(VIPS_META_ICC_NAME, &size));
+    return size >= 20 ? std::string(data + 16, 4) : std::string();
+}
+
+// 8-bit sRGB for the formats that store colour only (WebP, AVIF): their writers would turn a gray
+// image into RGB themselves but keep its gray profile, which does not describe RGB pixels. The
+// gray is converted through its profile; a profile that cannot be used is dropped.
+vips::VImage toEightBitColour(const vips::VImage& image)
+{
+    vips::VImage in = toEightBit(image);
+    if (in.bands() > 2 || profileColourSpace(in) != "GRAY")
+        return in;
+    try {
+        return in.icc_transform("srgb",
+            vips::VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_RELATIVE));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        vips::VImage out = in.copy();
+        out.remove(VIPS_META_ICC_NAME);
+        return out.colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+}
+
 // The encoders of the formats that take a quality, one a format, so that a caller can encode the
 // same prepared image at several qualities.
 void encodeJpeg(const DestinationProperties& properties, const vips::VImage& prepared,
@@ -206,7 +236,7 @@ void encodeWebP(const DestinationProperties& properties, const vips::VImage& pre
         options->set("lossless", true);
     else if (properties.hasQuality)
         options->set("Q", qualityPercent(properties.quality));
-    saveWithVips(toEightBit(prepared), ".webp", options, bytes);
+    saveWithVips(toEightBitColour(prepared), ".webp", options, bytes);
 }
 
 // AVIF: AV1 in a HEIF file, 8 bits a sample, with the EXIF, XMP and ICC profile of the image.
@@ -219,7 +249,7 @@ void encodeAvif(const DestinationProperties& properties, const vips::VImage& pre
                                  ->set("strip", false);
     if (properties.hasQuality)
         options->set("Q", qualityPercent(properties.quality));
-    VipsBlob* blob = toEightBit(prepared).heifsave_buffer(options);
+    VipsBlob* blob = toEightBitColour(prepared).heifsave_buffer(options);
     size_t size = 0;
     const void* data = vips_blob_get(blob, &size);
     bufferToBytes(data, size, bytes);

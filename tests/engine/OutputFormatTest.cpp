@@ -168,6 +168,26 @@ TEST(OutputFormat, EachFormatFromEachKindOfSource)
     }
 }
 
+// A gray image with a gray profile stays gray where the format has gray; where it has only colour
+// it becomes sRGB through its profile, never RGB pixels under a gray profile.
+TEST(OutputFormat, GrayProfilesDescribeThePixelsWritten)
+{
+    ScratchFolder folder;
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.extension);
+        const auto output
+            = convert(testData("color/icc/jpeg-gray-gamma22.jpg"), folder, format, "gray");
+        const vips::VImage image = vips::VImage::new_from_file(output.c_str());
+        const bool gray = format.type != kImageTypeWebP && format.type != kImageTypeAVIF;
+        EXPECT_EQ(image.bands(), gray ? 1 : 3);
+        ASSERT_NE(image.get_typeof(VIPS_META_ICC_NAME), 0u);
+        size_t size = 0;
+        const auto* profile = static_cast<const char*>(image.get_blob(VIPS_META_ICC_NAME, &size));
+        ASSERT_GE(size, 20u);
+        EXPECT_EQ(std::string(profile + 16, 4), gray ? "GRAY" : "RGB ");
+    }
+}
+
 // An AVIF file says so in its file type box; libheif would otherwise write an HEIF one.
 TEST(OutputFormat, AvifIsAnAvifFile)
 {
