@@ -51,8 +51,8 @@ enum ImageTypeCode : int32_t {
     kImageTypeTIFF = 10,
     kImageTypeBMP = 11,
     kImageTypeWebP = 12,
-    // Written only when chosen: a source of these types is written as JPEG when its format is
-    // kept, as before they were writable.
+    // Written only when chosen: with "the type of the source", a source of these types is
+    // written as JPEG, as every format that is not kept.
     kImageTypeAVIF = 13,
     kImageTypeJPEGXL = 14,
 };
