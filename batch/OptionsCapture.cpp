@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OptionsCapture.h"
 
+#include "ImageTypes.h"
+
 namespace {
 
 bool keepsProportions(int32_t option)
@@ -40,7 +42,8 @@ bool IsConversionOptionsValid(
     ImageResizeOptions& resize = request->resize;
     const int32_t option = controls.currentScaleOption;
 
-    options.outputType = kImageTypeSameAsSource;
+    options.outputType
+        = IsChoosableOutputType(controls.outputType) ? controls.outputType : kImageTypeSameAsSource;
     options.quality = controls.qualitySliderMaximum > 0.0
         ? controls.qualitySliderValue / controls.qualitySliderMaximum
         : 0.0;

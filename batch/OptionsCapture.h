@@ -14,6 +14,7 @@
 
 // The values of the controls that the capture reads.
 struct ConversionControlsSnapshot {
+    int32_t outputType = kImageTypeSameAsSource; // a code that is not choosable keeps the format
     double qualitySliderValue = 0.8;
     double qualitySliderMaximum = 1.0;
     bool preserveMetadata = false;

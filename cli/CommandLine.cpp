@@ -6,6 +6,7 @@
 #include "FileHelpers.h"
 #include "ImageListModel.h"
 #include "ImageSource.h"
+#include "ImageTypes.h"
 #include "Localization.h"
 #include "ProbeAhead.h"
 #include "ResizePresets.h"
@@ -47,9 +48,10 @@ std::optional<std::string> presetArgument(const std::vector<std::string>& argume
     return name;
 }
 
-// The resize options of the preset `name`, read as the window reads its controls once the
-// preset is chosen in its size menu.
-bool applyPreset(const std::string& name, ImageResizeOptions& resize, std::string& message)
+// The resize options and output format of the preset `name`, read as the window reads its
+// controls once the preset is chosen in its size menu.
+bool applyPreset(
+    const std::string& name, ImageResizeOptions& resize, int32_t& outputType, std::string& message)
 {
     ResizeControls controls;
     if (!ApplyResizePreset(controls, QString::fromStdString(name))) {
@@ -68,6 +70,7 @@ bool applyPreset(const std::string& name, ImageResizeOptions& resize, std::strin
         return false;
     }
     resize = captured.resize;
+    outputType = captured.options.outputType;
     return true;
 }
 
@@ -183,6 +186,8 @@ Size:
   --sharpen          sharpen after resizing (not with stretch)
 Output:
   --dpi N            output resolution, 1 to 3000 (default: the source's)
+  --format FORMAT    keep (default: each source's own format, or JPEG for those
+                     not written), jpeg, png, webp, avif, jxl or tiff
   --quality Q        quality of lossy formats, 0 to 100 (default 80)
   --strip            drop EXIF, GPS, IPTC and XMP metadata (kept by default;
                      the colour profile is always kept)
@@ -247,7 +252,7 @@ bool ParseCommandLine(
     // A preset sets the resize options first, whatever its place among the arguments, so that
     // every other option overrides it.
     if (const auto preset = presetArgument(arguments)) {
-        if (!applyPreset(*preset, resize, message))
+        if (!applyPreset(*preset, resize, request.options.outputType, message))
             return false;
         widthGiven = resize.width > 0.0;
         heightGiven = resize.height > 0.0;
@@ -350,6 +355,16 @@ bool ParseCommandLine(
                 return false;
             }
             resize.resolution = *number;
+        } else if (argument == "--format") {
+            if (!value(text))
+                return false;
+            const auto type = OutputTypeForFormatName(text);
+            if (!type) {
+                message = "unknown --format \"" + text
+                    + "\" (use keep, jpeg, png, webp, avif, jxl or tiff)";
+                return false;
+            }
+            request.options.outputType = *type;
         } else if (argument == "--quality") {
             if (!value(text))
                 return false;
@@ -681,6 +696,7 @@ public:
     {
         const ImageConversion& r = m_options.request;
         ConversionControlsSnapshot c;
+        c.outputType = r.options.outputType;
         c.qualitySliderValue = r.options.quality;
         c.qualitySliderMaximum = 1.0;
         c.preserveMetadata = r.options.preserveMetadata;
@@ -843,8 +859,8 @@ int RunCommandLine(int argc, char** argv)
     host.skipped = std::move(skipped);
 
     if (options.dryRun) {
-        const auto plan = PlanRun(entries, destination, options.rename, kImageTypeSameAsSource,
-            options.mirror, options.overwrite);
+        const auto plan = PlanRun(entries, destination, options.rename,
+            options.request.options.outputType, options.mirror, options.overwrite);
         for (size_t i = 0; i < plan.size(); ++i) {
             std::cout << plan[i].source.string() << " -> " << plan[i].destination.string();
             if (plan[i].sameFileAs)

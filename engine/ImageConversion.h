@@ -52,6 +52,10 @@ enum ImageTypeCode : int32_t {
     kImageTypeTIFF = 10,
     kImageTypeBMP = 11,
     kImageTypeWebP = 12,
+    // Written only when chosen: with "the type of the source", a source of these types is
+    // written as JPEG, as every format that is not kept.
+    kImageTypeAVIF = 13,
+    kImageTypeJPEGXL = 14,
 };
 
 // Scale options (`ImageResizeOptions::scaleOption`).

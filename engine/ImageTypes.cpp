@@ -44,6 +44,7 @@ constexpr std::array kExtensionTable = {
     ExtensionIdentifier { "heic", "public.heic" },
     ExtensionIdentifier { "heif", "public.heif" },
     ExtensionIdentifier { "avif", "public.avif" },
+    ExtensionIdentifier { "jxl", "public.jpeg-xl" },
     ExtensionIdentifier { "hdr", "public.radiance" },
     ExtensionIdentifier { "ppm", "public.pbm" },
     ExtensionIdentifier { "pgm", "public.pbm" },
@@ -79,6 +80,30 @@ constexpr std::array<std::pair<std::string_view, int32_t>, 11> kKeptTypes = { {
     { "com.apple.icns", kImageTypeICNS },
     { "org.webmproject.webp", kImageTypeWebP },
 } };
+
+// The types that are written only when chosen, never kept from a source of their own.
+constexpr std::array<std::pair<std::string_view, int32_t>, 2> kChosenOnlyTypes = { {
+    { "public.avif", kImageTypeAVIF },
+    { "public.jpeg-xl", kImageTypeJPEGXL },
+} };
+
+struct FormatName {
+    std::string_view name;
+    int32_t type;
+};
+
+// The choosable formats in menu order, then the other spellings accepted for them.
+constexpr std::array kFormatNames = {
+    FormatName { "keep", kImageTypeSameAsSource },
+    FormatName { "jpeg", kImageTypeJPEG },
+    FormatName { "png", kImageTypePNG },
+    FormatName { "webp", kImageTypeWebP },
+    FormatName { "avif", kImageTypeAVIF },
+    FormatName { "jxl", kImageTypeJPEGXL },
+    FormatName { "tiff", kImageTypeTIFF },
+    FormatName { "jpg", kImageTypeJPEG },
+    FormatName { "tif", kImageTypeTIFF },
+};
 
 std::string lowered(std::string text)
 {
@@ -120,6 +145,10 @@ std::string TypeIdentifierForImageType(int32_t type)
         if (code == type)
             return std::string(identifier);
     }
+    for (const auto& [identifier, code] : kChosenOnlyTypes) {
+        if (code == type)
+            return std::string(identifier);
+    }
     return "public.jpeg";
 }
 
@@ -131,7 +160,8 @@ int32_t ResolvedOutputType(const std::filesystem::path& source)
 
 bool ImageTypeHasQuality(int32_t type)
 {
-    return type == kImageTypeJPEG || type == kImageTypeJPEG2000 || type == kImageTypeWebP;
+    return type == kImageTypeJPEG || type == kImageTypeJPEG2000 || type == kImageTypeWebP
+        || type == kImageTypeAVIF || type == kImageTypeJPEGXL;
 }
 
 std::string ExtensionForImageType(int32_t type)
@@ -157,7 +187,37 @@ std::string ExtensionForImageType(int32_t type)
         return "bmp";
     case kImageTypeWebP:
         return "webp";
+    case kImageTypeAVIF:
+        return "avif";
+    case kImageTypeJPEGXL:
+        return "jxl";
     default:
         return "jpg";
     }
+}
+
+bool IsChoosableOutputType(int32_t type)
+{
+    return type != kImageTypeSameAsSource
+        && std::any_of(kFormatNames.begin(), kFormatNames.end(),
+            [type](const FormatName& entry) { return entry.type == type; });
+}
+
+std::string OutputFormatName(int32_t type)
+{
+    for (const FormatName& entry : kFormatNames) {
+        if (entry.type == type)
+            return std::string(entry.name);
+    }
+    return "keep";
+}
+
+std::optional<int32_t> OutputTypeForFormatName(std::string_view name)
+{
+    const std::string key = lowered(std::string(name));
+    for (const FormatName& entry : kFormatNames) {
+        if (entry.name == key)
+            return entry.type;
+    }
+    return std::nullopt;
 }

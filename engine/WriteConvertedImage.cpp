@@ -10,6 +10,7 @@
 #include "ImageConversionContext.h"
 #include "ImageTypes.h"
 #include "Jpeg2000Boxes.h"
+#include "JpegXLContainer.h"
 #include "PhotoshopResources.h"
 #include "PsdWriter.h"
 #include "VipsErrorText.h"
@@ -33,7 +34,29 @@ bool isMetadataOutputType(int32_t type)
     case kImageTypePNG:
     case kImageTypeTIFF:
     case kImageTypeWebP:
+    case kImageTypeAVIF:
+    case kImageTypeJPEGXL:
         return true;
+    default:
+        return false;
+    }
+}
+
+// Sources whose pixels are exactly what their file holds, so that a lossless output keeps them:
+// the formats without lossy compression, and lossless WebP.
+bool sourceIsLossless(const ImageConversionContext& context)
+{
+    switch (ImageTypeForSourceURL(context.requestSourceURL)) {
+    case kImageTypePNG:
+    case kImageTypeGIF:
+    case kImageTypeBMP:
+    case kImageTypeTarga:
+    case kImageTypeTIFF:
+    case kImageTypePhotoshop:
+    case kImageTypeICNS:
+        return true;
+    case kImageTypeWebP:
+        return WebPIsLossless(context.requestSourceURL);
     default:
         return false;
     }
@@ -163,6 +186,113 @@ bool finishJpeg2000(const ImageConversionContext& context, const DestinationProp
     return true;
 }
 
+// The colour space an attached ICC profile describes ("RGB ", "GRAY", "CMYK"...); empty without
+// a profile or for one too short to say.
+std::string profileColourSpace(const vips::VImage& image)
+{
+    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return {};
+    size_t size = 0;
+    const auto* data = static_cast<const char*>(image.get_blob(VIPS_META_ICC_NAME, &size));
+    return size >= 20 ? std::string(data + 16, 4) : std::string();
+}
+
+// 8-bit sRGB for the formats that store colour only (WebP, AVIF): their writers would turn a gray
+// image into RGB themselves but keep its gray profile, which does not describe RGB pixels. The
+// gray is converted through its profile; a profile that cannot be used is dropped.
+vips::VImage toEightBitColour(const vips::VImage& image)
+{
+    vips::VImage in = toEightBit(image);
+    if (in.bands() > 2 || profileColourSpace(in) != "GRAY")
+        return in;
+    try {
+        return in.icc_transform("srgb",
+            vips::VImage::option()->set("embedded", true)->set("intent", VIPS_INTENT_RELATIVE));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        vips::VImage out = in.copy();
+        out.remove(VIPS_META_ICC_NAME);
+        return out.colourspace(VIPS_INTERPRETATION_sRGB);
+    }
+}
+
+// The encoders of the formats that take a quality, one a format, so that a caller can encode the
+// same prepared image at several qualities.
+void encodeJpeg(const DestinationProperties& properties, const vips::VImage& prepared,
+    std::vector<uint8_t>& bytes)
+{
+    vips::VOption* options = vips::VImage::option()->set("strip", false);
+    if (properties.hasQuality)
+        options->set("Q", qualityPercent(properties.quality));
+    saveWithVips(properties.hasAlpha ? toEightBit(prepared) : flattenForJPEG(prepared), ".jpg",
+        options, bytes);
+}
+
+void encodeWebP(const DestinationProperties& properties, const vips::VImage& prepared,
+    std::vector<uint8_t>& bytes)
+{
+    vips::VOption* options = vips::VImage::option()->set("strip", false);
+    if (properties.lossless)
+        options->set("lossless", true);
+    else if (properties.hasQuality)
+        options->set("Q", qualityPercent(properties.quality));
+    saveWithVips(toEightBitColour(prepared), ".webp", options, bytes);
+}
+
+// AVIF: AV1 in a HEIF file, 8 bits a sample, with the EXIF, XMP and ICC profile of the image.
+void encodeAvif(const DestinationProperties& properties, const vips::VImage& prepared,
+    std::vector<uint8_t>& bytes)
+{
+    vips::VOption* options = vips::VImage::option()
+                                 ->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1)
+                                 ->set("bitdepth", 8)
+                                 ->set("strip", false);
+    if (properties.hasQuality)
+        options->set("Q", qualityPercent(properties.quality));
+    VipsBlob* blob = toEightBitColour(prepared).heifsave_buffer(options);
+    size_t size = 0;
+    const void* data = vips_blob_get(blob, &size);
+    bufferToBytes(data, size, bytes);
+    vips_area_unref(VIPS_AREA(blob));
+}
+
+// JPEG XL, 8 bits a sample. libvips writes a bare codestream, which holds the ICC profile only;
+// EXIF and XMP go into the boxes of a container around it.
+bool encodeJpegXL(const DestinationProperties& properties, const vips::VImage& prepared,
+    std::vector<uint8_t>& bytes, std::string& reason)
+{
+    vips::VOption* options = vips::VImage::option();
+    if (properties.lossless)
+        options->set("lossless", true);
+    else if (properties.hasQuality)
+        options->set("Q", qualityPercent(properties.quality));
+    std::vector<uint8_t> codestream;
+    saveWithVips(toEightBit(prepared), ".jxl", options, codestream);
+
+    std::vector<uint8_t> exif;
+    std::string xmp;
+    if (properties.copiedMetadata && prepared.get_typeof(VIPS_META_EXIF_NAME) != 0) {
+        size_t size = 0;
+        const auto* data
+            = static_cast<const uint8_t*>(prepared.get_blob(VIPS_META_EXIF_NAME, &size));
+        exif.assign(data, data + size);
+    }
+    if (properties.copiedMetadata && prepared.get_typeof(VIPS_META_XMP_NAME) != 0) {
+        size_t size = 0;
+        const auto* data = static_cast<const char*>(prepared.get_blob(VIPS_META_XMP_NAME, &size));
+        xmp.assign(data, size);
+    }
+    if (exif.empty() && xmp.empty()) {
+        bytes = std::move(codestream);
+        return true;
+    }
+    if (!WrapJpegXLCodestream(codestream, exif, xmp, bytes)) {
+        reason = "the JPEG XL writer produced no codestream";
+        return false;
+    }
+    return true;
+}
+
 bool encodeByType(const ImageConversionContext& context, const DestinationProperties& properties,
     const vips::VImage& prepared, std::vector<uint8_t>& bytes, std::string& reason)
 {
@@ -226,23 +356,17 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
             context.decoder == SourceDecoder::OpenExr ? &context.exrLayout : nullptr);
     case kImageTypeICNS:
         return EncodeIcns(prepared, bytes, &reason);
-    case kImageTypeWebP: {
-        vips::VOption* options = vips::VImage::option()->set("strip", false);
-        if (properties.lossless)
-            options->set("lossless", true);
-        else if (properties.hasQuality)
-            options->set("Q", qualityPercent(properties.quality));
-        saveWithVips(toEightBit(prepared), ".webp", options, bytes);
+    case kImageTypeWebP:
+        encodeWebP(properties, prepared, bytes);
         return true;
-    }
-    default: {
-        vips::VOption* options = vips::VImage::option()->set("strip", false);
-        if (properties.hasQuality)
-            options->set("Q", qualityPercent(properties.quality));
-        saveWithVips(properties.hasAlpha ? toEightBit(prepared) : flattenForJPEG(prepared), ".jpg",
-            options, bytes);
+    case kImageTypeAVIF:
+        encodeAvif(properties, prepared, bytes);
         return true;
-    }
+    case kImageTypeJPEGXL:
+        return encodeJpegXL(properties, prepared, bytes, reason);
+    default:
+        encodeJpeg(properties, prepared, bytes);
+        return true;
     }
 }
 
@@ -271,8 +395,14 @@ DestinationProperties CreateDestinationProperties(const ImageConversionContext& 
         properties.hasQuality = true;
         properties.quality = context.quality;
     }
+    // Lossless WebP stays lossless. A chosen WebP or JPEG XL output is lossless when its source
+    // is and the quality is at its best: lossy compression would only add loss to exact pixels.
+    const bool keepExact
+        = ImageTypeHasQuality(type) && context.quality >= 1.0 && sourceIsLossless(context);
     if (type == kImageTypeWebP)
-        properties.lossless = WebPIsLossless(context.requestSourceURL);
+        properties.lossless = WebPIsLossless(context.requestSourceURL) || keepExact;
+    if (type == kImageTypeJPEGXL)
+        properties.lossless = keepExact;
     return properties;
 }
 

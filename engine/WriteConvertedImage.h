@@ -24,7 +24,8 @@ struct DestinationProperties {
     bool hasQuality = false; // lossy types
     double quality = 0.0; // 0..1
     bool copiedMetadata = false; // EXIF (with GPS), XMP and IPTC travel with the pixels
-    bool lossless = false; // WebP from a lossless source
+    bool lossless = false; // WebP from lossless WebP; WebP or JPEG XL from a lossless source
+                           // at the best quality
 };
 
 // The encode stage: the image in `bytes` as a file of the context's output type, with the

@@ -11,6 +11,7 @@ packages=(
     xvfb xauth
     libgtest-dev libgmock-dev
     imagemagick icnsutils time
+    libheif1 libaom3 libjxl0.7 libimage-exiftool-perl
 )
 
 missing=()

@@ -511,6 +511,7 @@ void ResizeControls::captureResizeOptions(ConversionControlsSnapshot* snapshot) 
 {
     if (!snapshot)
         return;
+    snapshot->outputType = destImageTypePopUpButton.selectedTag;
     snapshot->qualitySliderValue = imageQualitySlider.value;
     snapshot->qualitySliderMaximum = imageQualitySlider.maximum;
     snapshot->currentScaleOption = currentScaleOption;

@@ -64,7 +64,7 @@ struct ResizePopupMenu {
     bool operator==(const ResizePopupMenu&) const = default;
 };
 
-// A menu of which only the selected tag matters (the hidden output type menu).
+// A menu of which only the selected tag matters (the output format menu, whose items are fixed).
 struct ResizeTagMenu {
     int selectedTag = 0;
     bool visible = false;
@@ -185,7 +185,7 @@ public:
     ResizePopupMenu imageDimentionsPopupOutlet; // size menu
     ResizeLabel imageDimentionsLabel;
     ResizeButton savePresetButton;
-    ResizeTagMenu destImageTypePopUpButton; // output type code (0: same as the source); hidden
+    ResizeTagMenu destImageTypePopUpButton; // output type code (0: same as the source)
     ResizeSlider imageQualitySlider;
     ResizeLabel imageQualityStaticText; // the caption with the quality
     ResizeLabel imageQualityLowStaticText;

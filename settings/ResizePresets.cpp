@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResizePresets.h"
 
+#include "ImageTypes.h"
 #include "NumberFields.h"
 #include "PreferenceFile.h"
 
@@ -194,6 +195,8 @@ void GetPreferenceValue(const ResizeControls& controls, QVariantMap* entry)
     entry->insert(key(kPresetSharpenKey), controls.sharpenImageCheckButton.checked);
     entry->insert(key(kPresetResolutionFlagKey), controls.resolutionCheckBox.checked);
     entry->insert(key(kPresetResolutionValueKey), controls.resolutionComboBoxOutlet.text);
+    entry->insert(key(kPresetOutputFormatKey),
+        QString::fromStdString(OutputFormatName(controls.destImageTypePopUpButton.selectedTag)));
 }
 
 void ChangeAndSetPrefOptions(ResizeControls& controls, const QString& name)
@@ -234,6 +237,13 @@ void ChangeAndSetPrefOptions(ResizeControls& controls, const QString& name)
         controls.resolutionComboBoxOutlet.text = *resolution;
 
     controls.SetResolution(ResizeSender::None);
+
+    // Presets saved before the format was part of them keep the source's format.
+    const std::optional<QString> format = stringValue(entry, kPresetOutputFormatKey);
+    const std::optional<int32_t> type
+        = format ? OutputTypeForFormatName(format->toStdString()) : std::nullopt;
+    controls.destImageTypePopUpButton.selectedTag = type.value_or(kImageTypeSameAsSource);
+    controls.SetImageTypeSecondaryOption();
 }
 
 void SetResizePresets(ResizeControls& controls)

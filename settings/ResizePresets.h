@@ -2,10 +2,11 @@
 #pragma once
 
 // Resize presets: named snapshots of the resize option controls (scale option, unit, width,
-// height, resample, upsample, sharpen and resolution) kept in the presets file
+// height, resample, upsample, sharpen, resolution and output format) kept in the presets file
 // ("%@-ResizePref.plist"). They are listed in the size menu after its fixed entries, applied
 // when chosen there, and created, replaced and removed in a modal preset dialog, modelled here
-// by `ResizePresets`. Output quality, renaming and destination are not part of a preset.
+// by `ResizePresets`. Output quality, renaming and destination are not part of a preset; the
+// output format is.
 //
 // The file's top-level dictionary maps each preset name to an entry dictionary with the keys
 // below; "PresetIndex" orders the presets (0 to n − 1, the preset with index k is at position
@@ -34,6 +35,9 @@ inline constexpr const char* kPresetUpscalingKey = "Upscaling"; // boolean
 inline constexpr const char* kPresetSharpenKey = "Sharpen"; // boolean
 inline constexpr const char* kPresetResolutionFlagKey = "ResolutionFlag"; // boolean
 inline constexpr const char* kPresetResolutionValueKey = "ResolutionValue"; // string, dpi
+// string: "keep", "jpeg", "png", "webp", "avif", "jxl" or "tiff"; absent, of another type or
+// unknown: "keep"
+inline constexpr const char* kPresetOutputFormatKey = "OutputFormat";
 
 // The title of the scale option to select for a title stored in a preset, compared without
 // regard to letter case: none or empty gives "Fit to Rectangle", the titles of earlier versions
@@ -47,7 +51,8 @@ void GetPreferenceValue(const ResizeControls& controls, QVariantMap* entry);
 
 // Applies the preset `name` from the presets file to the controls: the unit (without
 // converting), the scale option (with its rule), the field values, the four boxes (set
-// directly) and the resolution value, then the resolution rule. Nothing happens when there is
+// directly) and the resolution value, then the resolution rule, and the output format (with the
+// quality rule). Nothing happens when there is
 // no presets file; a name the file does not hold is applied as an entry without keys.
 void ChangeAndSetPrefOptions(ResizeControls& controls, const QString& name);
 

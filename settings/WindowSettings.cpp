@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowSettings.h"
 
+#include "ImageTypes.h"
 #include "PreferenceFile.h"
 
 #include <QAbstractEventDispatcher>
@@ -109,8 +110,10 @@ void WindowSettings::SetRenameOptions(const QVariantMap& dictionary)
 
 void WindowSettings::SetImageConversionOption(const QVariantMap& dictionary)
 {
+    // A code the format menu does not offer (from an edited file) keeps the source's format.
+    const int type = readInteger(dictionary, kImageTypeKey).value_or(kImageTypeSameAsSource);
     resize.destImageTypePopUpButton.selectedTag
-        = readInteger(dictionary, kImageTypeKey).value_or(0);
+        = IsChoosableOutputType(type) ? type : int(kImageTypeSameAsSource);
     resize.SetImageTypeSecondaryOption();
     if (const auto quality = readImageQuality(dictionary))
         resize.imageQualitySlider.value = *quality;
@@ -150,6 +153,8 @@ QVariantMap WindowSettings::collectGeneralPreferences() const
     if (rename.startDigitNumberField.enabled)
         dictionary.insert(preferenceKeyName(kStartFromKey), rename.startDigitNumberField.text);
     dictionary.insert(preferenceKeyName(kImageQualityKey), resize.imageQualitySlider.value);
+    dictionary.insert(
+        preferenceKeyName(kImageTypeKey), qlonglong(resize.destImageTypePopUpButton.selectedTag));
     if (ratingLookupService)
         dictionary.insert(preferenceKeyName(kRatingLookupServiceKey), *ratingLookupService);
     if (ratingPage)

@@ -42,6 +42,8 @@ QString formatName(const QString& extension)
         return QStringLiteral("OpenEXR");
     if (lower == QLatin1String("webp"))
         return QStringLiteral("WebP");
+    if (lower == QLatin1String("jxl"))
+        return QStringLiteral("JPEG XL");
     if (lower == QLatin1String("heic") || lower == QLatin1String("heif"))
         return QStringLiteral("HEIF");
     return extension.toUpper();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResizeOptionsView.h"
 
+#include "ImageTypes.h"
 #include "NumberFieldWidgets.h"
 #include "PresetsDialog.h"
 #include "ResizePresets.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -130,6 +132,25 @@ void showBox(QCheckBox* box, const ResizeCheckBox& state)
     const QSignalBlocker blocker(box);
     box->setChecked(state.checked);
     box->setEnabled(state.enabled);
+}
+
+// The output format menu: the source's own format, then the formats a user may choose, each with
+// its type code as the item's data.
+void fillFormatMenu(QComboBox* menu)
+{
+    //% "Same as Source"
+    menu->addItem(qtTrId("ResizeOptionsFormatSameAsSource"), int(kImageTypeSameAsSource));
+    menu->insertSeparator(1);
+    const std::pair<const char*, int32_t> formats[] = {
+        { "JPEG", kImageTypeJPEG },
+        { "PNG", kImageTypePNG },
+        { "WebP", kImageTypeWebP },
+        { "AVIF", kImageTypeAVIF },
+        { "JPEG XL", kImageTypeJPEGXL },
+        { "TIFF", kImageTypeTIFF },
+    };
+    for (const auto& [title, type] : formats)
+        menu->addItem(QString::fromLatin1(title), int(type));
 }
 
 QLabel* rightAlignedLabel(const QString& text, QWidget* buddy, QWidget* parent)
@@ -297,6 +318,8 @@ ResizeOptionsView::ResizeOptionsView(
     , m_resolutionBox(new QCheckBox(this))
     , m_resolution(new NumberComboBox(NumberFieldType::ResolutionComboBox, this))
     , m_resolutionCaption(new QLabel(this))
+    , m_format(new QComboBox(this))
+    , m_formatLabel(nullptr)
     , m_qualityCaption(new QLabel(this))
     , m_quality(new QSlider(Qt::Horizontal, this))
     , m_qualityLow(nullptr)
@@ -317,6 +340,7 @@ ResizeOptionsView::ResizeOptionsView(
     m_resolutionBox->setObjectName(QStringLiteral("resolutionCheckBox"));
     m_resolution->setObjectName(QStringLiteral("resolutionComboBoxOutlet"));
     m_resolutionCaption->setObjectName(QStringLiteral("resolutionStaticText"));
+    m_format->setObjectName(QStringLiteral("destImageTypePopUpButton"));
     m_qualityCaption->setObjectName(QStringLiteral("imageQualityStaticText"));
     m_quality->setObjectName(QStringLiteral("imageQualitySlider"));
 
@@ -366,6 +390,10 @@ void ResizeOptionsView::buildLayout()
         m_resolution->addItem(QString::number(resolution));
     m_resolution->setMinimumWidth(fieldWidth);
 
+    //% "Forma&t:"
+    m_formatLabel = rightAlignedLabel(qtTrId("ResizeOptionsFormatLabel"), m_format, this);
+    fillFormatMenu(m_format);
+
     m_quality->setRange(0, kSliderSteps);
     m_quality->setTickPosition(QSlider::TicksBelow);
     m_quality->setTickInterval(kSliderSteps / 10);
@@ -412,6 +440,12 @@ void ResizeOptionsView::buildLayout()
     grid->addLayout(resolutionRow, row++, 1, 1, 3);
     grid->setRowMinimumHeight(row++, fontMetrics().height() / 2);
 
+    // The format decides whether the quality applies: the two go together.
+    auto* formatRow = new QHBoxLayout;
+    formatRow->addWidget(m_format);
+    formatRow->addStretch(1);
+    grid->addWidget(m_formatLabel, row, 0);
+    grid->addLayout(formatRow, row++, 1, 1, 3);
     auto* qualityBox = new QVBoxLayout;
     qualityBox->setSpacing(2);
     qualityBox->addWidget(m_qualityCaption);
@@ -425,7 +459,7 @@ void ResizeOptionsView::buildLayout()
     grid->setRowStretch(row, 1);
 
     QWidget* order[] = { m_scale, m_sizes, m_presetButton, m_width, m_height, m_units, m_resample,
-        m_upsample, m_sharpen, m_resolutionBox, m_resolution, m_quality };
+        m_upsample, m_sharpen, m_resolutionBox, m_resolution, m_format, m_quality };
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -483,6 +517,14 @@ void ResizeOptionsView::connectControls()
         modelChanged();
     });
 
+    connect(m_format, &QComboBox::activated, this, [this](int index) {
+        const QVariant type = m_format->itemData(index);
+        if (!type.isValid())
+            return;
+        m_resize.destImageTypePopUpButton.selectedTag = type.toInt();
+        m_resize.SetImageTypeSecondaryOption();
+        modelChanged();
+    });
     connect(m_quality, &QSlider::valueChanged, this, [this](int position) {
         ResizeSlider& slider = m_resize.imageQualitySlider;
         slider.value = slider.minimum + (slider.maximum - slider.minimum) * position / kSliderSteps;
@@ -565,6 +607,13 @@ void ResizeOptionsView::refresh()
     }
     m_resolutionCaption->setEnabled(model.resolutionStaticText.enabled);
 
+    {
+        // A code the menu does not offer shows as the source's format, which the capture
+        // makes of it too.
+        const QSignalBlocker blocker(m_format);
+        const int index = m_format->findData(model.destImageTypePopUpButton.selectedTag);
+        m_format->setCurrentIndex(std::max(index, 0));
+    }
     {
         const QSignalBlocker blocker(m_quality);
         m_quality->setValue(sliderPosition());

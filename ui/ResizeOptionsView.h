@@ -4,9 +4,9 @@
 // The resize option controls of the main window, bound to a ResizeControls model: the scale
 // menu, the size menu with the button that edits the presets, the width and height fields with
 // the proportion bracket and lock between them, the unit menu, the resample, enlarge and sharpen
-// boxes, the output resolution and the quality slider. Every widget is named after the model's
-// outlet it shows. A user action is stored in the model, the model's operation runs, the view
-// re-reads the whole model and then emits changed(). Main thread.
+// boxes, the output resolution, the output format menu and the quality slider. Every widget is
+// named after the model's outlet it shows. A user action is stored in the model, the model's
+// operation runs, the view re-reads the whole model and then emits changed(). Main thread.
 
 #include "ResizeControls.h"
 
@@ -95,6 +95,7 @@ public:
     QCheckBox* resolutionCheckBox() const { return m_resolutionBox; }
     NumberComboBox* resolutionComboBoxOutlet() const { return m_resolution; }
     QLabel* resolutionStaticText() const { return m_resolutionCaption; }
+    QComboBox* destImageTypePopUpButton() const { return m_format; }
     QSlider* imageQualitySlider() const { return m_quality; }
     QLabel* imageQualityStaticText() const { return m_qualityCaption; }
 
@@ -133,6 +134,8 @@ private:
     QCheckBox* m_resolutionBox;
     NumberComboBox* m_resolution;
     QLabel* m_resolutionCaption;
+    QComboBox* m_format;
+    QLabel* m_formatLabel;
     QLabel* m_qualityCaption;
     QSlider* m_quality;
     QLabel* m_qualityLow;

@@ -64,6 +64,12 @@ TEST(CommandLine, ParsingAndValidation)
             false, "unknown --scale" },
         { "unknown unit", { "--unit", "furlong", "--width", "5", "--height", "5", "-o", "o", "a" },
             false, "unknown --unit" },
+        { "unknown format", { "--format", "gif", "--width", "5", "--height", "5", "-o", "o", "a" },
+            false, "unknown --format \"gif\" (use keep, jpeg, png, webp, avif, jxl or tiff)" },
+        { "empty format", { "--format=", "--width", "5", "--height", "5", "-o", "o", "a" }, false,
+            "unknown --format" },
+        { "format without value", { "--width", "5", "--height", "5", "-o", "o", "a", "--format" },
+            false, "--format needs a value" },
         { "unknown option", { "--frobnicate", "-o", "o", "a" }, false, "unknown option" },
         { "no output folder", { "--width", "5", "--height", "5", "a" }, false, "-o DIR" },
         { "no files", { "--width", "5", "--height", "5", "-o", "o" }, false, "no files" },
@@ -116,6 +122,31 @@ TEST(CommandLine, OptionsBecomeTheRequest)
     EXPECT_EQ(options.request.resize.height, 0.0);
     EXPECT_TRUE(options.request.options.preserveMetadata);
     EXPECT_DOUBLE_EQ(options.request.options.quality, 0.8);
+    EXPECT_EQ(options.request.options.outputType, kImageTypeSameAsSource);
+}
+
+TEST(CommandLine, FormatOption)
+{
+    struct Case {
+        std::vector<std::string> format;
+        int32_t type;
+    };
+    const Case cases[] = {
+        { {}, kImageTypeSameAsSource }, { { "--format", "keep" }, kImageTypeSameAsSource },
+        { { "--format", "jpeg" }, kImageTypeJPEG }, { { "--format=png" }, kImageTypePNG },
+        { { "--format", "webp" }, kImageTypeWebP }, { { "--format", "avif" }, kImageTypeAVIF },
+        { { "--format", "JXL" }, kImageTypeJPEGXL }, { { "--format", "tiff" }, kImageTypeTIFF },
+        { { "--format", "avif", "--format", "keep" }, kImageTypeSameAsSource }, // the last counts
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments { "--width", "5", "--height", "5", "-o", "o", "a" };
+        arguments.insert(arguments.begin(), c.format.begin(), c.format.end());
+        SCOPED_TRACE(arguments.front());
+        CommandLineOptions options;
+        std::string message;
+        ASSERT_TRUE(ParseCommandLine(arguments, options, message)) << message;
+        EXPECT_EQ(options.request.options.outputType, c.type);
+    }
 }
 
 struct RunResult {
@@ -249,6 +280,38 @@ TEST(CommandLine, DryRunWritesNothingAndFlagsClashes)
     EXPECT_FALSE(std::filesystem::exists(tree.root / "out"));
 }
 
+// The chosen format reaches the files: their contents and their extensions, in a run and in a
+// dry run; a bad value is a usage error.
+TEST(CommandLine, FormatOptionWritesThatFormat)
+{
+    ScratchFolder folder;
+    const std::string png = quoted(testData("formats/png/rgb.png"));
+    const std::string jpeg = quoted(testData("formats/jpeg/rgb-baseline.jpg"));
+    const RunResult written = run("--format avif --width 32 --height 32 -o "
+        + quoted(folder / "out") + " " + png + " " + jpeg);
+    ASSERT_EQ(written.status, 0) << written.errors;
+    for (const char* name : { "rgb.avif", "rgb-baseline.avif" }) {
+        SCOPED_TRACE(name);
+        std::ifstream file(folder / "out" / name, std::ios::binary);
+        std::array<char, 12> start {};
+        file.read(start.data(), start.size());
+        EXPECT_EQ(std::string(start.data() + 4, 8), "ftypavif");
+    }
+    std::string plan;
+    EXPECT_EQ(runWithOutput("--format jxl --width 32 --height 32 --dry-run -o "
+                      + quoted(folder / "plan") + " " + png,
+                  plan)
+                  .status,
+        0);
+    EXPECT_NE(plan.find("rgb.png -> " + (folder / "plan" / "rgb.jxl").string()), std::string::npos)
+        << plan;
+    const RunResult bad
+        = run("--format heic --width 32 --height 32 -o " + quoted(folder / "bad") + " " + png);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.errors.find("unknown --format \"heic\""), std::string::npos) << bad.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "bad"));
+}
+
 TEST(CommandLine, PresetsOfTheWindow)
 {
     ScratchFolder config;
@@ -257,7 +320,7 @@ TEST(CommandLine, PresetsOfTheWindow)
     const QVariantMap print { { "PresetIndex", qlonglong(1) },
         { "ScaleOption", "fill and crop to rectangle" }, { "InputType", "cm" }, { "Width", "15" },
         { "Height", "10" }, { "Resample", true }, { "Sharpen", true }, { "ResolutionFlag", true },
-        { "ResolutionValue", "300" } };
+        { "ResolutionValue", "300" }, { "OutputFormat", "tiff" } };
     const QVariantMap web { { "PresetIndex", qlonglong(0) }, { "ScaleOption", "by max" },
         { "InputType", "pixels" }, { "Width", "1920" }, { "Height", "1080" },
         { "Resample", true } };
@@ -276,6 +339,16 @@ TEST(CommandLine, PresetsOfTheWindow)
     EXPECT_EQ(print15.height, 10.0);
     EXPECT_TRUE(print15.sharpen);
     EXPECT_EQ(print15.resolution, 300);
+    EXPECT_EQ(options.request.options.outputType, kImageTypeTIFF);
+    // --format wins over the preset's, before or after it.
+    for (const std::vector<std::string>& arguments :
+        { std::vector<std::string> {
+              "--format", "webp", "--preset", "Print 15 x 10", "-o", "o", "a.jpg" },
+            std::vector<std::string> {
+                "--preset", "Print 15 x 10", "--format=webp", "-o", "o", "a.jpg" } }) {
+        ASSERT_TRUE(ParseCommandLine(arguments, options, message)) << message;
+        EXPECT_EQ(options.request.options.outputType, kImageTypeWebP);
+    }
 
     // The other options override the preset, wherever they stand.
     ASSERT_TRUE(ParseCommandLine(
@@ -286,6 +359,7 @@ TEST(CommandLine, PresetsOfTheWindow)
     EXPECT_EQ(options.request.resize.height, 1080.0);
     EXPECT_EQ(options.request.resize.resolution, 96);
     EXPECT_FALSE(options.request.resize.sharpen);
+    EXPECT_EQ(options.request.options.outputType, kImageTypeSameAsSource); // saved without one
 
     EXPECT_FALSE(ParseCommandLine({ "--preset", "web", "-o", "o", "a.jpg" }, options, message));
     EXPECT_NE(message.find("no preset named \"web\""), std::string::npos) << message;

@@ -4,6 +4,7 @@
 #include "ImageConversion.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -30,6 +31,9 @@ TEST(ImageTypes, DetectionFromTheNameExtension)
         { "a.webp", kImageTypeWebP, kImageTypeWebP },
         { "photo.cr2", kImageTypeSameAsSource, kImageTypeJPEG },
         { "photo.heic", kImageTypeSameAsSource, kImageTypeJPEG },
+        // Written when chosen, but a source of its own is written as JPEG, as it always was.
+        { "photo.avif", kImageTypeSameAsSource, kImageTypeJPEG },
+        { "photo.JXL", kImageTypeSameAsSource, kImageTypeJPEG },
         { "x.dng", kImageTypeSameAsSource, kImageTypeJPEG },
         { "noextension", kImageTypeSameAsSource, kImageTypeJPEG },
         { "weird.xyz", kImageTypeSameAsSource, kImageTypeJPEG },
@@ -52,6 +56,48 @@ TEST(ImageTypes, IdentifiersOfTheTypeCodes)
     EXPECT_EQ(TypeIdentifierForPath("x.CR2"), "com.canon.cr2-raw-image");
     EXPECT_EQ(ExtensionForImageType(kImageTypeSameAsSource), "jpg");
     EXPECT_EQ(ExtensionForImageType(kImageTypeTIFF), "tif");
+}
+
+TEST(ImageTypes, ChoosableFormatsByName)
+{
+    struct Case {
+        const char* name;
+        std::optional<int32_t> type;
+        const char* canonical; // the name written back
+        const char* extension;
+        bool quality;
+    };
+    const Case cases[] = {
+        { "keep", kImageTypeSameAsSource, "keep", "jpg", false },
+        { "jpeg", kImageTypeJPEG, "jpeg", "jpg", true },
+        { "JPG", kImageTypeJPEG, "jpeg", "jpg", true },
+        { "png", kImageTypePNG, "png", "png", false },
+        { "webp", kImageTypeWebP, "webp", "webp", true },
+        { "avif", kImageTypeAVIF, "avif", "avif", true },
+        { "jxl", kImageTypeJPEGXL, "jxl", "jxl", true },
+        { "tiff", kImageTypeTIFF, "tiff", "tif", false },
+        { "tif", kImageTypeTIFF, "tiff", "tif", false },
+        { "gif", std::nullopt, "", "", false },
+        { "", std::nullopt, "", "", false },
+        { "jpeg ", std::nullopt, "", "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OutputTypeForFormatName(c.name), c.type);
+        if (!c.type)
+            continue;
+        EXPECT_EQ(OutputFormatName(*c.type), c.canonical);
+        EXPECT_EQ(ExtensionForImageType(*c.type), c.extension);
+        EXPECT_EQ(ImageTypeHasQuality(*c.type), c.quality);
+        EXPECT_EQ(IsChoosableOutputType(*c.type), *c.type != kImageTypeSameAsSource);
+    }
+    // Codes that are not in the menu are neither choosable nor named.
+    for (const int32_t type : { int32_t(kImageTypeGIF), int32_t(kImageTypeBMP), 8, -1, 99 }) {
+        EXPECT_FALSE(IsChoosableOutputType(type)) << type;
+        EXPECT_EQ(OutputFormatName(type), "keep") << type;
+    }
+    EXPECT_EQ(TypeIdentifierForImageType(kImageTypeAVIF), "public.avif");
+    EXPECT_EQ(TypeIdentifierForImageType(kImageTypeJPEGXL), "public.jpeg-xl");
 }
 
 } // namespace

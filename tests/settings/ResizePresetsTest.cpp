@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ResizePresets.h"
 
+#include "ImageTypes.h"
 #include "PreferenceFile.h"
 #include "TestSupport.h"
 
@@ -211,15 +212,64 @@ TEST_F(ResizePresetsTest, SavingNewPresetsAppendsAndSelectsThem)
             QVariantMap { { "PresetIndex", 0LL }, { "ScaleOption", "Fit to Rectangle" },
                 { "InputType", "pixels" }, { "Width", "1920" }, { "Height", "1080" },
                 { "Resample", true }, { "Upscaling", true }, { "Sharpen", true },
-                { "ResolutionFlag", false }, { "ResolutionValue", "240" } } },
+                { "ResolutionFlag", false }, { "ResolutionValue", "240" },
+                { "OutputFormat", "keep" } } },
         // The height field is not in use with "Fit to Width", so it is not stored.
         { "100 (percent)",
             QVariantMap { { "PresetIndex", 1LL }, { "ScaleOption", "Fit to Width" },
                 { "InputType", "percent" }, { "Width", "100" }, { "Resample", true },
                 { "Upscaling", false }, { "Sharpen", false }, { "ResolutionFlag", false },
-                { "ResolutionValue", "72" } } },
+                { "ResolutionValue", "72" }, { "OutputFormat", "keep" } } },
     };
     EXPECT_EQ(readPresets(), expected);
+}
+
+// The output format travels with a preset; a preset without it, or with a value that is not a
+// format, keeps the source's format.
+TEST_F(ResizePresetsTest, TheOutputFormatRoundTrips)
+{
+    for (const int32_t type : { kImageTypeAVIF, kImageTypeJPEGXL, kImageTypeSameAsSource }) {
+        SCOPED_TRACE(type);
+        controls.destImageTypePopUpButton.selectedTag = type;
+        dialog.AddPresetAction();
+        dialog.PresetNameComboboxOutlet.text = QStringLiteral("Saved");
+        dialog.SavePresetAction();
+        EXPECT_EQ(readPresets().value("Saved").toMap().value("OutputFormat"),
+            QVariant(QString::fromStdString(OutputFormatName(type))));
+        controls.destImageTypePopUpButton.selectedTag = kImageTypePNG;
+        dialog.ChangeAndSetPrefOptions(QStringLiteral("Saved"));
+        EXPECT_EQ(controls.destImageTypePopUpButton.selectedTag, type);
+        // The quality follows the format (an empty list: the source's format may take one).
+        EXPECT_TRUE(controls.imageQualitySlider.enabled);
+    }
+
+    struct Case {
+        const char* what;
+        QVariant stored; // invalid: no key
+        int32_t type;
+        bool quality;
+    };
+    const Case cases[] = {
+        { "an older preset", QVariant(), kImageTypeSameAsSource, true },
+        { "TIFF", QStringLiteral("tiff"), kImageTypeTIFF, false },
+        { "written by hand in capitals", QStringLiteral("WebP"), kImageTypeWebP, true },
+        { "unknown name", QStringLiteral("bmp"), kImageTypeSameAsSource, true },
+        { "empty", QString(), kImageTypeSameAsSource, true },
+        { "a number", qlonglong(kImageTypePNG), kImageTypeSameAsSource, true },
+        { "a list", QVariantList { QStringLiteral("png") }, kImageTypeSameAsSource, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVariantMap preset = rectangle("640", "480", 0);
+        if (c.stored.isValid())
+            preset.insert("OutputFormat", c.stored);
+        writePresets({ { "Hand", preset } });
+        controls.destImageTypePopUpButton.selectedTag = kImageTypePNG;
+        dialog.ChangeAndSetPrefOptions(QStringLiteral("Hand"));
+        EXPECT_EQ(controls.destImageTypePopUpButton.selectedTag, c.type);
+        EXPECT_EQ(controls.imageQualitySlider.enabled, c.quality);
+        EXPECT_EQ(controls.widthTextField.text, "640");
+    }
 }
 
 TEST_F(ResizePresetsTest, RefusedNamesKeepTheDialogOpenAndSaveNothing)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowSettings.h"
 
+#include "ImageTypes.h"
 #include "PreferenceFile.h"
 #include "TestSupport.h"
 
@@ -185,6 +186,52 @@ TEST_F(WindowSettingsTest, DisabledRenameFieldsAreNotWritten)
 }
 
 // Change everything, close, start again: every setting is as it was.
+// The window's format choice is kept under "ImageType"; a code the menu does not offer keeps the
+// source's format.
+TEST_F(WindowSettingsTest, TheFormatChoiceIsKeptUnderImageType)
+{
+    struct Case {
+        const char* what;
+        QVariant stored;
+        int32_t type;
+        bool quality;
+    };
+    const Case cases[] = {
+        { "absent", QVariant(), kImageTypeSameAsSource, true },
+        { "AVIF", qlonglong(kImageTypeAVIF), kImageTypeAVIF, true },
+        { "JPEG XL", qlonglong(kImageTypeJPEGXL), kImageTypeJPEGXL, true },
+        { "TIFF", qlonglong(kImageTypeTIFF), kImageTypeTIFF, false },
+        { "a kept format the menu does not offer", qlonglong(kImageTypeBMP), kImageTypeSameAsSource,
+            true },
+        { "no format", qlonglong(8), kImageTypeSameAsSource, true },
+        { "negative", qlonglong(-4), kImageTypeSameAsSource, true },
+        { "huge", qlonglong(1) << 40, kImageTypeSameAsSource, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVariantMap stored { { "ImageQuality", 0.5 } };
+        if (c.stored.isValid())
+            stored.insert("ImageType", c.stored);
+        WindowSettings settings(m_alerts);
+        settings.applyStoredPreferences(stored);
+        EXPECT_EQ(settings.resize.destImageTypePopUpButton.selectedTag, c.type);
+        EXPECT_EQ(settings.resize.imageQualitySlider.enabled, c.quality);
+        EXPECT_EQ(settings.conversionControls().outputType, c.type);
+        EXPECT_EQ(
+            settings.collectGeneralPreferences().value("ImageType"), QVariant(qlonglong(c.type)));
+    }
+
+    {
+        WindowSettings settings(m_alerts);
+        settings.launch();
+        settings.resize.destImageTypePopUpButton.selectedTag = kImageTypeWebP;
+        ASSERT_TRUE(settings.WriteGeneralPrefOptions());
+    }
+    WindowSettings restarted(m_alerts);
+    restarted.launch();
+    EXPECT_EQ(restarted.resize.destImageTypePopUpButton.selectedTag, kImageTypeWebP);
+}
+
 TEST_F(WindowSettingsTest, EverySettingSurvivesARestart)
 {
     const auto destination = m_folder / "out";

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The resize option controls through their widgets: the fields, bracket and lock each scale
 // option shows, unit changes, the size shortcuts, what turning resampling off disables, the
-// number fields' cleaning, the quality caption, and the same controls after a restart.
+// number fields' cleaning, the quality caption, the output format, and the same controls after a
+// restart.
 
 #include "ResizeOptionsView.h"
 
+#include "ImageTypes.h"
 #include "Localization.h"
 #include "NumberFieldWidgets.h"
+#include "OptionsCapture.h"
 #include "WindowSettings.h"
 
 #include <QCheckBox>
@@ -83,7 +86,7 @@ QStringList shownState(const ResizeOptionsView& view)
         field(view.heightTextField()), box(view.resampleImageCheckButton()),
         box(view.upsampleImageCheckButton()), box(view.sharpenImageCheckButton()),
         box(view.resolutionCheckBox()), view.resolutionComboBoxOutlet()->currentText(),
-        view.imageQualityStaticText()->text(),
+        view.destImageTypePopUpButton()->currentText(), view.imageQualityStaticText()->text(),
         QString::number(view.imageQualitySlider()->value()) };
 }
 
@@ -116,7 +119,8 @@ private Q_SLOTS:
                  "widthTextField", "heightTextField", "widthLabel", "heightLabel", "lockLinesBox",
                  "lockUnlockImageView", "resampleImageCheckButton", "upsampleImageCheckButton",
                  "sharpenImageCheckButton", "resolutionCheckBox", "resolutionComboBoxOutlet",
-                 "resolutionStaticText", "imageQualitySlider", "imageQualityStaticText" })
+                 "resolutionStaticText", "destImageTypePopUpButton", "imageQualitySlider",
+                 "imageQualityStaticText" })
             QVERIFY2(view()->findChild<QWidget*>(name), name);
         QCOMPARE(view()->widthLabel()->buddy(), view()->widthTextField());
         QCOMPARE(view()->resolutionComboBoxOutlet()->numberFieldType(),
@@ -402,10 +406,51 @@ private Q_SLOTS:
         QCOMPARE(m_window->settings.resize.imageQualitySlider.value, 1.0);
     }
 
+    // The format menu sets the request's output type and the stored "ImageType", and the quality
+    // slider follows the chosen format (with "Same as Source", the formats of the list).
+    void formatMenuDrivesTheRequestAndTheStoredKey()
+    {
+        ResizeOptionsView* v = view();
+        WindowSettings& settings = m_window->settings;
+        std::vector<ImageListEntry> list(1);
+        list[0].imageURL = "/photos/a.png";
+        settings.resize.setImageList(&list);
+        settings.resize.SetImageTypeSecondaryOption();
+        v->refresh();
+        QCOMPARE(v->destImageTypePopUpButton()->currentText(), QString("Same as Source"));
+        QVERIFY(!v->imageQualitySlider()->isEnabled());
+
+        const std::pair<const char*, int32_t> formats[]
+            = { { "JPEG", kImageTypeJPEG }, { "PNG", kImageTypePNG }, { "WebP", kImageTypeWebP },
+                  { "AVIF", kImageTypeAVIF }, { "JPEG XL", kImageTypeJPEGXL },
+                  { "TIFF", kImageTypeTIFF }, { "Same as Source", kImageTypeSameAsSource } };
+        QSignalSpy changed(v, &ResizeOptionsView::changed);
+        for (const auto& [title, type] : formats) {
+            choose(v->destImageTypePopUpButton(), title);
+            QCOMPARE(settings.resize.destImageTypePopUpButton.selectedTag, type);
+            QCOMPARE(v->imageQualitySlider()->isEnabled(), ImageTypeHasQuality(type));
+            ImageConversion request {};
+            SilentOptionsHost host;
+            QVERIFY(IsConversionOptionsValid(&request, settings.conversionControls(), host));
+            QCOMPARE(request.options.outputType, type);
+            QCOMPARE(
+                settings.collectGeneralPreferences().value("ImageType"), QVariant(qlonglong(type)));
+        }
+        QCOMPARE(changed.count(), int(std::size(formats)));
+
+        choose(v->destImageTypePopUpButton(), "AVIF");
+        settings.resize.setImageList(nullptr);
+        QVERIFY(settings.WriteGeneralPrefOptions());
+        Window restarted;
+        QCOMPARE(restarted.view->destImageTypePopUpButton()->currentText(), QString("AVIF"));
+        QCOMPARE(restarted.settings.conversionControls().outputType, kImageTypeAVIF);
+    }
+
     void restartShowsTheSameControls()
     {
         ResizeOptionsView* v = view();
         choose(v->imageDimentionsPopupOutlet(), "1280 x 720");
+        choose(v->destImageTypePopUpButton(), "JPEG XL");
         v->sharpenImageCheckButton()->click();
         QTest::keyClick(v->imageQualitySlider(), Qt::Key_PageDown);
         const QStringList before = shownState(*v);
