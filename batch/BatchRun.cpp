@@ -128,8 +128,15 @@ bool replaceKeepingOld(const std::filesystem::path& temporary,
         return ReplaceWithTemporaryFile(temporary, destination, reason);
     TrashEntry entry;
     bool linked = false;
-    if (!MoveToTrash(destination, entry, reason, TrashWay::Link, &linked))
+    std::string trashReason;
+    if (!MoveToTrash(destination, entry, &trashReason, TrashWay::Link, &linked)) {
+        // The old file is never deleted: without a trash the output is not written over it.
+        if (reason)
+            *reason = "could not be written: the file it would replace cannot be moved to the "
+                      "Trash ("
+                + trashReason + ")";
         return false;
+    }
     if (!ReplaceWithTemporaryFile(temporary, destination, reason)) {
         if (linked) {
             DiscardTrashEntry(entry);

@@ -38,6 +38,9 @@ public:
         static const PrivateTrash trash;
         return trash;
     }
+
+private:
+    std::filesystem::path m_path;
 };
 
 // Made before main, so that every test of the program sees the private folders.
