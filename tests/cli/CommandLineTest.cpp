@@ -69,6 +69,11 @@ TEST(CommandLine, ParsingAndValidation)
         { "no files", { "--width", "5", "--height", "5", "-o", "o" }, false, "no files" },
         { "option without value", { "--width" }, false, "needs a value" },
         { "help alone is enough", { "--help" }, true, "" },
+        { "undo alone needs nothing else", { "--undo" }, true, "" },
+        { "undo with a journal", { "--undo", "run.jsonl" }, true, "" },
+        { "undo with a journal after =", { "--undo=run.jsonl" }, true, "" },
+        { "undo with two journals", { "--undo", "a.jsonl", "b.jsonl" }, false,
+            "one journal at most" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
