@@ -358,6 +358,8 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
 
     if (report.journalError.empty())
         report.journalError = record.error;
+    if (record.journal.close())
+        report.journal.clear();
 
     host.changeProgressStatus(
         kRunStatusEnded, static_cast<int64_t>(report.entries), report.lastFileName);

@@ -53,7 +53,8 @@ struct RunReport {
     std::vector<std::filesystem::path> notBegun; // sources left when the run was cancelled
     std::string lastFileName; // of the last file begun
     std::filesystem::path destination;
-    // The run's journal (see RunJournal.h), when its host keeps one and it could be written.
+    // The run's journal (see RunJournal.h), when its host keeps one, it could be written and the
+    // run wrote any file.
     std::filesystem::path journal;
     std::string journalError; // why the journal is missing or incomplete
     // The files that outputs replaced, now in the Trash, in the order they were replaced.

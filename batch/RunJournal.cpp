@@ -172,7 +172,19 @@ bool RunJournal::append(const JournalRecord& record, std::string* reason)
         setReason(reason, "cannot write the run's journal " + m_path.string());
         return false;
     }
+    ++m_records;
     return true;
+}
+
+bool RunJournal::close()
+{
+    if (m_fd < 0)
+        return false;
+    // Removed while still locked, so that no undo reads it half gone.
+    const bool empty = m_records == 0 && ::unlink(m_path.c_str()) == 0;
+    ::close(m_fd);
+    m_fd = -1;
+    return empty;
 }
 
 std::string JournalLine(const JournalRecord& record)

@@ -59,8 +59,13 @@ public:
     // Appends the record's line and flushes it to the disk.
     bool append(const JournalRecord& record, std::string* reason);
 
+    // Closes the journal, and removes it when it holds no record: a run that wrote nothing has
+    // nothing to undo. True when it was removed.
+    bool close();
+
 private:
     int m_fd = -1;
+    size_t m_records = 0;
     std::filesystem::path m_path;
     std::mutex m_mutex;
 };

@@ -343,7 +343,9 @@ void BatchController::convert(std::vector<ImageListEntry> entries, std::filesyst
         if (report.started && report.cancelled)
             m_mainThread.call([&] { m_window.AlertOnCancelledConversion(report, true); });
         m_mainThread.call([&] {
-            if (!report.journal.empty())
+            // A run that wrote nothing has nothing to undo, nor has the one before it any more
+            // (it is not the last run).
+            if (report.started)
                 m_lastJournal = report.journal;
             m_lastReport = std::move(report);
             m_window.ResetUIControls();

@@ -248,7 +248,14 @@ TEST(RunJournal, AFileThatCannotBeTrashedFailsAndStaysUntouched)
     JournalingHost host(folders.journals);
     const RunReport report
         = ConvertImage(folders.snapshot, folders.out, host, writingConverter(host));
+    // A run that writes nothing leaves no journal: it has nothing to undo.
+    const RunReport nothing
+        = ConvertImage({ folders.snapshot[0] }, folders.out, host, writingConverter(host));
     ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    EXPECT_EQ(nothing.written, 0);
+    EXPECT_TRUE(nothing.journal.empty());
+    EXPECT_EQ(
+        ListJournals(folders.journals), std::vector<std::filesystem::path> { report.journal });
 
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].source, folders.in / "kept.jpg");
