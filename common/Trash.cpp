@@ -56,7 +56,8 @@ bool makeOwnFolder(const std::filesystem::path& folder, uid_t uid)
 }
 
 // The home trash, with its files/ and info/ folders, made when missing. The folders above it are
-// made as a program makes its data folder, private to the user.
+// made as a program makes its data folder, private to the user. Being in the user's own data
+// folder, it may be a link to a folder elsewhere.
 bool makeHomeTrash(const std::filesystem::path& trash, uid_t uid, std::string* reason)
 {
     std::filesystem::path existing;
@@ -69,7 +70,9 @@ bool makeHomeTrash(const std::filesystem::path& trash, uid_t uid, std::string* r
         }
     }
     for (const auto& folder : { trash, trash / "files", trash / "info" }) {
-        if (!makeOwnFolder(folder, uid)) {
+        struct stat info { };
+        if ((::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != uid) {
             setReason(reason, "cannot make the Trash folder " + folder.string());
             return false;
         }
@@ -77,12 +80,12 @@ bool makeHomeTrash(const std::filesystem::path& trash, uid_t uid, std::string* r
     return true;
 }
 
-// The device of `path`, or of the nearest folder above it that exists.
+// The device of `path` (through links), or of the nearest folder above it that exists.
 bool deviceOf(std::filesystem::path path, dev_t& device)
 {
     for (;;) {
         struct stat info { };
-        if (::lstat(path.c_str(), &info) == 0) {
+        if (::stat(path.c_str(), &info) == 0) {
             device = info.st_dev;
             return true;
         }

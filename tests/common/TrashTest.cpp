@@ -220,9 +220,24 @@ TEST(Trash, AVolumeKeepsItsOwnTrash)
     }
 }
 
-// Without a trash there is no move: the file stays where it is, untouched.
-TEST(Trash, NoTrashLeavesTheFileInPlace)
+// The home trash may be a link to a folder of the user's; without a trash there is no move: the
+// file stays where it is, untouched.
+TEST(Trash, TheHomeTrashMayBeALinkButWithoutATrashNothingMoves)
 {
+    {
+        ScratchFolder folder;
+        std::filesystem::create_directories(folder / "elsewhere");
+        std::filesystem::create_directories(folder / "data");
+        std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "data" / "Trash");
+        writeFile(folder / "photo.jpg", "original");
+        TrashEntry entry;
+        std::string reason;
+        ASSERT_TRUE(MoveToTrash(
+            folder / "photo.jpg", entry, &reason, TrashWay::Rename, nullptr, homePlaces(folder)))
+            << reason;
+        EXPECT_EQ(readFile(folder / "elsewhere" / "files" / "photo.jpg"), "original");
+    }
+
     ScratchFolder folder;
     writeFile(folder / "blocker", "a file where the data folder should be");
     TrashPlaces places = homePlaces(folder);
