@@ -922,8 +922,7 @@ int RunCommandLine(int argc, char** argv)
         std::cout << "],\n  \"skipped\": [";
         for (size_t i = 0; i < host.skipped.size(); ++i)
             std::cout << (i ? ", " : "") << "{" << jsonName("file", host.skipped[i]) << "}";
-        std::cout << "],\n  " << jsonName("journal", report.journal)
-                  << ",\n  \"cancelled\": " << (report.cancelled || interrupted ? "true" : "false")
+        std::cout << "],\n  \"cancelled\": " << (report.cancelled || interrupted ? "true" : "false")
                   << "\n}\n";
     }
     // The run went on without a way to undo it; what it replaced is in the Trash all the same.
