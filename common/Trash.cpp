@@ -133,7 +133,7 @@ bool makeVolumeTrash(
     return false;
 }
 
-// The part of a UTF-8 name that fits in `bytes`, cut between characters.
+// The beginning of a UTF-8 name that fits in `bytes`, cut between characters.
 std::string cutName(const std::string& name, size_t bytes)
 {
     if (name.size() <= bytes)

@@ -357,7 +357,7 @@ void BatchController::undo(std::filesystem::path journal)
 {
     if (journal.empty() || !m_jobs)
         return;
-    // Undone, in full or in part, a run cannot be undone again; the command is off meanwhile.
+    // Undone, fully or partly, a run cannot be undone again; the command is off meanwhile.
     if (m_lastJournal == journal)
         m_lastJournal.clear();
     m_jobs->post([this, journal = std::move(journal)] {

@@ -1120,7 +1120,7 @@ void MainWindow::AlertOnUndo(const UndoSummary& summary)
         //% "The last run was undone"
         title = qtTrId("UndoDoneTitle");
     else
-        //% "The last run was undone only in part"
+        //% "The last run was partly undone"
         title = qtTrId("UndoPartlyDoneTitle");
     QStringList lines;
     for (const std::string& line : DescribeUndo(summary))
