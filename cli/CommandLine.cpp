@@ -164,6 +164,7 @@ std::optional<std::string> unusableName(const std::optional<std::string>& name,
 std::string CommandLineUsage()
 {
     return R"(Usage: kestrane-resize [OPTIONS] -o DIR PATH...
+       kestrane-resize --undo [JOURNAL]
 
 Resizes each image file, and the images in each folder PATH, into the folder DIR.
 Outputs keep their format and name unless the naming options say otherwise; an
