@@ -15,6 +15,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -279,14 +280,28 @@ bool ReadJournal(
             reason, "cannot read the journal " + journal.string() + ": " + std::strerror(errno));
         return false;
     }
+    // A line is a few hundred bytes: a million files' journal fits many times over. Anything
+    // bigger is not a run's journal, and is not read into memory.
+    constexpr size_t kLargestJournal = size_t(1) << 30;
+    struct stat info { };
+    if (::fstat(::fileno(file), &info) == 0 && info.st_size > off_t(kLargestJournal)) {
+        std::fclose(file);
+        setReason(reason, journal.string() + " is too large to be a run's journal");
+        return false;
+    }
     std::string text;
     char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    for (size_t n;
+         text.size() <= kLargestJournal && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
         text.append(buffer, n);
     const bool failed = std::ferror(file);
     std::fclose(file);
     if (failed) {
         setReason(reason, "cannot read the journal " + journal.string());
+        return false;
+    }
+    if (text.size() > kLargestJournal) {
+        setReason(reason, journal.string() + " is too large to be a run's journal");
         return false;
     }
     std::vector<std::string> lines;

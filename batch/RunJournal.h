@@ -77,7 +77,8 @@ bool HashFile(const std::filesystem::path& file, uint64_t& size, std::string& sh
 std::vector<std::filesystem::path> ListJournals(const std::filesystem::path& folder);
 
 // Reads a journal. A last line cut in the middle (the run was killed while writing it) is left
-// out and noted; any other line that is not a record is an error.
+// out and noted; any other line that is not a record is an error, and so is a file of more than
+// 1 GiB.
 bool ReadJournal(
     const std::filesystem::path& journal, JournalContents& contents, std::string* reason);
 

@@ -321,6 +321,12 @@ TEST(RunJournal, JournalsAreUniqueLockedExactAndBounded)
         EXPECT_NE(reason.find("line 1"), std::string::npos) << reason;
     }
 
+    // A file far too big to be a journal is refused without being read.
+    writeFile(folder / "run-huge.jsonl", line + "\n");
+    std::filesystem::resize_file(folder / "run-huge.jsonl", (uintmax_t(1) << 30) + 1);
+    EXPECT_FALSE(ReadJournal(folder / "run-huge.jsonl", contents, &reason));
+    EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
+
     ScratchFolder bounded;
     std::vector<std::filesystem::path> opened;
     for (int i = 0; i < 5; ++i) {
