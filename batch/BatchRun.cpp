@@ -5,12 +5,14 @@
 #include "DestinationNaming.h"
 #include "FailureReason.h"
 #include "FileHelpers.h"
+#include "RunJournal.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 
 bool ConvertInProcess(const std::filesystem::path& source, const std::filesystem::path& output,
     const ImageConversion& request, const FileAttributes* attributes, std::string* reason)
@@ -77,6 +79,14 @@ struct FileJob {
     bool ok = false;
     std::string reason;
     ConversionOutcome outcome;
+    std::optional<TrashEntry> replaced; // the file the output replaced, now in the Trash
+};
+
+// The run's journal, shared by the files' threads.
+struct RunRecord {
+    RunJournal journal;
+    std::mutex mutex; // guards `error`
+    std::string error;
 };
 
 std::filesystem::path resolved(const std::filesystem::path& path)
@@ -114,11 +124,49 @@ FileJob prepare(const ImageListEntry& entry, const std::filesystem::path& folder
     return job;
 }
 
+// Moves the complete `temporary` over `destination`, after moving a file there to the Trash.
+// Where the file system has hard links the old file is linked into the Trash and the new one
+// renamed over it, so that the path never goes missing; elsewhere it is moved there first and
+// put back if the new file cannot take its place.
+bool replaceKeepingOld(const std::filesystem::path& temporary,
+    const std::filesystem::path& destination, std::optional<TrashEntry>& replaced,
+    std::string* reason)
+{
+    struct stat existing { };
+    if (::lstat(destination.c_str(), &existing) != 0 || S_ISDIR(existing.st_mode))
+        return ReplaceWithTemporaryFile(temporary, destination, reason);
+    TrashEntry entry;
+    bool linked = false;
+    std::string trashReason;
+    if (!MoveToTrash(destination, entry, &trashReason, TrashWay::Link, &linked)) {
+        // The old file is never deleted: without a trash the output is not written over it.
+        if (reason)
+            *reason = "could not be written: the file it would replace cannot be moved to the "
+                      "Trash ("
+                + trashReason + ")";
+        return false;
+    }
+    if (!ReplaceWithTemporaryFile(temporary, destination, reason)) {
+        if (linked) {
+            DiscardTrashEntry(entry);
+        } else {
+            std::string ignored;
+            RestoreFromTrash(entry, &ignored);
+        }
+        return false;
+    }
+    // A private file stays private when it is replaced, though it was no longer there to say so.
+    if (!linked && S_ISREG(existing.st_mode))
+        ::chmod(destination.c_str(), existing.st_mode & 0777);
+    replaced = entry;
+    return true;
+}
+
 // Converts into a temporary file of the run's own, then moves it into place: over an existing
 // file only when overwriting, otherwise at a free name. Whatever fails, the temporary file is
-// removed, and only it.
-void execute(
-    FileJob& job, RunNaming& naming, const ImageConversion& request, const FileConverter& convert)
+// removed, and only it. A file written is recorded in the journal, when the run keeps one.
+void execute(FileJob& job, RunNaming& naming, const ImageConversion& request,
+    const FileConverter& convert, RunRecord& record)
 {
     std::filesystem::path temporary;
     if (!CreateTemporaryFile(job.destination.parent_path(), temporary, &job.reason,
@@ -128,10 +176,15 @@ void execute(
     fileRequest.outcome = &job.outcome;
     job.ok = convert(job.source, temporary, fileRequest,
         job.attributes ? &*job.attributes : nullptr, &job.reason);
+    JournalRecord line;
+    if (job.ok && record.journal.isOpen() && !HashFile(temporary, line.size, line.sha256)) {
+        job.ok = false;
+        job.reason = "cannot read the output back: " + temporary.string();
+    }
     if (job.ok) {
         job.reason.clear();
         if (naming.overwrite) {
-            job.ok = ReplaceWithTemporaryFile(temporary, job.destination, &job.reason);
+            job.ok = replaceKeepingOld(temporary, job.destination, job.replaced, &job.reason);
             job.written = job.destination;
         } else {
             const std::filesystem::path folder = job.destination.parent_path();
@@ -144,6 +197,16 @@ void execute(
             };
             job.ok = MoveTemporaryFileToFreeName(
                 temporary, job.destination, nextFreeName, job.written, &job.reason);
+        }
+    }
+    if (job.ok && record.journal.isOpen()) {
+        line.source = job.source;
+        line.output = job.written;
+        line.replaced = job.replaced;
+        std::string reason;
+        if (!record.journal.append(line, &reason)) {
+            std::lock_guard lock(record.mutex);
+            record.error = reason;
         }
     }
     if (!job.ok) {
@@ -190,6 +253,13 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
         = CheckAndGetNewFileName(rename, &naming.usesSourceName, &naming.numberPosition);
     naming.startNumber = rename.startNumber;
     naming.overwrite = host.overwriteExisting();
+
+    // 3. The journal, before any file is written.
+    RunRecord record;
+    if (const std::filesystem::path folder = host.journalFolder(); !folder.empty()) {
+        if (record.journal.open(folder, &report.journalError))
+            report.journal = record.journal.path();
+    }
 
     host.clearCancel();
     host.beginProgress(report.entries);
@@ -266,7 +336,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
         files.push_back(std::move(job));
         FileJob& begun = files.back();
         if (parallel == 1) {
-            execute(begun, naming, request, convert);
+            execute(begun, naming, request, convert, record);
             reportEnded(i);
             continue;
         }
@@ -275,7 +345,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
             flight.running.push_back(i);
         }
         threads[i] = std::async(std::launch::async, [&, i] {
-            execute(files[i], naming, request, convert);
+            execute(files[i], naming, request, convert, record);
             EngineThreadShutdown();
             {
                 std::lock_guard lock(flight.mutex);
@@ -291,10 +361,17 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
             ++report.written;
             report.outputs.push_back(job.written);
             report.outcomes.push_back(job.outcome);
+            if (job.replaced)
+                report.trashed.push_back(*job.replaced);
         } else {
             report.failures.push_back(MakeFileFailure(job.source, job.destination, job.reason));
         }
     }
+
+    if (report.journalError.empty())
+        report.journalError = record.error;
+    if (record.journal.close())
+        report.journal.clear();
 
     host.changeProgressStatus(
         kRunStatusEnded, static_cast<int64_t>(report.entries), report.lastFileName);

@@ -11,6 +11,7 @@
 #include "ImageListEntry.h"
 #include "OptionsCapture.h"
 #include "RenamePattern.h"
+#include "Trash.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +54,12 @@ struct RunReport {
     std::vector<std::filesystem::path> notBegun; // sources left when the run was cancelled
     std::string lastFileName; // of the last file begun
     std::filesystem::path destination;
+    // The run's journal (see RunJournal.h), when its host keeps one, it could be written and the
+    // run wrote any file.
+    std::filesystem::path journal;
+    std::string journalError; // why the journal is missing or incomplete
+    // The files that outputs replaced, now in the Trash, in the order they were replaced.
+    std::vector<TrashEntry> trashed;
 };
 
 class RunHost : public OptionsHost {
@@ -76,6 +83,9 @@ public:
     virtual void clearCancel() = 0;
     // After a run that was not cancelled: the notification and the completion alert.
     virtual void runCompleted(const RunReport& report) = 0;
+    // Where the run writes its journal: empty (the default) for runs that keep none, such as
+    // previews and converted copies handed to another program.
+    virtual std::filesystem::path journalFolder() { return {}; }
 };
 
 // Converts one file (the engine's PerformImageConversion through ConvertImageFormatFromURL, or
@@ -115,7 +125,10 @@ std::optional<FileAttributes> GetFileAttributes(
 // source of an earlier file still converting waits for it, so that with overwriting the later
 // file in run order wins. Without overwriting no file is ever replaced, even one that another
 // program creates meanwhile: the output then takes the next free name, and the report names the
-// file actually written. Once the host says cancel, no further file is begun.
+// file actually written. With overwriting, a file that an output replaces is moved to the Trash
+// first (see Trash.h); when it cannot be, that file fails and the old file stays as it was. Each
+// file written is recorded in the run's journal as it is moved into place, when the host names a
+// journal folder. Once the host says cancel, no further file is begun.
 RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, RunHost& host, const FileConverter& convert,
     size_t jobs = 1);

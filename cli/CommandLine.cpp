@@ -10,7 +10,9 @@
 #include "Localization.h"
 #include "ProbeAhead.h"
 #include "ResizePresets.h"
+#include "RunJournal.h"
 #include "RunPlan.h"
+#include "RunUndo.h"
 #include "WorkerPool.h"
 
 #include <QCoreApplication>
@@ -165,6 +167,7 @@ std::optional<std::string> unusableName(const std::optional<std::string>& name,
 std::string CommandLineUsage()
 {
     return R"(Usage: kestrane-resize [OPTIONS] -o DIR PATH...
+       kestrane-resize --undo [JOURNAL]
 
 Resizes each image file, and the images in each folder PATH, into the folder DIR.
 Outputs keep their format and name unless the naming options say otherwise; an
@@ -196,7 +199,8 @@ Folders and names:
   --no-recursive     take only the images directly in each folder
   --no-mirror        put everything into DIR instead of repeating each folder's
                      sub-folders below it
-  --overwrite        replace existing files of the same name
+  --overwrite        replace existing files of the same name (the replaced files
+                     go to the Trash)
   --name TEXT        name every output TEXT (with a number)
   --prefix TEXT      put TEXT before each source's name
   --suffix TEXT      put TEXT after each source's name
@@ -209,6 +213,9 @@ Run:
   --jobs N           convert N files at once (default: one a core)
   --dry-run          print where each file would go, and write nothing
   --json             print one JSON summary of what was written, failed and skipped
+  --undo [JOURNAL]   undo the last run (or the run of JOURNAL): remove the files
+                     it wrote that are unchanged since, and put back from the
+                     Trash the files they replaced
   -h, --help         show this help
   --version          show the version
 
@@ -216,7 +223,8 @@ Ctrl-C stops after the files in progress; a second Ctrl-C stops at once. No
 partial file is ever left behind.
 
 Exit status: 0 when every file was written, 1 when any failed (each failure is
-reported on stderr with its reason), 2 when the options are not usable.
+reported on stderr with its reason), 2 when the options are not usable. With
+--undo: 0 when everything was undone, 1 otherwise (each reason on stderr).
 
 Examples:
   kestrane-resize --width 1920 --height 1920 -o small/ *.jpg
@@ -310,6 +318,11 @@ bool ParseCommandLine(
             if (!flag())
                 return false;
             options.listPresets = true;
+        } else if (argument == "--undo") {
+            // The journal, when given, is the one path that follows (or --undo=JOURNAL).
+            options.undo = true;
+            if (inlineValue)
+                options.files.emplace_back(*inlineValue);
         } else if (argument == "--preset") {
             if (!value(text)) // applied before the loop
                 return false;
@@ -451,6 +464,17 @@ bool ParseCommandLine(
 
     if (options.showHelp || options.showVersion || options.listPresets)
         return true;
+    if (options.undo) {
+        if (options.files.size() > 1) {
+            message = "--undo takes one journal at most";
+            return false;
+        }
+        if (!options.files.empty()) {
+            options.undoJournal = options.files.front();
+            options.files.clear();
+        }
+        return true;
+    }
 
     // Naming: a new name, or a prefix and suffix around the source's name, each numbered after
     // it unless told otherwise; neither keeps the source's name.
@@ -739,6 +763,7 @@ public:
     bool isCancelled() override { return g_interrupts.load() > 0; }
     void clearCancel() override { }
     void runCompleted(const RunReport&) override { }
+    std::filesystem::path journalFolder() override { return RunJournal::defaultFolder(); }
 
     std::vector<std::filesystem::path> skipped;
     std::vector<FileFailure> failed; // files and folders that could not be read while adding
@@ -748,6 +773,33 @@ private:
     bool m_bar;
     int64_t m_total = 0;
 };
+
+} // namespace
+
+namespace {
+
+// --undo: the run of the journal given, else of the newest one.
+int undoRun(std::filesystem::path journal)
+{
+    if (journal.empty()) {
+        const std::filesystem::path folder = RunJournal::defaultFolder();
+        journal = NewestJournal(folder);
+        if (journal.empty()) {
+            std::cerr << "kestrane-resize: there is no run to undo (no journal in "
+                      << folder.string() << ")\n";
+            return kExitSomeFailed;
+        }
+    }
+    const UndoSummary summary = UndoRun(journal);
+    std::cout << "Undoing " << journal.string() << "\n";
+    const std::vector<std::string> lines = DescribeUndo(summary);
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        std::cerr << lines[i] << "\n";
+    if (!lines.empty())
+        (summary.complete() ? std::cout : std::cerr)
+            << (summary.complete() ? "" : "kestrane-resize: ") << lines.back() << "\n";
+    return summary.complete() ? kExitAllWritten : kExitSomeFailed;
+}
 
 } // namespace
 
@@ -779,6 +831,9 @@ int RunCommandLine(int argc, char** argv)
             std::cout << name.toStdString() << "\n";
         return kExitAllWritten;
     }
+
+    if (options.undo)
+        return undoRun(options.undoJournal);
 
     std::error_code ec;
     if (!options.dryRun)
@@ -905,6 +960,9 @@ int RunCommandLine(int argc, char** argv)
         std::cout << "],\n  \"cancelled\": " << (report.cancelled || interrupted ? "true" : "false")
                   << "\n}\n";
     }
+    // The run went on without a way to undo it; what it replaced is in the Trash all the same.
+    if (!report.journalError.empty())
+        std::cerr << "kestrane-resize: warning: " << report.journalError << "\n";
     if (report.cancelled || interrupted)
         std::cerr << "kestrane-resize: cancelled; " << report.written << " written\n";
     return allFailures.empty() && !report.cancelled && !interrupted ? kExitAllWritten

@@ -31,6 +31,8 @@ struct CommandLineOptions {
     bool dryRun = false;
     bool json = false;
     bool listPresets = false;
+    bool undo = false; // undo a run: `undoJournal`, else the newest journal
+    std::filesystem::path undoJournal;
     bool showHelp = false;
     bool showVersion = false;
 };

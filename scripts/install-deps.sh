@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev qt6-tools-dev qt6-l10n-tools libqt6svg6 libxcb1-dev libplist-dev dbus-daemon
     xvfb xauth
     libgtest-dev libgmock-dev
+    libglib2.0-bin gvfs
     imagemagick icnsutils time
     libheif1 libaom3 libjxl0.7 libimage-exiftool-perl
 )

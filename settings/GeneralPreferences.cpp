@@ -188,7 +188,7 @@ void GeneralPreferences::changeOverwriteExistingFile()
     //% "Overwrite existing files?"
     alert.title = qtTrId("overwriteExistinFileConfirmTitle");
     //% "A converted image will replace any file of the same name in its destination folder, "
-    //% "including its own source image. Replaced files cannot be restored."
+    //% "including its own source image. Replaced files are moved to the Trash."
     alert.message = qtTrId("overwriteExistinFileConfirmMsg");
     //% "Cancel"
     alert.buttons << qtTrId("DiscardButtonTitle1");

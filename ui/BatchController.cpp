@@ -7,6 +7,7 @@
 #include "NumberFieldWidgets.h"
 #include "ProgressSheet.h"
 #include "ResizeOptionsView.h"
+#include "RunJournal.h"
 #include "WorkerPool.h"
 
 #include <QCoreApplication>
@@ -223,6 +224,9 @@ public:
     {
         m_main.call([&] { m_completed(report); });
     }
+    std::filesystem::path journalFolder() override { return m_journalFolder; }
+
+    std::filesystem::path m_journalFolder;
 
 private:
     template <typename Read> bool readBox(Read read)
@@ -316,10 +320,13 @@ void BatchController::add(std::vector<std::filesystem::path> items, bool recursi
 // Converting
 
 RunReport BatchController::run(const std::vector<ImageListEntry>& entries,
-    const std::filesystem::path& folder, std::function<void(const RunReport&)> completed)
+    const std::filesystem::path& folder, std::function<void(const RunReport&)> completed,
+    bool journal)
 {
     WindowRunHost host(
         m_window, m_mainThread, *m_window.exportProgressSheet(), m_cancel, std::move(completed));
+    if (journal)
+        host.m_journalFolder = RunJournal::defaultFolder();
     const size_t jobs = std::max(1u, std::thread::hardware_concurrency());
     return ConvertImage(entries, folder, host, converter(), jobs);
 }
@@ -329,12 +336,37 @@ void BatchController::convert(std::vector<ImageListEntry> entries, std::filesyst
     if (entries.empty() || !m_jobs)
         return;
     m_jobs->post([this, entries = std::move(entries), folder = std::move(folder)] {
-        RunReport report = run(entries, folder,
-            [this](const RunReport& finished) { m_window.AlertOnSuccessConversion(finished); });
+        RunReport report = run(
+            entries, folder,
+            [this](const RunReport& finished) { m_window.AlertOnSuccessConversion(finished); },
+            true);
         if (report.started && report.cancelled)
             m_mainThread.call([&] { m_window.AlertOnCancelledConversion(report, true); });
         m_mainThread.call([&] {
+            // A run that wrote nothing has nothing to undo, nor has the one before it any more
+            // (it is not the last run).
+            if (report.started)
+                m_lastJournal = report.journal;
             m_lastReport = std::move(report);
+            m_window.ResetUIControls();
+        });
+    });
+}
+
+void BatchController::undo(std::filesystem::path journal)
+{
+    if (journal.empty() || !m_jobs)
+        return;
+    // Undone, fully or partly, a run cannot be undone again; the command is off meanwhile.
+    if (m_lastJournal == journal)
+        m_lastJournal.clear();
+    m_jobs->post([this, journal = std::move(journal)] {
+        const UndoSummary summary = UndoRun(journal);
+        m_mainThread.call([&] {
+            // The journal could not be used (its run still going, say): it may be tried again.
+            if (!summary.error.empty() && m_lastJournal.empty())
+                m_lastJournal = journal;
+            m_window.AlertOnUndo(summary);
             m_window.ResetUIControls();
         });
     });

@@ -16,6 +16,7 @@
 #include "ImageListEntry.h"
 #include "ImageListModel.h"
 #include "MainThread.h"
+#include "RunUndo.h"
 
 #include <QList>
 #include <QUrl>
@@ -57,6 +58,12 @@ public:
     // The flag that stops the running job at its next step; the progress sheet's Cancel sets it.
     std::atomic<bool>& cancelFlag() { return m_cancel; }
     const RunReport& lastReport() const { return m_lastReport; }
+    // The journal of the window's last run into a folder, until it is undone; empty before.
+    const std::filesystem::path& lastJournal() const { return m_lastJournal; }
+
+    // Undoes the run of `journal` in the background; the window tells how it went. Called on
+    // the main thread.
+    void undo(std::filesystem::path journal);
 
     // Stops for good: the running job ends at its next step, its main-thread calls return at
     // once, and no further job runs. Called when the window goes away.
@@ -67,12 +74,14 @@ private:
     FileConverter converter();
     ImageProbe probe();
     // Runs `entries` into `folder` on the job thread; `completed` is told a finished run.
+    // The run keeps a journal when `journal` is set (not for rows dragged out).
     RunReport run(const std::vector<ImageListEntry>& entries, const std::filesystem::path& folder,
-        std::function<void(const RunReport&)> completed);
+        std::function<void(const RunReport&)> completed, bool journal = false);
 
     MainWindow& m_window;
     std::atomic<bool> m_cancel { false };
     RunReport m_lastReport;
+    std::filesystem::path m_lastJournal;
     std::unique_ptr<QTemporaryDir> m_dragOutFolder;
     int m_dragOuts = 0;
     std::unique_ptr<WorkerPool> m_pool;

@@ -46,7 +46,7 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     //% "&Replace files that already exist"
     m_overwrite->setText(qtTrId("OverwriteExistingCheckBoxTitle"));
     //% "A converted image replaces a file of the same name instead of getting a new name. "
-    //% "Replaced files cannot be restored."
+    //% "Replaced files go to the Trash; Edit, Undo Last Run puts them back."
     m_overwrite->setToolTip(qtTrId("OverwriteExistingCheckBoxToolTip"));
     //% "Keep &metadata (EXIF, IPTC, XMP)"
     m_metadata->setText(qtTrId("PreserveMetadataCheckBoxTitle"));

@@ -16,6 +16,7 @@
 #include "ProgressSheet.h"
 #include "RenameBoxView.h"
 #include "ResizeOptionsView.h"
+#include "RunUndo.h"
 #include "ThemeIcon.h"
 #include "ThumbnailLoader.h"
 #include "UserNotification.h"
@@ -393,6 +394,10 @@ void MainWindow::buildActions()
     //% "Select &All"
     selectAllMenuItem = make(qtTrId("SelectAllMenuTitle"));
     selectAllMenuItem->setShortcut(QKeySequence::SelectAll);
+    //% "&Undo Last Run…"
+    undoLastRunMenuItem
+        = make(qtTrId("UndoLastRunMenuTitle"), QIcon::fromTheme(QStringLiteral("edit-undo")));
+    connect(undoLastRunMenuItem, &QAction::triggered, this, &MainWindow::UndoLastRun);
     //% "&Show in File Manager"
     ShowInFinderMenuItem = make(
         qtTrId("ShowInFileManagerMenuTitle"), QIcon::fromTheme(QStringLiteral("folder-open")));
@@ -468,6 +473,8 @@ void MainWindow::buildMenus()
 
     //% "&Edit"
     QMenu* edit = menuBar()->addMenu(qtTrId("EditMenuTitle"));
+    edit->addAction(undoLastRunMenuItem);
+    edit->addSeparator();
     edit->addAction(removeMenuItem);
     edit->addAction(removeAllMenuItem);
     edit->addSeparator();
@@ -705,6 +712,8 @@ bool MainWindow::validateMenuItem(const QAction* item) const
             addFolderContextMenuItem, selectDestMenuItem })
         && !addToolbarItem->isEnabled())
         return false;
+    if (item == undoLastRunMenuItem)
+        return !m_working && !m_controller->lastJournal().empty();
     // Selecting and revealing only look at the list: they stay while work is in progress.
     const bool listed = ListCommandsEnabled(&m_model->imageListViewContents());
     if (among({ selectAllMenuItem, selectAllContextMenuItem }))
@@ -726,11 +735,12 @@ bool MainWindow::validateMenuItem(const QAction* item) const
 
 void MainWindow::validateMenus()
 {
-    for (QAction* item : { addFilesMenuItem, addFolderMenuItem, addImageContextMenuItem,
-             addFolderContextMenuItem, selectDestMenuItem, removeMenuItem, removeContextMenuItem,
-             removeAllMenuItem, removeAllContextMenuItem, convertMenuItem, ResizeContextMenuItem,
-             convertAllMenuItem, ResizeAllContextMenuItem, selectAllMenuItem,
-             selectAllContextMenuItem, revealInFinderContextMenuItem, ShowInFinderMenuItem })
+    for (QAction* item :
+        { addFilesMenuItem, addFolderMenuItem, addImageContextMenuItem, addFolderContextMenuItem,
+            selectDestMenuItem, removeMenuItem, removeContextMenuItem, removeAllMenuItem,
+            removeAllContextMenuItem, convertMenuItem, ResizeContextMenuItem, convertAllMenuItem,
+            ResizeAllContextMenuItem, selectAllMenuItem, selectAllContextMenuItem,
+            revealInFinderContextMenuItem, ShowInFinderMenuItem, undoLastRunMenuItem })
         item->setEnabled(validateMenuItem(item));
 }
 
@@ -1049,6 +1059,74 @@ void MainWindow::AlertOnCancelledConversion(const RunReport& report, bool offerF
         qtTrId("OkButtonString"), openButton, QString(), this, AlertKind::Warning);
     if (answer == kAlertAlternateReturn && !openButton.isEmpty())
         showFolder(QString::fromStdString(report.destination.string()));
+}
+
+// ----------------------------------------------------------------------------------------------
+// Undoing a run
+
+namespace {
+
+QString fileCount(int64_t count)
+{
+    if (count == 1) {
+        //% "1 file"
+        return qtTrId("UndoOneFile");
+    }
+    //% "%1 files"
+    return qtTrId("UndoFileCount").arg(count);
+}
+
+} // namespace
+
+void MainWindow::UndoLastRun()
+{
+    const std::filesystem::path journal = m_controller->lastJournal();
+    if (journal.empty() || busy())
+        return;
+    const UndoSummary preview = PreviewUndo(journal);
+    if (!preview.error.empty() || preview.alreadyUndone) {
+        AlertOnUndo(preview);
+        return;
+    }
+    //% "Undo the last run?"
+    const QString title = qtTrId("UndoLastRunConfirmTitle");
+    //% "%1 written by the run will be removed, and %2 that it replaced will be put back "
+    //% "from the Trash. Files changed since the run are left alone."
+    const QString message = qtTrId("UndoLastRunConfirmMessage")
+                                .arg(fileCount(preview.outputs), fileCount(preview.replaced));
+    //% "Undo"
+    const QString undoButton = qtTrId("UndoButtonTitle");
+    // Cancel first: Return, Escape and closing the alert change nothing.
+    const int64_t answer = ShowAlertSheet(title, message, qtTrId("DiscardButtonTitle1"), undoButton,
+        QString(), this, AlertKind::Warning, kAlertDefaultReturn);
+    if (answer != kAlertAlternateReturn)
+        return;
+    m_controller->undo(journal);
+    ResetUIControls();
+}
+
+void MainWindow::AlertOnUndo(const UndoSummary& summary)
+{
+    if (m_closed)
+        return;
+    QString title;
+    if (!summary.error.empty())
+        //% "The last run cannot be undone"
+        title = qtTrId("UndoFailedTitle");
+    else if (summary.alreadyUndone)
+        //% "The last run was already undone"
+        title = qtTrId("UndoAlreadyDoneTitle");
+    else if (summary.complete())
+        //% "The last run was undone"
+        title = qtTrId("UndoDoneTitle");
+    else
+        //% "The last run was partly undone"
+        title = qtTrId("UndoPartlyDoneTitle");
+    QStringList lines;
+    for (const std::string& line : DescribeUndo(summary))
+        lines << QString::fromStdString(line);
+    ShowAlertSheet(title, lines.join(QLatin1Char('\n')), qtTrId("OkButtonString"), QString(),
+        QString(), this, summary.complete() ? AlertKind::Information : AlertKind::Warning);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -40,6 +40,7 @@ class ProgressSheet;
 class PreviewPane;
 class PromisedFilesMimeData;
 struct PreviewInputs;
+struct UndoSummary;
 class QAction;
 class QCheckBox;
 class QDrag;
@@ -83,6 +84,8 @@ public:
     void ContactSupportAction();
     void UserManualHelpAction();
     void AboutAction();
+    // Undoes the window's last run after a confirmation that says what it will do.
+    void UndoLastRun();
 
     // Adds `paths` at `index` (at the end when beyond it), in the background.
     void AddUrlsIntoImageListView(const QStringList& paths, bool recursive, int64_t index);
@@ -101,6 +104,8 @@ public:
     // manager, so there is no folder to open.
     void AlertOnCancelledDragOut(const RunReport& report);
     void AlertOnDragOutFailures(const RunReport& report);
+    // What an undo did: each problem with its reason, then the totals.
+    void AlertOnUndo(const UndoSummary& summary);
 
     // Enabling from the list state, then the menu items from the buttons.
     void ResetUIControls();
@@ -166,6 +171,7 @@ public:
     QAction* removeMenuItem = nullptr;
     QAction* removeAllMenuItem = nullptr;
     QAction* selectAllMenuItem = nullptr;
+    QAction* undoLastRunMenuItem = nullptr;
     QAction* convertMenuItem = nullptr;
     QAction* convertAllMenuItem = nullptr;
     QAction* ShowInFinderMenuItem = nullptr;

@@ -3,6 +3,7 @@
 
 #include "FailureReason.h"
 #include "PreferenceFile.h"
+#include "RunJournal.h"
 #include "TestSupport.h"
 
 #include <QByteArray>
@@ -75,6 +76,11 @@ TEST(CommandLine, ParsingAndValidation)
         { "no files", { "--width", "5", "--height", "5", "-o", "o" }, false, "no files" },
         { "option without value", { "--width" }, false, "needs a value" },
         { "help alone is enough", { "--help" }, true, "" },
+        { "undo alone needs nothing else", { "--undo" }, true, "" },
+        { "undo with a journal", { "--undo", "run.jsonl" }, true, "" },
+        { "undo with a journal after =", { "--undo=run.jsonl" }, true, "" },
+        { "undo with two journals", { "--undo", "a.jsonl", "b.jsonl" }, false,
+            "one journal at most" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -533,6 +539,46 @@ TEST(CommandLine, ASecondCtrlCStopsAtOnceAndLeavesNoTemporaryFile)
         EXPECT_TRUE(summary["written"].toArray().isEmpty());
         EXPECT_EQ(summary["failed"].toArray().size(), 2) << run.output();
     }
+}
+
+// A run killed outright (no chance to clean up) still leaves the journal of the files it
+// wrote, line by line as each was moved into place, and --undo takes them back.
+TEST(CommandLine, AKilledRunLeavesAJournalThatUndoesWhatItWrote)
+{
+    ScratchFolder folder;
+    const auto out = folder / "out";
+    const auto journals = folder / "journals";
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(folder / "in");
+    std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), folder / "in" / "a.jpg");
+    std::vector<std::string> arguments = { "--width", "40", "--height", "40", "--jobs", "1",
+        "--overwrite", "-o", out.string(), (folder / "in" / "a.jpg").string() };
+    for (const auto& source : slowSources(folder / "in", 1))
+        arguments.push_back(source);
+    for (const char* name : { "a.jpg", "slow1.jpg" })
+        std::ofstream(out / name) << "older " << name;
+    {
+        BackgroundRun run(
+            arguments, folder.path(), { kTestWorker, "KESTRANE_STATE_DIR=" + journals.string() });
+        // a.jpg is written; the slow file is half written into its temporary file.
+        ASSERT_TRUE(eventually([&] { return filesOfAtLeast(out, 2u << 20) == 1; }));
+        run.signal(SIGKILL);
+        EXPECT_EQ(run.wait(), -1);
+    }
+    std::ofstream(folder / "in" / "release"); // lets the orphaned worker end
+
+    ASSERT_EQ(ListJournals(journals).size(), 1u);
+    const std::filesystem::path journal = ListJournals(journals).front();
+    JournalContents contents;
+    ASSERT_TRUE(ReadJournal(journal, contents, nullptr));
+    ASSERT_EQ(contents.records.size(), 1u);
+    EXPECT_EQ(contents.records[0].output, out / "a.jpg");
+    const RunResult undo = run("--undo " + quoted(journal));
+    EXPECT_EQ(undo.status, 0) << undo.errors;
+    std::ifstream a(out / "a.jpg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), "older a.jpg");
+    std::ifstream slow(out / "slow1.jpg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(slow), {}), "older slow1.jpg");
 }
 
 TEST(CommandLine, AFirstCtrlCFinishesTheFilesInProgressAndBeginsNoOther)

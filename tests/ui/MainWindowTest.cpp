@@ -14,6 +14,7 @@
 #include "PreferenceFile.h"
 #include "PresetsDialog.h"
 #include "PreviewPane.h"
+#include "PrivateTrash.h"
 #include "ProgressSheet.h"
 #include "RenameBoxView.h"
 #include "RenamePattern.h"

@@ -1,0 +1,339 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RunJournal.h"
+
+#include "EntryFor.h"
+#include "PrivateTrash.h"
+#include "RecordingRunHost.h"
+#include "RunUndo.h"
+#include "TestSupport.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+
+namespace {
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A run's host that keeps its journals in a folder of the test's own.
+class JournalingHost : public RecordingRunHost {
+public:
+    explicit JournalingHost(std::filesystem::path folder)
+        : m_folder(std::move(folder))
+    {
+        overwrite = true;
+    }
+    std::filesystem::path journalFolder() override { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// Writes "new NAME" for each source; asks for a cancel while the `cancelDuring`th file converts.
+FileConverter writingConverter(RecordingRunHost& host, int cancelDuring = 0)
+{
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    return [&host, calls, cancelDuring](const std::filesystem::path& source,
+               const std::filesystem::path& output, const ImageConversion&, const FileAttributes*,
+               std::string*) {
+        if (++*calls == cancelDuring)
+            host.cancelled = true;
+        writeFile(output, "new " + source.filename().string());
+        return true;
+    };
+}
+
+// Sources in/NAME and, for those that `existing` names, an older out/NAME that a run replaces.
+struct Folders {
+    ScratchFolder root;
+    std::filesystem::path in = root / "in";
+    std::filesystem::path out = root / "out";
+    std::filesystem::path journals = root / "journals";
+    std::vector<ImageListEntry> snapshot;
+
+    Folders(const std::vector<std::string>& names, size_t existing)
+    {
+        std::filesystem::create_directories(in);
+        std::filesystem::create_directories(out);
+        for (size_t i = 0; i < names.size(); ++i) {
+            writeFile(in / names[i], "source " + names[i]);
+            if (i < existing)
+                writeFile(out / names[i], "old " + names[i]);
+            snapshot.push_back(entryFor(in / names[i]));
+        }
+    }
+};
+
+} // namespace
+
+// A run with overwriting moves each file it replaces to the Trash and records each output; undo
+// removes the outputs and puts the replaced files back byte for byte; a second undo does nothing
+// and says so. The same with several files converting at once.
+TEST(RunJournal, ReplacedFilesGoToTheTrashAndAnUndoBringsThemBack)
+{
+    for (const size_t jobs : { 1, 3 }) {
+        SCOPED_TRACE(jobs);
+        const std::vector<std::string> names { "a.jpg", "b c%.jpg", "\xff.png", "new.jpg" };
+        Folders folders(names, 3);
+        JournalingHost host(folders.journals);
+        const RunReport report
+            = ConvertImage(folders.snapshot, folders.out, host, writingConverter(host), jobs);
+        ASSERT_EQ(report.written, 4);
+        ASSERT_EQ(report.trashed.size(), 3u);
+        EXPECT_TRUE(report.journalError.empty()) << report.journalError;
+        ASSERT_EQ(report.journal.parent_path(), folders.journals);
+
+        JournalContents journal;
+        std::string reason;
+        ASSERT_TRUE(ReadJournal(report.journal, journal, &reason)) << reason;
+        ASSERT_EQ(journal.records.size(), 4u);
+        std::map<std::string, JournalRecord> byName;
+        for (const JournalRecord& record : journal.records)
+            byName[record.output.filename().string()] = record;
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            const JournalRecord& record = byName[names[i]];
+            EXPECT_EQ(record.source, folders.in / names[i]);
+            EXPECT_EQ(record.output, folders.out / names[i]);
+            EXPECT_EQ(readFile(record.output), "new " + names[i]);
+            uint64_t size = 0;
+            std::string sha256;
+            ASSERT_TRUE(HashFile(record.output, size, sha256));
+            EXPECT_EQ(record.size, size);
+            EXPECT_EQ(record.sha256, sha256);
+            ASSERT_EQ(record.replaced.has_value(), i < 3);
+            if (record.replaced) {
+                EXPECT_EQ(record.replaced->original, folders.out / names[i]);
+                EXPECT_EQ(record.replaced->file.parent_path(),
+                    PrivateTrash::instance().homeTrash() / "files");
+                EXPECT_EQ(readFile(record.replaced->file), "old " + names[i]);
+                EXPECT_TRUE(std::filesystem::exists(record.replaced->info));
+            }
+        }
+
+        const UndoSummary undo = UndoRun(report.journal);
+        EXPECT_TRUE(undo.complete()) << DescribeUndo(undo).front();
+        EXPECT_EQ(undo.removed, 4);
+        EXPECT_EQ(undo.restored, 3);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(readFile(folders.out / names[i]), "old " + names[i]);
+        EXPECT_FALSE(std::filesystem::exists(folders.out / "new.jpg"));
+        for (const TrashEntry& entry : report.trashed) {
+            EXPECT_FALSE(std::filesystem::exists(entry.file));
+            EXPECT_FALSE(std::filesystem::exists(entry.info));
+        }
+
+        const UndoSummary again = UndoRun(report.journal);
+        EXPECT_TRUE(again.alreadyUndone);
+        EXPECT_FALSE(again.complete());
+        EXPECT_NE(DescribeUndo(again).front().find("already undone"), std::string::npos);
+        EXPECT_EQ(again.removed + again.restored, 0);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(readFile(folders.out / names[i]), "old " + names[i]);
+    }
+}
+
+// An output written over its own source: the source goes to the Trash, and comes back. Two
+// files of a run with one output: the second replaces the first's output, and an undo takes
+// them back last first, down to the file that was there before the run.
+TEST(RunJournal, OutputsThatReplaceTheirSourceOrEachOtherAreUndone)
+{
+    Folders folders({ "self.jpg" }, 0);
+    JournalingHost host(folders.journals);
+    const RunReport report
+        = ConvertImage(folders.snapshot, folders.in, host, writingConverter(host));
+    ASSERT_EQ(report.written, 1);
+    ASSERT_EQ(report.trashed.size(), 1u);
+    EXPECT_EQ(readFile(folders.in / "self.jpg"), "new self.jpg");
+    EXPECT_EQ(readFile(report.trashed[0].file), "source self.jpg");
+    EXPECT_TRUE(UndoRun(report.journal).complete());
+    EXPECT_EQ(readFile(folders.in / "self.jpg"), "source self.jpg");
+
+    std::filesystem::create_directories(folders.in / "a");
+    std::filesystem::create_directories(folders.in / "b");
+    writeFile(folders.in / "a" / "x.jpg", "");
+    writeFile(folders.in / "b" / "x.jpg", "");
+    writeFile(folders.out / "x.jpg", "before the run");
+    host.maintain = false;
+    auto convert = [](const std::filesystem::path& source, const std::filesystem::path& output,
+                       const ImageConversion&, const FileAttributes*, std::string*) {
+        writeFile(output, "from " + source.parent_path().filename().string());
+        return true;
+    };
+    const RunReport twice = ConvertImage({ entryFor(folders.in / "a" / "x.jpg", folders.in),
+                                             entryFor(folders.in / "b" / "x.jpg", folders.in) },
+        folders.out, host, convert);
+    ASSERT_EQ(twice.written, 2);
+    ASSERT_EQ(twice.trashed.size(), 2u);
+    EXPECT_EQ(readFile(folders.out / "x.jpg"), "from b");
+    const UndoSummary undo = UndoRun(twice.journal);
+    EXPECT_TRUE(undo.complete()) << DescribeUndo(undo).front();
+    EXPECT_EQ(readFile(folders.out / "x.jpg"), "before the run");
+}
+
+// A run cancelled after three files, whose journal was then cut in the middle of a line (a run
+// killed while writing), and whose outputs were touched since: what can be undone is, the rest
+// is left alone and reported, and the undo says it is not complete.
+TEST(RunJournal, UndoAfterAPartialRunLeavesChangedOutputsAlone)
+{
+    const std::vector<std::string> names { "0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg" };
+    Folders folders(names, names.size());
+    JournalingHost host(folders.journals);
+    const RunReport report
+        = ConvertImage(folders.snapshot, folders.out, host, writingConverter(host, 4));
+    ASSERT_TRUE(report.cancelled);
+    ASSERT_EQ(report.written, 4);
+    writeFile(report.journal, readFile(report.journal) + "{\"source\":\"/in/5.j");
+
+    // 0 stays as written; 1 is changed; 2 is removed; 3's replaced file was emptied from the
+    // Trash.
+    writeFile(folders.out / "1.jpg", "changed by the user");
+    std::filesystem::remove(folders.out / "2.jpg");
+    const TrashEntry emptied = report.trashed[3];
+    std::filesystem::remove(emptied.file);
+    std::filesystem::remove(emptied.info);
+
+    const UndoSummary preview = PreviewUndo(report.journal);
+    EXPECT_EQ(preview.outputs, 4);
+    EXPECT_EQ(preview.replaced, 4);
+    EXPECT_TRUE(preview.brokenLastLine);
+
+    const UndoSummary undo = UndoRun(report.journal);
+    EXPECT_FALSE(undo.complete());
+    EXPECT_TRUE(undo.error.empty()) << undo.error;
+    EXPECT_EQ(undo.removed, 2); // 0 and 3
+    EXPECT_EQ(undo.restored, 2); // 0 and 2
+    EXPECT_EQ(readFile(folders.out / "0.jpg"), "old 0.jpg");
+    EXPECT_EQ(readFile(folders.out / "1.jpg"), "changed by the user");
+    EXPECT_EQ(readFile(report.trashed[1].file), "old 1.jpg"); // still in the Trash
+    EXPECT_EQ(readFile(folders.out / "2.jpg"), "old 2.jpg");
+    EXPECT_FALSE(std::filesystem::exists(folders.out / "3.jpg"));
+    for (size_t i = 4; i < names.size(); ++i)
+        EXPECT_EQ(readFile(folders.out / names[i]), "old " + names[i]); // never begun
+
+    std::map<std::string, std::string> problems;
+    for (const UndoProblem& problem : undo.problems)
+        problems[problem.path.filename().string()] += problem.reason + ";";
+    EXPECT_NE(problems["1.jpg"].find("changed since"), std::string::npos) << problems["1.jpg"];
+    EXPECT_NE(problems["1.jpg"].find("still in the Trash"), std::string::npos);
+    EXPECT_NE(problems["2.jpg"].find("missing"), std::string::npos) << problems["2.jpg"];
+    EXPECT_NE(problems["3.jpg"].find("no longer in the Trash"), std::string::npos)
+        << problems["3.jpg"];
+    EXPECT_EQ(problems.size(), 3u);
+
+    JournalContents journal;
+    ASSERT_TRUE(ReadJournal(report.journal, journal, nullptr));
+    EXPECT_TRUE(journal.undone);
+    EXPECT_TRUE(UndoRun(report.journal).alreadyUndone);
+}
+
+// When the replaced file cannot go to the Trash, the file fails with that reason: the old file
+// stays as it was, nothing is written over it, and the journal does not name it.
+TEST(RunJournal, AFileThatCannotBeTrashedFailsAndStaysUntouched)
+{
+    Folders folders({ "kept.jpg", "fresh.jpg" }, 1);
+    writeFile(folders.root / "not a folder", "");
+    const std::string saved = std::getenv("XDG_DATA_HOME");
+    ::setenv("XDG_DATA_HOME", (folders.root / "not a folder" / "data").c_str(), 1);
+    JournalingHost host(folders.journals);
+    const RunReport report
+        = ConvertImage(folders.snapshot, folders.out, host, writingConverter(host));
+    // A run that writes nothing leaves no journal: it has nothing to undo.
+    const RunReport nothing
+        = ConvertImage({ folders.snapshot[0] }, folders.out, host, writingConverter(host));
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    EXPECT_EQ(nothing.written, 0);
+    EXPECT_TRUE(nothing.journal.empty());
+    EXPECT_EQ(
+        ListJournals(folders.journals), std::vector<std::filesystem::path> { report.journal });
+
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].source, folders.in / "kept.jpg");
+    EXPECT_NE(report.failures[0].reason.find("Trash"), std::string::npos)
+        << report.failures[0].reason;
+    EXPECT_EQ(readFile(folders.out / "kept.jpg"), "old kept.jpg");
+    EXPECT_EQ(report.written, 1);
+    // No temporary file is left beside it.
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator(folders.out))
+        ++files;
+    EXPECT_EQ(files, 2u);
+    JournalContents journal;
+    ASSERT_TRUE(ReadJournal(report.journal, journal, nullptr));
+    ASSERT_EQ(journal.records.size(), 1u);
+    EXPECT_EQ(journal.records[0].output, folders.out / "fresh.jpg");
+}
+
+// Journals: unique names for runs at once, no undo while a run still writes its journal, lines
+// that keep any path exactly, damage refused except in the last line, and only the newest kept.
+TEST(RunJournal, JournalsAreUniqueLockedExactAndBounded)
+{
+    ScratchFolder folder;
+    RunJournal first;
+    RunJournal second;
+    std::string reason;
+    ASSERT_TRUE(first.open(folder.path(), &reason)) << reason;
+    ASSERT_TRUE(second.open(folder.path(), &reason)) << reason;
+    EXPECT_NE(first.path(), second.path());
+    EXPECT_EQ(NewestJournal(folder.path()), second.path());
+
+    JournalRecord record;
+    record.source = "/in/\xff\xfe\n\"quoted\".jpg";
+    record.output = "/out/é.jpg";
+    record.size = 5'000'000'000;
+    record.sha256 = std::string(64, 'a');
+    record.replaced = TrashEntry { "/out/é.jpg", "/t/files/é.jpg", "/t/info/é.jpg.trashinfo" };
+    ASSERT_TRUE(first.append(record, &reason)) << reason;
+    const UndoSummary refused = UndoRun(first.path());
+    EXPECT_NE(refused.error.find("still going"), std::string::npos) << refused.error;
+
+    JournalContents contents;
+    ASSERT_TRUE(ReadJournal(first.path(), contents, &reason)) << reason;
+    ASSERT_EQ(contents.records.size(), 1u);
+    const JournalRecord& read = contents.records[0];
+    EXPECT_EQ(read.source, record.source);
+    EXPECT_EQ(read.output, record.output);
+    EXPECT_EQ(read.size, record.size);
+    EXPECT_EQ(read.sha256, record.sha256);
+    ASSERT_TRUE(read.replaced.has_value());
+    EXPECT_EQ(read.replaced->info, record.replaced->info);
+
+    const std::string line = JournalLine(record);
+    const std::pair<const char*, std::string> damaged[] = {
+        { "a line that is not JSON", "garbage\n" + line + "\n" },
+        { "a record without a hash",
+            "{\"source\":\"/a\",\"output\":\"/b\",\"size\":1}\n" + line + "\n" },
+    };
+    for (const auto& [name, text] : damaged) {
+        SCOPED_TRACE(name);
+        writeFile(folder / "run-damaged.jsonl", text);
+        EXPECT_FALSE(ReadJournal(folder / "run-damaged.jsonl", contents, &reason));
+        EXPECT_NE(reason.find("line 1"), std::string::npos) << reason;
+    }
+
+    // A file far too big to be a journal is refused without being read.
+    writeFile(folder / "run-huge.jsonl", line + "\n");
+    std::filesystem::resize_file(folder / "run-huge.jsonl", (uintmax_t(1) << 30) + 1);
+    EXPECT_FALSE(ReadJournal(folder / "run-huge.jsonl", contents, &reason));
+    EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
+
+    ScratchFolder bounded;
+    std::vector<std::filesystem::path> opened;
+    for (int i = 0; i < 5; ++i) {
+        RunJournal journal;
+        ASSERT_TRUE(journal.open(bounded.path(), &reason, 3)) << reason;
+        opened.push_back(journal.path());
+    }
+    EXPECT_EQ(ListJournals(bounded.path()),
+        std::vector<std::filesystem::path>(opened.begin() + 2, opened.end()));
+}

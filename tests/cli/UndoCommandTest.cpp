@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PrivateTrash.h"
+#include "RunJournal.h"
+#include "TestSupport.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace {
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+struct Result {
+    int status = -1;
+    std::string output; // stdout and stderr
+};
+
+Result runProgram(const std::string& arguments)
+{
+    Result result;
+    const std::string command = std::string(KESTRANE_CLI) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 512> buffer {};
+    while (std::fgets(buffer.data(), buffer.size(), pipe))
+        result.output += buffer.data();
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string quoted(const std::filesystem::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+} // namespace
+
+// --undo takes back the newest run (or the one named), and its exit status says whether
+// everything was undone: 0 only then; 1 when nothing was left to undo, when an output was
+// changed since, or when the journal cannot be used; 2 for arguments that are not usable.
+TEST(UndoCommand, ExitStatusSaysWhetherEverythingWasUndone)
+{
+    ScratchFolder folder;
+    const std::filesystem::path journals = folder / "journals";
+    ::setenv("KESTRANE_STATE_DIR", journals.c_str(), 1);
+    const std::filesystem::path out = folder / "out";
+    std::filesystem::create_directories(out);
+    const std::filesystem::path png = testData("formats/png/rgb.png");
+    const std::filesystem::path jpeg = testData("formats/jpeg/rgb-baseline.jpg");
+    std::ofstream(out / "rgb.png") << "the older rgb.png";
+    std::ofstream(out / "rgb-baseline.jpg") << "the older jpeg";
+    const std::string resize = "--width 20 --height 20 --overwrite -o " + quoted(out) + " ";
+
+    Result none = runProgram("--undo");
+    EXPECT_EQ(none.status, 1) << none.output;
+    EXPECT_NE(none.output.find("no run to undo"), std::string::npos) << none.output;
+
+    // A run that replaces both files, then its undo, then a second undo.
+    Result run = runProgram(resize + quoted(png) + " " + quoted(jpeg));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(readFile(out / "rgb.png"), "the older rgb.png");
+    Result undo = runProgram("--undo");
+    EXPECT_EQ(undo.status, 0) << undo.output;
+    EXPECT_NE(undo.output.find("removed 2 outputs of 2, put back 2 replaced files of 2"),
+        std::string::npos)
+        << undo.output;
+    EXPECT_EQ(readFile(out / "rgb.png"), "the older rgb.png");
+    EXPECT_EQ(readFile(out / "rgb-baseline.jpg"), "the older jpeg");
+    Result again = runProgram("--undo");
+    EXPECT_EQ(again.status, 1) << again.output;
+    EXPECT_NE(again.output.find("already undone"), std::string::npos) << again.output;
+    EXPECT_EQ(readFile(out / "rgb.png"), "the older rgb.png");
+
+    // A run whose output is changed before its undo, named by its journal; the newest run is
+    // another one.
+    ASSERT_EQ(runProgram(resize + quoted(png) + " " + quoted(jpeg)).status, 0);
+    const std::filesystem::path journal = ListJournals(journals).back();
+    ASSERT_EQ(
+        runProgram("--width 10 --height 10 -o " + quoted(folder / "other") + " " + quoted(png))
+            .status,
+        0);
+    std::ofstream(out / "rgb.png") << "edited since";
+    Result partly = runProgram("--undo " + quoted(journal));
+    EXPECT_EQ(partly.status, 1) << partly.output;
+    EXPECT_NE(partly.output.find((out / "rgb.png").string() + ": changed since the run"),
+        std::string::npos)
+        << partly.output;
+    EXPECT_EQ(readFile(out / "rgb.png"), "edited since");
+    EXPECT_EQ(readFile(out / "rgb-baseline.jpg"), "the older jpeg");
+    EXPECT_TRUE(std::filesystem::exists(folder / "other" / "rgb.png")); // not this run's
+
+    Result missing = runProgram("--undo " + quoted(folder / "no such journal"));
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_NE(missing.output.find("cannot open the journal"), std::string::npos) << missing.output;
+    std::ofstream(folder / "garbage.jsonl") << "not\na journal\n";
+    EXPECT_EQ(runProgram("--undo " + quoted(folder / "garbage.jsonl")).status, 1);
+    EXPECT_EQ(runProgram("--undo a b").status, 2);
+
+    ::setenv("KESTRANE_STATE_DIR", PrivateTrash::instance().journals().c_str(), 1);
+}
