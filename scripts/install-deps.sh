@@ -9,7 +9,7 @@ packages=(
     libmagick++-6.q16-dev libtiff-dev libswscale-dev
     qt6-base-dev qt6-tools-dev qt6-l10n-tools libqt6svg6 libxcb1-dev libplist-dev dbus-daemon
     xvfb xauth
-    libgtest-dev libgmock-dev
+    libgtest-dev libgmock-dev libimage-exiftool-perl
     imagemagick icnsutils time
 )
 
