@@ -342,10 +342,11 @@ struct ExifTree {
 // The tags that name a person or identify a device, wherever they are found: artist, host
 // computer, author, owner, photographer and editor names; body, lens and camera serial numbers;
 // the image's unique ID (which some cameras derive from the body's serial number); the maker
-// note, whose layout is the maker's own and which often holds serial numbers; and the old Adobe
-// owner name and serial number tags.
-constexpr uint16_t kPersonalTags[] = { 315, 316, kTagMakerNote, 40093, 42016, 42032, 42033, 42037,
-    42039, 42040, 50735, 65000, 65001 };
+// note, whose layout is the maker's own and which often holds serial numbers; the old Adobe
+// owner name and serial number tags; and the containers of other metadata that are not filtered
+// here (XMP, IPTC records, Photoshop resources).
+constexpr uint16_t kPersonalTags[] = { 315, 316, 700, 33723, 34377, kTagMakerNote, 40093, 42016,
+    42032, 42033, 42037, 42039, 42040, 50735, 65000, 65001 };
 
 // The first-IFD tags that describe the layout of a TIFF file's own pixels, which an EXIF block
 // does not carry over.

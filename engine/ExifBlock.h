@@ -48,7 +48,8 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
 // link, the maker note (its layout is the maker's own, and it often holds serial numbers), the
 // thumbnail IFD, and wherever they are the artist, host computer, author (XPAuthor), camera
 // owner, photographer and editor names, the body, lens and camera serial numbers and the image's
-// unique ID. Dates, exposure, make, model, lens model, copyright and every other entry of the
+// unique ID, and the XMP, IPTC and Photoshop resource tags that would carry those unfiltered.
+// Dates, exposure, make, model, lens model, copyright and every other entry of the
 // first, EXIF and interoperability IFDs stay. The block is rebuilt from its parsed entries, in
 // its byte order, with new offsets; an entry whose value lies outside the block is dropped. The
 // result starts with "Exif\0\0", or is empty when no entry is left. False (block unchanged)

@@ -42,6 +42,8 @@ uint32_t fixedPoint(double dpi)
 }
 
 constexpr uint16_t kIptcRecords = 1028;
+constexpr uint16_t kExifCopy = 1058;
+constexpr uint16_t kExifCopy3 = 1059;
 constexpr uint16_t kXmpCopy = 1060;
 constexpr uint16_t kIptcDigest = 1061;
 
@@ -184,7 +186,7 @@ bool RemovePersonalIptc(std::vector<uint8_t>& block)
                     out.push_back(0);
                 kept = true;
             }
-        } else if (id != kIptcDigest && id != kXmpCopy) {
+        } else if (id != kIptcDigest && id != kXmpCopy && id != kExifCopy && id != kExifCopy3) {
             out.insert(
                 out.end(), block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end));
             kept = true;

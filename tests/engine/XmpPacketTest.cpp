@@ -259,8 +259,8 @@ std::vector<uint8_t> join(const std::vector<std::vector<uint8_t>>& parts)
 }
 
 // The location and people's names go from the IPTC records, bare or among Photoshop
-// resources; the digest of the old records and the resources' XMP copy go with them; the rest
-// stays byte for byte.
+// resources; the digest of the old records and the resources' EXIF and XMP copies go with them;
+// the rest stays byte for byte.
 TEST(RemovePersonalIptc, RemovesLocationAndNames)
 {
     const std::string caption(40000, 'c'); // needs the extended length form
@@ -277,9 +277,10 @@ TEST(RemovePersonalIptc, RemovesLocationAndNames)
     EXPECT_EQ(bare, kept);
 
     const std::vector<uint8_t> resolution(16, 1);
-    std::vector<uint8_t> block = resourceBlock({ resource(1005, "", resolution),
-        resource(1028, "", all), resource(1061, "", std::vector<uint8_t>(16, 7)),
-        resource(1060, "", { '<', 'x', '>' }), resource(1035, "", { 1 }) });
+    std::vector<uint8_t> block
+        = resourceBlock({ resource(1005, "", resolution), resource(1028, "", all),
+            resource(1061, "", std::vector<uint8_t>(16, 7)), resource(1060, "", { '<', 'x', '>' }),
+            resource(1058, "", { 'M', 'M', 0, 42 }), resource(1035, "", { 1 }) });
     ASSERT_TRUE(RemovePersonalIptc(block));
     EXPECT_EQ(block,
         resourceBlock({ resource(1005, "", resolution), resource(1028, "", kept),
