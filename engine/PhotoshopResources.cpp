@@ -172,7 +172,7 @@ bool RemovePersonalIptc(std::vector<uint8_t>& block)
             return false;
         const size_t end = size_t(std::min<uint64_t>(sizeAt + 4 + size + size % 2, block.size()));
         if (id == kIptcRecords) {
-            const auto records = impersonalRecords(&block[sizeAt + 4], size_t(size));
+            const auto records = impersonalRecords(block.data() + sizeAt + 4, size_t(size));
             if (!records)
                 return false;
             if (!records->empty()) {

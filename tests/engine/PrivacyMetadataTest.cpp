@@ -203,7 +203,9 @@ constexpr Format kFormats[] = {
     { "jpg", kImageTypeJPEG, false, true },
     { "png", kImageTypePNG, false, false },
     { "webp", kImageTypeWebP, false, false },
-    { "tif", kImageTypeTIFF, false, true },
+    // A JPEG's IPTC comes among Photoshop resources, which libvips writes into the TIFF's IPTC
+    // tag as they are, where readers do not look for them.
+    { "tif", kImageTypeTIFF, false, false },
     { "psd", kImageTypePhotoshop, false, true },
 };
 
