@@ -84,8 +84,9 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
         layout->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this, box](bool on) { clicked(box, on); });
     }
+    // The label above its choices, so that the row is no wider than the check boxes.
+    layout->addWidget(metadataLabel);
     auto* metadataRow = new QHBoxLayout;
-    metadataRow->addWidget(metadataLabel);
     metadataRow->addWidget(m_metadata);
     metadataRow->addStretch();
     layout->addLayout(metadataRow);
