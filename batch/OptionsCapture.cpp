@@ -48,6 +48,7 @@ bool IsConversionOptionsValid(
         ? controls.qualitySliderValue / controls.qualitySliderMaximum
         : 0.0;
     options.preserveMetadata = controls.preserveMetadata;
+    options.removePersonalData = controls.preserveMetadata && controls.removePersonalData;
     resize.scaleOption = option;
     resize.width = option == kScaleFitHeight ? 0.0 : controls.widthValue;
     resize.height = option == kScaleFitWidth ? 0.0 : controls.heightValue;

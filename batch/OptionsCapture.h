@@ -18,6 +18,7 @@ struct ConversionControlsSnapshot {
     double qualitySliderValue = 0.8;
     double qualitySliderMaximum = 1.0;
     bool preserveMetadata = false;
+    bool removePersonalData = false; // with preserveMetadata
     int32_t currentScaleOption = kScaleFitRectangle;
     std::string widthText; // as shown; the title of the width alert
     double widthValue = 0.0; // its numeric value

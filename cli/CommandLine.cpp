@@ -194,6 +194,11 @@ Output:
   --quality Q        quality of lossy formats, 0 to 100 (default 80)
   --strip            drop EXIF, GPS, IPTC and XMP metadata (kept by default;
                      the colour profile is always kept)
+  --strip gps        keep the metadata but remove the location and personal
+  --strip=gps        data: GPS, serial numbers, camera maker notes, owner,
+                     artist and creator names, XMP and IPTC places; dates,
+                     exposure, camera and lens model and copyright stay
+                     (a file named "gps" right after --strip is written ./gps)
   -o, --output DIR   the folder to write into (created when missing)
 Folders and names:
   --no-recursive     take only the images directly in each folder
@@ -400,9 +405,23 @@ bool ParseCommandLine(
                 return false;
             sharpen = true;
         } else if (argument == "--strip") {
-            if (!flag())
+            // "--strip" alone drops all metadata; "--strip gps" only what is personal. A
+            // following word other than exactly "gps" is a path, as it always was.
+            std::string what = "all";
+            if (inlineValue)
+                what = *inlineValue;
+            else if (i + 1 < arguments.size() && arguments[i + 1] == "gps")
+                what = arguments[++i];
+            if (what == "all") {
+                request.options.preserveMetadata = false;
+                request.options.removePersonalData = false;
+            } else if (what == "gps") {
+                request.options.preserveMetadata = true;
+                request.options.removePersonalData = true;
+            } else {
+                message = "--strip takes gps or all, not \"" + what + "\"";
                 return false;
-            request.options.preserveMetadata = false;
+            }
         } else if (argument == "--no-recursive" || argument == "--no-mirror"
             || argument == "--overwrite" || argument == "--keep-dates" || argument == "--dry-run"
             || argument == "--json") {
@@ -724,6 +743,7 @@ public:
         c.qualitySliderValue = r.options.quality;
         c.qualitySliderMaximum = 1.0;
         c.preserveMetadata = r.options.preserveMetadata;
+        c.removePersonalData = r.options.removePersonalData;
         c.currentScaleOption = r.resize.scaleOption;
         c.widthValue = r.resize.width;
         c.heightValue = r.resize.height;

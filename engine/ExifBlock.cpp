@@ -339,6 +339,46 @@ struct ExifTree {
     std::vector<TiffEntry> gps;
 };
 
+// The tags that name a person or identify a device, wherever they are found: artist, host
+// computer, author, owner, photographer and editor names; body, lens and camera serial numbers;
+// the image's unique ID (which some cameras derive from the body's serial number); the maker
+// note, whose layout is the maker's own and which often holds serial numbers; the old Adobe
+// owner name and serial number tags; and the containers of other metadata that are not filtered
+// here (XMP, IPTC records, Photoshop resources).
+constexpr uint16_t kPersonalTags[] = { 315, 316, 700, 33723, 34377, kTagMakerNote, 40093, 42016,
+    42032, 42033, 42037, 42039, 42040, 50735, 65000, 65001 };
+
+// The first-IFD tags that describe the layout of a TIFF file's own pixels, which an EXIF block
+// does not carry over.
+constexpr uint16_t kLayoutTags[] = { 273, 279, 324, 325, 513, 514 };
+
+bool isPersonalTag(uint16_t tag)
+{
+    return std::find(std::begin(kPersonalTags), std::end(kPersonalTags), tag)
+        != std::end(kPersonalTags);
+}
+
+// Tags below 254 have no meaning in the first or the EXIF IFD; GPS tags put there by mistake
+// are among them.
+bool isImpersonalTag(uint16_t tag)
+{
+    return tag >= 254 && !isPersonalTag(tag)
+        && std::find(std::begin(kLayoutTags), std::end(kLayoutTags), tag) == std::end(kLayoutTags);
+}
+
+bool isImpersonalInteropTag(uint16_t tag)
+{
+    return !isPersonalTag(tag);
+}
+
+// Which entries readExifTree keeps.
+struct TreeFilter {
+    bool (*ifd0)(uint16_t) = isDescriptiveTag;
+    bool (*exif)(uint16_t) = nullptr; // nullptr: every entry
+    bool (*interop)(uint16_t) = nullptr;
+    bool gps = true;
+};
+
 // Copies the entries of an IFD with their values. Links to other IFDs are left out (their
 // targets would not move along), and so are entries of unknown type or whose value is not
 // inside the structure or would pass the size budget.
@@ -361,7 +401,7 @@ void copyEntries(TiffReader& reader, const std::vector<RawEntry>& raw, size_t& b
 
 // Reads the EXIF-related part of a TIFF structure. IFD links are followed to a fixed depth and
 // an IFD already visited is never read again, so looping links end.
-bool readExifTree(TiffReader& reader, ExifTree& tree)
+bool readExifTree(TiffReader& reader, ExifTree& tree, const TreeFilter& filter = {})
 {
     tree = ExifTree {};
     tree.bigEndian = reader.bigEndian();
@@ -384,18 +424,18 @@ bool readExifTree(TiffReader& reader, ExifTree& tree)
             gpsOffset = reader.link(e);
     }
     size_t budget = kMaxBlockSize;
-    copyEntries(reader, ifd0, budget, tree.ifd0, isDescriptiveTag);
+    copyEntries(reader, ifd0, budget, tree.ifd0, filter.ifd0);
     std::vector<RawEntry> raw;
     if (unvisited(exifOffset) && reader.readIfd(exifOffset, raw, nullptr)) {
-        copyEntries(reader, raw, budget, tree.exif, nullptr);
+        copyEntries(reader, raw, budget, tree.exif, filter.exif);
         uint32_t interopOffset = 0;
         for (const RawEntry& e : raw)
             if (e.tag == kTagInteropIfd && interopOffset == 0)
                 interopOffset = reader.link(e);
         if (unvisited(interopOffset) && reader.readIfd(interopOffset, raw, nullptr))
-            copyEntries(reader, raw, budget, tree.interop, nullptr);
+            copyEntries(reader, raw, budget, tree.interop, filter.interop);
     }
-    if (unvisited(gpsOffset) && reader.readIfd(gpsOffset, raw, nullptr))
+    if (filter.gps && unvisited(gpsOffset) && reader.readIfd(gpsOffset, raw, nullptr))
         copyEntries(reader, raw, budget, tree.gps, nullptr);
     return true;
 }
@@ -919,6 +959,50 @@ std::vector<uint8_t> ReadExifFromTiffFile(const std::filesystem::path& file)
         return block;
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+bool RemovePersonalExif(std::vector<uint8_t>& block)
+{
+    try {
+        const size_t start = tiffStart(block.data(), block.size());
+        if (start == std::string::npos || block.size() - start > kMaxBlockSize)
+            return false;
+        MemorySource source(block.data(), block.size());
+        TiffReader reader;
+        ExifTree tree;
+        TreeFilter filter;
+        filter.ifd0 = isImpersonalTag;
+        filter.exif = isImpersonalTag;
+        filter.interop = isImpersonalInteropTag;
+        filter.gps = false;
+        if (!reader.open(source, start) || !readExifTree(reader, tree, filter))
+            return false;
+        if (tree.ifd0.empty() && tree.exif.empty()) {
+            block.clear();
+            return true;
+        }
+        // Rebuilt from the parsed entries alone: no byte of the old structure that no kept entry
+        // points at (a GPS IFD, a removed value, a thumbnail) can come along.
+        const bool bigEndian = tree.bigEndian;
+        std::vector<uint8_t> out(kExifPrefix, kExifPrefix + kExifPrefixSize);
+        out.push_back(bigEndian ? 'M' : 'I');
+        out.push_back(bigEndian ? 'M' : 'I');
+        append16(out, 42, bigEndian);
+        append32(out, 0, bigEndian); // first IFD, set below
+        ChildOffsets offsets;
+        if (!appendChildren(out, kExifPrefixSize, tree, offsets))
+            return false;
+        std::vector<TiffEntry> ifd0 = tree.ifd0;
+        appendLinks(ifd0, offsets, bigEndian);
+        const auto ifd0Offset = appendIfd(out, kExifPrefixSize, bigEndian, std::move(ifd0), 0);
+        if (!ifd0Offset || out.size() > kMaxBlockSize + kExifPrefixSize)
+            return false;
+        put32(out.data() + kExifPrefixSize + 4, *ifd0Offset, bigEndian);
+        block.swap(out);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

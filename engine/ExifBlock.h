@@ -44,6 +44,18 @@ int ExifOrientation(const std::vector<uint8_t>& block);
 // starts with "Exif\0\0". False (block unchanged) when it cannot be parsed.
 bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double dpiX, double dpiY);
 
+// Removes the location and what names a person or identifies a device: the GPS IFD and its
+// link, the maker note (its layout is the maker's own, and it often holds serial numbers), the
+// thumbnail IFD, and wherever they are the artist, host computer, author (XPAuthor), camera
+// owner, photographer and editor names, the body, lens and camera serial numbers and the image's
+// unique ID, and the XMP, IPTC and Photoshop resource tags that would carry those unfiltered.
+// Dates, exposure, make, model, lens model, copyright and every other entry of the
+// first, EXIF and interoperability IFDs stay. The block is rebuilt from its parsed entries, in
+// its byte order, with new offsets; an entry whose value lies outside the block is dropped. The
+// result starts with "Exif\0\0", or is empty when no entry is left. False (block unchanged)
+// when it cannot be parsed: a caller that must not pass personal data on then drops it.
+bool RemovePersonalExif(std::vector<uint8_t>& block);
+
 // Adds the block as an eXIf chunk (without the "Exif\0\0" prefix) to an encoded PNG, before
 // its first IDAT; any eXIf chunk it had is removed. False (png unchanged) when the PNG's chunk
 // structure or the block is invalid.

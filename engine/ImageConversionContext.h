@@ -54,6 +54,7 @@ struct ImageConversionContext {
     std::filesystem::path requestSourceURL; // the file the request named
     std::filesystem::path destinationURL;
     bool preserveMetadata = false;
+    bool removePersonalData = false; // with preserveMetadata
     bool ownsTemporaryFile = false;
     bool returnImage = false;
     int64_t rotationAngle = 0;

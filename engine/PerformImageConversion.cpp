@@ -36,6 +36,7 @@ void takeOverSettings(ImageConversionContext& context, const ImageConversion& re
     context.rotationAngle = request.rotationAngle;
     context.flipMode = request.flipMode;
     context.preserveMetadata = request.options.preserveMetadata;
+    context.removePersonalData = request.options.removePersonalData;
     context.returnImage = request.returnImage;
     if (request.fileAttributes)
         context.fileAttributes = request.fileAttributes;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,6 +39,58 @@ uint32_t fixedPoint(double dpi)
     if (!std::isfinite(dpi) || dpi <= 0 || dpi >= 32768)
         return 0;
     return static_cast<uint32_t>(std::lround(dpi * 65536.0));
+}
+
+constexpr uint16_t kIptcRecords = 1028;
+constexpr uint16_t kExifCopy = 1058;
+constexpr uint16_t kExifCopy3 = 1059;
+constexpr uint16_t kXmpCopy = 1060;
+constexpr uint16_t kIptcDigest = 1061;
+
+// The IPTC application record's datasets that name a person or say where a picture was taken.
+constexpr uint8_t kPersonalDatasets[] = { 80, 85, 90, 92, 95, 100, 101, 118, 122 };
+
+// The records without the personal datasets; nullopt when they cannot be parsed to their end
+// (zero bytes after the last record, padding, are allowed and dropped).
+std::optional<std::vector<uint8_t>> impersonalRecords(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> out;
+    size_t at = 0;
+    while (at < size) {
+        if (data[at] == 0) {
+            if (std::any_of(data + at, data + size, [](uint8_t b) { return b != 0; }))
+                return std::nullopt;
+            break;
+        }
+        // Tag marker, record, dataset, then a 16-bit length, or (high bit set) the number of
+        // bytes of a longer length that follows.
+        if (data[at] != 0x1c || size - at < 5)
+            return std::nullopt;
+        const uint8_t record = data[at + 1];
+        const uint8_t dataset = data[at + 2];
+        const unsigned lengthField = (unsigned(data[at + 3]) << 8) | data[at + 4];
+        size_t header = 5;
+        uint64_t length = lengthField;
+        if (lengthField & 0x8000) {
+            const size_t bytes = lengthField & 0x7fff;
+            if (bytes == 0 || bytes > 4 || size - at - 5 < bytes)
+                return std::nullopt;
+            length = 0;
+            for (size_t i = 0; i < bytes; ++i)
+                length = (length << 8) | data[at + 5 + i];
+            header += bytes;
+        }
+        if (size - at - header < length)
+            return std::nullopt;
+        const size_t end = at + header + size_t(length);
+        const bool personal = record == 2
+            && std::find(std::begin(kPersonalDatasets), std::end(kPersonalDatasets), dataset)
+                != std::end(kPersonalDatasets);
+        if (!personal)
+            out.insert(out.end(), data + at, data + end);
+        at = end;
+    }
+    return out;
 }
 
 } // namespace
@@ -87,6 +140,61 @@ bool UpdatePhotoshopResources(std::vector<uint8_t>& block, double dpiX, double d
         }
         at = end;
     }
+    block.swap(out);
+    return true;
+}
+
+bool RemovePersonalIptc(std::vector<uint8_t>& block)
+{
+    if (block.size() < kHeaderSize || std::memcmp(block.data(), kHeader, kHeaderSize) != 0) {
+        if (block.empty() || block[0] != 0x1c)
+            return false;
+        auto records = impersonalRecords(block.data(), block.size());
+        if (!records)
+            return false;
+        block.swap(*records);
+        return true;
+    }
+    std::vector<uint8_t> out(block.begin(), block.begin() + kHeaderSize);
+    size_t at = kHeaderSize;
+    bool kept = false;
+    while (at < block.size()) {
+        if (block.size() - at < 4 + 2 + 2 + 4 || !isSignature(&block[at]))
+            return false;
+        const uint16_t id = uint16_t((block[at + 4] << 8) | block[at + 5]);
+        size_t name = 1 + size_t(block[at + 6]);
+        name += name % 2;
+        if (block.size() - at - 6 < name + 4)
+            return false;
+        const size_t sizeAt = at + 6 + name;
+        const uint64_t size = get32(&block[sizeAt]);
+        if (block.size() - sizeAt - 4 < size)
+            return false;
+        const size_t end = size_t(std::min<uint64_t>(sizeAt + 4 + size + size % 2, block.size()));
+        if (id == kIptcRecords) {
+            const auto records = impersonalRecords(block.data() + sizeAt + 4, size_t(size));
+            if (!records)
+                return false;
+            if (!records->empty()) {
+                out.insert(out.end(), block.begin() + std::ptrdiff_t(at),
+                    block.begin() + std::ptrdiff_t(sizeAt));
+                const size_t sizeField = out.size();
+                out.resize(out.size() + 4);
+                put32(&out[sizeField], uint32_t(records->size()));
+                out.insert(out.end(), records->begin(), records->end());
+                if (out.size() % 2 != 0)
+                    out.push_back(0);
+                kept = true;
+            }
+        } else if (id != kIptcDigest && id != kXmpCopy && id != kExifCopy && id != kExifCopy3) {
+            out.insert(
+                out.end(), block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end));
+            kept = true;
+        }
+        at = end;
+    }
+    if (!kept)
+        out.clear();
     block.swap(out);
     return true;
 }

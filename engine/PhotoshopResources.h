@@ -15,3 +15,15 @@
 // kept byte for byte. Other blocks (bare IPTC records) are left as they are and give true.
 // False (block unchanged) when the resource list is damaged.
 bool UpdatePhotoshopResources(std::vector<uint8_t>& block, double dpiX, double dpiY);
+
+// Removes the location and the names of people from IPTC records: By-line (2:80), By-line Title
+// (2:85), City (2:90), Sub-location (2:92), Province/State (2:95), Country Code (2:100), Country
+// Name (2:101), Contact (2:118) and Writer/Editor (2:122); the copyright notice, dates, caption
+// and keywords stay. The block is either "Photoshop 3.0\0" and image resources (whose IPTC
+// resource, 1028, is filtered; its digest, 1061, which would no longer match, and the EXIF and
+// XMP copies, 1058, 1059 and 1060, which are not filtered here, are removed; every other
+// resource is kept byte for byte),
+// or bare IPTC records. The result is empty when nothing is left. False (block unchanged) when
+// it is neither or cannot be parsed to its end: a caller that must not pass personal data on
+// then drops it.
+bool RemovePersonalIptc(std::vector<uint8_t>& block);

@@ -406,12 +406,53 @@ DestinationProperties CreateDestinationProperties(const ImageConversionContext& 
     return properties;
 }
 
-void CopySourceMetadata(const ImageConversionContext&, DestinationProperties& properties)
+void CopySourceMetadata(const ImageConversionContext& context, DestinationProperties& properties)
 {
     // The source's blocks travel with its pixels through the pipeline; keeping them here means
     // PrepareMetadata leaves them on the image (updated) instead of removing them.
     properties.copiedMetadata = true;
+    properties.removePersonalData = context.removePersonalData;
 }
+
+namespace {
+
+std::vector<uint8_t> blobBytes(const vips::VImage& image, const char* name)
+{
+    size_t size = 0;
+    const auto* data = static_cast<const uint8_t*>(image.get_blob(name, &size));
+    return std::vector<uint8_t>(data, data + size);
+}
+
+// The EXIF, IPTC and XMP blocks without the location and what names a person or identifies a
+// device. A block that cannot be parsed, or has nothing left, is dropped: passed on as it is, it
+// could carry what the user asked to remove.
+void removePersonalMetadata(vips::VImage& image)
+{
+    const auto store = [&image](const char* name, bool ok, const void* data, size_t size) {
+        if (ok && size > 0)
+            vips_image_set_blob_copy(image.get_image(), name, data, size);
+        else
+            image.remove(name);
+    };
+    if (image.get_typeof(VIPS_META_EXIF_NAME) != 0) {
+        std::vector<uint8_t> exif = blobBytes(image, VIPS_META_EXIF_NAME);
+        const bool ok = RemovePersonalExif(exif);
+        store(VIPS_META_EXIF_NAME, ok, exif.data(), exif.size());
+    }
+    if (image.get_typeof(VIPS_META_IPTC_NAME) != 0) {
+        std::vector<uint8_t> iptc = blobBytes(image, VIPS_META_IPTC_NAME);
+        const bool ok = RemovePersonalIptc(iptc);
+        store(VIPS_META_IPTC_NAME, ok, iptc.data(), iptc.size());
+    }
+    if (image.get_typeof(VIPS_META_XMP_NAME) != 0) {
+        const std::vector<uint8_t> bytes = blobBytes(image, VIPS_META_XMP_NAME);
+        std::string xmp(bytes.begin(), bytes.end());
+        const bool ok = RemovePersonalXmp(xmp, nullptr);
+        store(VIPS_META_XMP_NAME, ok, xmp.data(), xmp.size());
+    }
+}
+
+} // namespace
 
 vips::VImage PrepareMetadata(const vips::VImage& image, const DestinationProperties& properties)
 {
@@ -437,6 +478,9 @@ vips::VImage PrepareMetadata(const vips::VImage& image, const DestinationPropert
         out.remove(name);
     }
     g_strfreev(fields);
+
+    if (properties.copiedMetadata && properties.removePersonalData)
+        removePersonalMetadata(out);
 
     // The pixels are upright now, and of a new size and resolution: the blocks say so, and lose
     // the thumbnails that show the source as it was. A block that cannot be parsed stays as it

@@ -24,6 +24,9 @@ struct DestinationProperties {
     bool hasQuality = false; // lossy types
     double quality = 0.0; // 0..1
     bool copiedMetadata = false; // EXIF (with GPS), XMP and IPTC travel with the pixels
+    // With copiedMetadata: the location and what names a person or identifies a device are
+    // removed from them, and a block that cannot be parsed is dropped.
+    bool removePersonalData = false;
     bool lossless = false; // WebP from lossless WebP; WebP or JPEG XL from a lossless source
                            // at the best quality
 };
@@ -55,5 +58,6 @@ int qualityPercent(double quality);
 void CopySourceMetadata(const ImageConversionContext& context, DestinationProperties& properties);
 
 // The image with only the metadata the properties keep: the ICC profile always (it is colour,
-// not metadata), EXIF, XMP and IPTC only when copied; resolution set, orientation upright.
+// not metadata), EXIF, XMP and IPTC only when copied, without what is personal when so asked;
+// resolution set, orientation upright.
 vips::VImage PrepareMetadata(const vips::VImage& image, const DestinationProperties& properties);

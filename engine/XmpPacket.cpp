@@ -6,6 +6,7 @@
 #include <exiv2/exiv2.hpp>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -112,7 +113,158 @@ bool setExisting(Exiv2::XmpData& data, const char* key, const std::string& value
     return true;
 }
 
+// A property that names a person, says where a picture was taken or identifies a device. An
+// empty name with a prefix stands for every property whose name starts with the prefix.
+struct PersonalProperty {
+    const char* ns;
+    const char* name;
+    bool isPrefix = false;
+};
+
+constexpr char kExifNs[] = "http://ns.adobe.com/exif/1.0/";
+constexpr char kExifExNs[] = "http://cipa.jp/exif/1.0/";
+constexpr char kAuxNs[] = "http://ns.adobe.com/exif/1.0/aux/";
+constexpr char kPhotoshopNs[] = "http://ns.adobe.com/photoshop/1.0/";
+constexpr char kIptcCoreNs[] = "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/";
+constexpr char kIptcExtNs[] = "http://iptc.org/std/Iptc4xmpExt/2008-02-29/";
+
+constexpr PersonalProperty kPersonalProperties[] = {
+    { kExifNs, "GPS", true },
+    { kExifNs, "ImageUniqueID" },
+    { kExifExNs, "GPS", true },
+    { kExifExNs, "BodySerialNumber" },
+    { kExifExNs, "LensSerialNumber" },
+    { kExifExNs, "CameraOwnerName" },
+    { kExifExNs, "Photographer" },
+    { kExifExNs, "ImageEditor" },
+    { kExifExNs, "ImageUniqueID" },
+    { kAuxNs, "SerialNumber" },
+    { kAuxNs, "LensSerialNumber" },
+    { kAuxNs, "OwnerName" },
+    { "http://ns.adobe.com/tiff/1.0/", "Artist" },
+    { kPhotoshopNs, "City" },
+    { kPhotoshopNs, "State" },
+    { kPhotoshopNs, "Country" },
+    { kPhotoshopNs, "CaptionWriter" },
+    { kPhotoshopNs, "AuthorsPosition" },
+    { kIptcCoreNs, "Location" },
+    { kIptcCoreNs, "CountryCode" },
+    { kIptcCoreNs, "CreatorContactInfo" },
+    { kIptcExtNs, "LocationCreated" },
+    { kIptcExtNs, "LocationShown" },
+    { kIptcExtNs, "PersonInImage" },
+    { kIptcExtNs, "PersonInImageWDetails" },
+    { "http://purl.org/dc/elements/1.1/", "creator" },
+    { "http://purl.org/dc/elements/1.1/", "contributor" },
+    { "http://ns.adobe.com/xap/1.0/rights/", "Owner" },
+    { "http://ns.useplus.org/ldf/xmp/1.0/", "ImageCreator" },
+    { "http://www.metadataworkinggroup.com/schemas/regions/", "Regions" },
+    { "http://ns.microsoft.com/photo/1.2/", "RegionInfo" },
+};
+
+bool isPersonalProperty(std::string_view ns, std::string_view name)
+{
+    for (const PersonalProperty& p : kPersonalProperties) {
+        if (ns != p.ns)
+            continue;
+        if (p.isPrefix ? name.starts_with(p.name) : name == p.name)
+            return true;
+    }
+    return false;
+}
+
+// The namespace of a registered prefix; empty when the prefix is unknown.
+std::string namespaceOf(const std::string& prefix)
+{
+    try {
+        return Exiv2::XmpProperties::ns(prefix);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Whether a property path ("Name[1]/prefix:Field/prefix:Inner...", after the top-level
+// property's prefix) names a personal property at any level.
+bool isPersonalPath(const std::string& topNs, std::string_view path)
+{
+    std::string ns = topNs;
+    bool first = true;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        std::string_view step = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        // Array items ("[1]") and qualifiers ("?xml:lang") are not properties of their own.
+        if (const size_t bracket = step.find('['); bracket != std::string_view::npos)
+            step = step.substr(0, bracket);
+        if (step.empty() || step.front() == '?')
+            continue;
+        if (!first) {
+            const size_t colon = step.find(':');
+            if (colon == std::string_view::npos)
+                continue;
+            ns = namespaceOf(std::string(step.substr(0, colon)));
+            step = step.substr(colon + 1);
+        }
+        first = false;
+        if (isPersonalProperty(ns, step))
+            return true;
+    }
+    return false;
+}
+
+// The packet's text without the NULs libvips may keep after it; empty with a reason when it
+// nests too deeply to be parsed safely.
+std::optional<std::string_view> parsableText(const std::string& packet, std::string* reason)
+{
+    std::string_view text(packet);
+    while (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    if (nestingDepth(text) > kMaxDepth) {
+        if (reason)
+            *reason = "the XMP packet nests too deeply";
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
+
+bool RemovePersonalXmp(std::string& packet, std::string* reason)
+{
+    const auto fail = [reason](const std::string& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const auto text = parsableText(packet, reason);
+    if (!text)
+        return false;
+    try {
+        if (!initializeToolkit())
+            return fail("the XMP toolkit could not be set up");
+        Exiv2::XmpData data;
+        if (Exiv2::XmpParser::decode(data, std::string(*text)) != 0)
+            return fail("the XMP packet cannot be parsed");
+        bool changed = false;
+        for (auto it = data.begin(); it != data.end();) {
+            if (isPersonalPath(namespaceOf(it->groupName()), it->tagName())) {
+                it = data.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (!changed)
+            return true;
+        std::string out;
+        if (!data.empty() && Exiv2::XmpParser::encode(out, data) != 0)
+            return fail("the XMP packet cannot be written");
+        packet.swap(out);
+        return true;
+    } catch (const std::exception& error) {
+        return fail(std::string("XMP: ") + error.what());
+    }
+}
 
 bool UpdateXmpPacket(
     std::string& packet, int width, int height, double dpiX, double dpiY, std::string* reason)

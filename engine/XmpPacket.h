@@ -18,3 +18,18 @@
 // be parsed, or nests elements more than 200 deep (the toolkit walks the tree recursively).
 bool UpdateXmpPacket(
     std::string& packet, int width, int height, double dpiX, double dpiY, std::string* reason);
+
+// Removes the location and what names a person or identifies a device: exif:GPS* and
+// exifEX:GPS*, photoshop:City, State, Country, CaptionWriter and AuthorsPosition,
+// Iptc4xmpCore:Location, CountryCode and CreatorContactInfo, Iptc4xmpExt:LocationCreated,
+// LocationShown, PersonInImage and PersonInImageWDetails, dc:creator and dc:contributor,
+// xmpRights:Owner, tiff:Artist, aux:SerialNumber, LensSerialNumber and OwnerName,
+// exifEX:BodySerialNumber, LensSerialNumber, CameraOwnerName, Photographer and ImageEditor, the
+// image's unique ID (exif: and exifEX:ImageUniqueID), plus:ImageCreator, and the named face
+// regions (mwg-rs:Regions, MP:RegionInfo). Properties are matched by namespace and name, at the
+// top level or inside a structure, whatever prefix the packet gives them; copyright (dc:rights,
+// xmpRights other than Owner) and everything else stays. The packet is parsed and written again
+// (left as it was when nothing is removed) and becomes empty when nothing is left. False (packet
+// unchanged, reason set) when it cannot be parsed or nests too deeply: a caller that must not
+// pass personal data on then drops it.
+bool RemovePersonalXmp(std::string& packet, std::string* reason);

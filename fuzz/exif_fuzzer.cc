@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target of the metadata readers and writers: the input is read as a PNG and as a TIFF
 // file; any block found is updated and inserted into small encoded images, and must then read
-// back. The input is also updated as an EXIF block, an XMP packet and a Photoshop resource block.
+// back. The input is also updated as an EXIF block, an XMP packet and a Photoshop resource block,
+// and has its personal data removed as each of them (and as bare IPTC records); what that leaves
+// must parse again.
 
 #include "ExifBlock.h"
 #include "FileHelpers.h"
@@ -52,6 +54,14 @@ void exercise(std::vector<uint8_t> block)
     if (block.empty())
         return;
     ExifOrientation(block);
+    std::vector<uint8_t> impersonal = block;
+    if (RemovePersonalExif(impersonal) && !impersonal.empty()) {
+        // A rebuilt block is well-formed: a second pass takes it and changes nothing.
+        std::vector<uint8_t> again = impersonal;
+        if (!RemovePersonalExif(again) || again != impersonal)
+            std::abort();
+        UpdateExifBlock(impersonal, 640, 480, 300.0, 300.0);
+    }
     UpdateExifBlock(block, 640, 480, 300.0, 300.0);
     static const std::vector<uint8_t> png = encodedSample(".png");
     static const std::vector<uint8_t> tiff = encodedSample(".tif");
@@ -78,7 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string xmp(reinterpret_cast<const char*>(data), size);
     std::string reason;
     UpdateXmpPacket(xmp, 640, 480, 300.0, 300.0, &reason);
+    std::string impersonalXmp(reinterpret_cast<const char*>(data), size);
+    if (RemovePersonalXmp(impersonalXmp, &reason) && !impersonalXmp.empty()) {
+        // What is written again parses again.
+        if (!RemovePersonalXmp(impersonalXmp, &reason))
+            std::abort();
+    }
     std::vector<uint8_t> resources(data, data + size);
+    std::vector<uint8_t> impersonalIptc = resources;
+    if (RemovePersonalIptc(impersonalIptc) && !impersonalIptc.empty()) {
+        if (!RemovePersonalIptc(impersonalIptc))
+            std::abort();
+    }
     UpdatePhotoshopResources(resources, 300.0, 300.0);
     return 0;
 }

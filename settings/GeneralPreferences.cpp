@@ -142,6 +142,29 @@ std::optional<QByteArray> readDestinationURL(const QVariantMap& dictionary)
     return value->toByteArray();
 }
 
+namespace {
+
+// A check box that only an integer or boolean 0 or 1 sets: a value of any other kind or number
+// (a damaged or hand-edited file) leaves the key's default.
+bool readStrictCheckBox(const QVariantMap& dictionary, const PreferenceKey& key)
+{
+    const auto it = dictionary.constFind(preferenceKeyName(key));
+    const bool fallback = key.defaultValue.value_or(0) != 0;
+    if (it == dictionary.constEnd())
+        return fallback;
+    const QVariant& value = *it;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int
+        || value.typeId() == QMetaType::ULongLong) {
+        const qlonglong number = value.toLongLong();
+        return number == 1 ? true : number == 0 ? false : fallback;
+    }
+    return fallback;
+}
+
+} // namespace
+
 GeneralOptions ReadGeneralOptions(const std::optional<QVariantMap>& dictionary)
 {
     GeneralOptions options;
@@ -151,6 +174,7 @@ GeneralOptions ReadGeneralOptions(const std::optional<QVariantMap>& dictionary)
     options.maintainDirectory = readCheckBox(*dictionary, kMaintainDirectoryKey);
     options.overwriteFile = readCheckBox(*dictionary, kOverWriteFileKey);
     options.metaData = readCheckBox(*dictionary, kMetaDataKey);
+    options.metaDataPrivacy = readStrictCheckBox(*dictionary, kMetaDataPrivacyKey);
     options.preserveCreationDate = readCheckBox(*dictionary, kPreserveCreationDateKey);
     options.preserveModificationDate = readCheckBox(*dictionary, kPreserveModificationDateKey);
     options.useAsDestinationFolder = readCheckBox(*dictionary, kUseAsDestinationFolderKey);
@@ -166,6 +190,7 @@ void StoreGeneralOptions(const GeneralOptions& options, QVariantMap& dictionary)
     store(kAddRecursivelyKey, options.addRecursively);
     store(kMaintainDirectoryKey, options.maintainDirectory);
     store(kMetaDataKey, options.metaData);
+    store(kMetaDataPrivacyKey, options.metaData && options.metaDataPrivacy);
     store(kOverWriteFileKey, options.overwriteFile);
     store(kPreserveCreationDateKey, options.preserveCreationDate);
     store(kPreserveModificationDateKey, options.preserveModificationDate);
@@ -212,6 +237,7 @@ StoredDestinationPreferences GeneralPreferences::SetGeneralPrefOptions(
     // Restoring a stored choice is not a new decision, so no confirmation is asked here.
     overwriteExistingCheckButton.checked = options.overwriteFile;
     preserveMetadataCheckButton.checked = options.metaData;
+    removePersonalDataCheckButton.checked = options.metaData && options.metaDataPrivacy;
     preserveCreatedDateCheckButton.checked = options.preserveCreationDate;
     preserveModifiedDateCheckButton.checked = options.preserveModificationDate;
     PreserveCreationDateAction();
@@ -231,6 +257,8 @@ GeneralOptions GeneralPreferences::options(bool useAsDestinationFolder) const
     options.maintainDirectory = maintainDirectoryCheckButton.checked;
     options.overwriteFile = overwriteExistingCheckButton.checked;
     options.metaData = preserveMetadataCheckButton.checked;
+    options.metaDataPrivacy
+        = preserveMetadataCheckButton.checked && removePersonalDataCheckButton.checked;
     options.preserveCreationDate = preserveCreatedDateCheckButton.checked;
     options.preserveModificationDate = preserveModifiedDateCheckButton.checked;
     options.useAsDestinationFolder = useAsDestinationFolder;

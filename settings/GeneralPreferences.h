@@ -54,6 +54,10 @@ inline constexpr PreferenceKey kMaintainDirectoryKey { "MaintainDirectory",
 inline constexpr PreferenceKey kOverWriteFileKey { "OverWriteFile", PreferenceValueType::CheckBox,
     0 };
 inline constexpr PreferenceKey kMetaDataKey { "MetaData", PreferenceValueType::CheckBox, 1 };
+// With "MetaData" on: 1 removes the location and what names a person or identifies a device.
+// Files older than this key lack it, and keep meaning "keep all" (its default).
+inline constexpr PreferenceKey kMetaDataPrivacyKey { "MetaDataPrivacy",
+    PreferenceValueType::CheckBox, 0 };
 inline constexpr PreferenceKey kPreserveCreationDateKey { "PrsereveCreationDate",
     PreferenceValueType::CheckBox, 0 };
 inline constexpr PreferenceKey kPreserveModificationDateKey { "PrsereveModificaionDate",
@@ -98,6 +102,7 @@ inline constexpr std::array kGeneralPreferenceKeys {
     kMaintainDirectoryKey,
     kOverWriteFileKey,
     kMetaDataKey,
+    kMetaDataPrivacyKey,
     kPreserveCreationDateKey,
     kPreserveModificationDateKey,
     kUseAsDestinationFolderKey,
@@ -144,6 +149,7 @@ struct GeneralOptions {
     bool maintainDirectory = true;
     bool overwriteFile = false;
     bool metaData = true;
+    bool metaDataPrivacy = false; // with metaData; stored only as 0 or 1, anything else is 0
     bool preserveCreationDate = false;
     bool preserveModificationDate = true;
     bool useAsDestinationFolder = true;
@@ -155,7 +161,7 @@ struct GeneralOptions {
 // The check boxes of `dictionary`, each key read with readCheckBox; all defaults without one.
 GeneralOptions ReadGeneralOptions(const std::optional<QVariantMap>& dictionary);
 
-// Stores the eight check box states into `dictionary` as integers 0 and 1, replacing any value
+// Stores the nine check box states into `dictionary` as integers 0 and 1, replacing any value
 // those keys had. Other keys are left as they are.
 void StoreGeneralOptions(const GeneralOptions& options, QVariantMap& dictionary);
 
@@ -183,6 +189,9 @@ public:
     CheckBox maintainDirectoryCheckButton;
     CheckBox overwriteExistingCheckButton;
     CheckBox preserveMetadataCheckButton;
+    // With the metadata box on: remove the location and personal data. The window shows the two
+    // as one choice of three: keep all, remove location and personal data, remove all.
+    CheckBox removePersonalDataCheckButton;
     CheckBox preserveCreatedDateCheckButton;
     CheckBox preserveModifiedDateCheckButton;
     CheckBox doNotShowAlertCheckBox;

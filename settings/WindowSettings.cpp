@@ -173,6 +173,8 @@ ConversionControlsSnapshot WindowSettings::conversionControls() const
     ConversionControlsSnapshot snapshot;
     resize.captureResizeOptions(&snapshot);
     snapshot.preserveMetadata = general.preserveMetadataCheckButton.checked;
+    snapshot.removePersonalData = general.preserveMetadataCheckButton.checked
+        && general.removePersonalDataCheckButton.checked;
     return snapshot;
 }
 

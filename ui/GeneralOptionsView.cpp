@@ -4,6 +4,9 @@
 #include "GeneralPreferences.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -25,14 +28,14 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     , m_addRecursive(new QCheckBox(this))
     , m_maintainDirectory(new QCheckBox(this))
     , m_overwrite(new QCheckBox(this))
-    , m_metadata(new QCheckBox(this))
+    , m_metadata(new QComboBox(this))
     , m_createdDate(new QCheckBox(this))
     , m_modifiedDate(new QCheckBox(this))
 {
     m_addRecursive->setObjectName(QStringLiteral("mAddRecursiveCheckBoxButton"));
     m_maintainDirectory->setObjectName(QStringLiteral("maintainDirectoryCheckButton"));
     m_overwrite->setObjectName(QStringLiteral("overwriteExistingCheckButton"));
-    m_metadata->setObjectName(QStringLiteral("preserveMetadataCheckButton"));
+    m_metadata->setObjectName(QStringLiteral("metadataComboBox"));
     m_createdDate->setObjectName(QStringLiteral("preserveCreatedDateCheckButton"));
     m_modifiedDate->setObjectName(QStringLiteral("preserveModifiedDateCheckButton"));
 
@@ -48,8 +51,22 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     //% "A converted image replaces a file of the same name instead of getting a new name. "
     //% "Replaced files go to the Trash; Edit, Undo Last Run puts them back."
     m_overwrite->setToolTip(qtTrId("OverwriteExistingCheckBoxToolTip"));
-    //% "Keep &metadata (EXIF, IPTC, XMP)"
-    m_metadata->setText(qtTrId("PreserveMetadataCheckBoxTitle"));
+    //% "Keep all"
+    m_metadata->addItem(qtTrId("MetadataKeepAllItem"));
+    //% "Remove location and personal data"
+    m_metadata->addItem(qtTrId("MetadataRemovePersonalItem"));
+    //% "Remove all"
+    m_metadata->addItem(qtTrId("MetadataRemoveAllItem"));
+    //% "Location and personal data: GPS, camera and lens serial numbers, the camera maker's "
+    //% "notes, owner, artist and creator names, places in XMP and IPTC. Dates, exposure, camera "
+    //% "and lens model, copyright and the colour profile stay."
+    m_metadata->setItemData(
+        RemovePersonalMetadata, qtTrId("MetadataRemovePersonalToolTip"), Qt::ToolTipRole);
+    //% "The colour profile is always kept."
+    m_metadata->setItemData(RemoveAllMetadata, qtTrId("MetadataRemoveAllToolTip"), Qt::ToolTipRole);
+    //% "&Metadata (EXIF, IPTC, XMP):"
+    auto* metadataLabel = new QLabel(qtTrId("MetadataComboBoxTitle"), this);
+    metadataLabel->setBuddy(m_metadata);
     //% "Keep the &creation date"
     m_createdDate->setText(qtTrId("PreserveCreationDateCheckBoxTitle"));
     //% "Linux cannot set a file's creation date, so the converted image is given its source's "
@@ -63,11 +80,21 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (QCheckBox* box :
-        { m_addRecursive, m_maintainDirectory, m_overwrite, m_metadata, m_createdDate }) {
+    for (QCheckBox* box : { m_addRecursive, m_maintainDirectory, m_overwrite }) {
         layout->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this, box](bool on) { clicked(box, on); });
     }
+    // The label above its choices, so that the row is no wider than the check boxes.
+    layout->addWidget(metadataLabel);
+    auto* metadataRow = new QHBoxLayout;
+    metadataRow->addWidget(m_metadata);
+    metadataRow->addStretch();
+    layout->addLayout(metadataRow);
+    // Activated only by the user (mouse or keys), never by refresh().
+    connect(m_metadata, &QComboBox::activated, this, &GeneralOptionsView::metadataChosen);
+    layout->addWidget(m_createdDate);
+    connect(
+        m_createdDate, &QCheckBox::clicked, this, [this](bool on) { clicked(m_createdDate, on); });
     // The modification date depends on the creation date, so it sits under that box's text.
     auto* dependent = new QVBoxLayout;
     const int indent = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_createdDate)
@@ -86,7 +113,14 @@ void GeneralOptionsView::refresh()
     showBox(m_addRecursive, m_general.mAddRecursiveCheckBoxButton);
     showBox(m_maintainDirectory, m_general.maintainDirectoryCheckButton);
     showBox(m_overwrite, m_general.overwriteExistingCheckButton);
-    showBox(m_metadata, m_general.preserveMetadataCheckButton);
+    {
+        const QSignalBlocker blocker(m_metadata);
+        const bool keep = m_general.preserveMetadataCheckButton.checked;
+        m_metadata->setCurrentIndex(!keep                         ? RemoveAllMetadata
+                : m_general.removePersonalDataCheckButton.checked ? RemovePersonalMetadata
+                                                                  : KeepAllMetadata);
+        m_metadata->setEnabled(m_general.preserveMetadataCheckButton.enabled);
+    }
     showBox(m_createdDate, m_general.preserveCreatedDateCheckButton);
     showBox(m_modifiedDate, m_general.preserveModifiedDateCheckButton);
 }
@@ -100,14 +134,22 @@ void GeneralOptionsView::clicked(QCheckBox* box, bool checked)
     } else if (box == m_overwrite) {
         m_general.overwriteExistingCheckButton.checked = checked;
         m_general.changeOverwriteExistingFile();
-    } else if (box == m_metadata) {
-        m_general.preserveMetadataCheckButton.checked = checked;
     } else if (box == m_createdDate) {
         m_general.preserveCreatedDateCheckButton.checked = checked;
         m_general.PreserveCreationDateAction();
     } else if (box == m_modifiedDate) {
         m_general.preserveModifiedDateCheckButton.checked = checked;
     }
+    refresh();
+    Q_EMIT changed();
+}
+
+void GeneralOptionsView::metadataChosen(int choice)
+{
+    if (choice < KeepAllMetadata || choice > RemoveAllMetadata)
+        return;
+    m_general.preserveMetadataCheckButton.checked = choice != RemoveAllMetadata;
+    m_general.removePersonalDataCheckButton.checked = choice == RemovePersonalMetadata;
     refresh();
     Q_EMIT changed();
 }

@@ -3,13 +3,15 @@
 
 // The general check boxes of the preferences sheet, bound to GeneralPreferences: adding folders
 // with their sub-folders, keeping the folder tree, replacing existing files (confirmed through
-// the model's alert host), keeping metadata, and keeping the file dates. The box that skips the
+// the model's alert host), what metadata to keep (all, all but the location and personal data,
+// none), and keeping the file dates. The box that skips the
 // completion alert is the window's own. Main thread.
 
 #include <QWidget>
 
 class GeneralPreferences;
 class QCheckBox;
+class QComboBox;
 
 class GeneralOptionsView : public QWidget {
     Q_OBJECT
@@ -25,7 +27,9 @@ public:
     QCheckBox* addRecursiveCheckBox() const { return m_addRecursive; }
     QCheckBox* maintainDirectoryCheckBox() const { return m_maintainDirectory; }
     QCheckBox* overwriteExistingCheckBox() const { return m_overwrite; }
-    QCheckBox* preserveMetadataCheckBox() const { return m_metadata; }
+    // The metadata choice, in the order of MetadataChoice.
+    QComboBox* metadataComboBox() const { return m_metadata; }
+    enum MetadataChoice { KeepAllMetadata = 0, RemovePersonalMetadata = 1, RemoveAllMetadata = 2 };
     QCheckBox* preserveCreatedDateCheckBox() const { return m_createdDate; }
     QCheckBox* preserveModifiedDateCheckBox() const { return m_modifiedDate; }
 
@@ -35,12 +39,13 @@ Q_SIGNALS:
 
 private:
     void clicked(QCheckBox* box, bool checked);
+    void metadataChosen(int choice);
 
     GeneralPreferences& m_general;
     QCheckBox* m_addRecursive;
     QCheckBox* m_maintainDirectory;
     QCheckBox* m_overwrite;
-    QCheckBox* m_metadata;
+    QComboBox* m_metadata;
     QCheckBox* m_createdDate;
     QCheckBox* m_modifiedDate;
 };

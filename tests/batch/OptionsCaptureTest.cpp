@@ -117,11 +117,24 @@ TEST(OptionsCapture, RequestFields)
     EXPECT_DOUBLE_EQ(request.options.quality, 0.8);
     EXPECT_EQ(request.options.outputType, kImageTypeSameAsSource);
     EXPECT_TRUE(request.options.preserveMetadata);
+    EXPECT_FALSE(request.options.removePersonalData);
     EXPECT_FALSE(request.resize.sharpen); // never with stretch
     EXPECT_TRUE(request.resize.upsample); // always without resampling
     EXPECT_FALSE(request.resize.keepProportions);
     EXPECT_EQ(request.resize.resolution, 0);
     EXPECT_EQ(request.resize.sizeFormatType, kUnitCentimetres);
+
+    // Removing personal data is a way of keeping metadata: alone it means nothing.
+    c.removePersonalData = true;
+    ASSERT_TRUE(IsConversionOptionsValid(&request, c, host));
+    EXPECT_TRUE(request.options.preserveMetadata);
+    EXPECT_TRUE(request.options.removePersonalData);
+    c.preserveMetadata = false;
+    ASSERT_TRUE(IsConversionOptionsValid(&request, c, host));
+    EXPECT_FALSE(request.options.preserveMetadata);
+    EXPECT_FALSE(request.options.removePersonalData);
+    c.preserveMetadata = true;
+    c.removePersonalData = false;
 
     c.currentScaleOption = 9; // unknown options do not keep proportions
     ASSERT_TRUE(IsConversionOptionsValid(&request, c, host));

@@ -155,6 +155,56 @@ TEST(CommandLine, FormatOption)
     }
 }
 
+// "--strip" alone removes all metadata; "--strip gps" and "--strip=gps" only the location and
+// personal data; any other word after "--strip" is still a path, and the last choice counts.
+TEST(CommandLine, StripTakesGpsOrAll)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool ok;
+        bool preserve;
+        bool personal; // removePersonalData
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        { "default", { "a" }, true, true, false, { "a" } },
+        { "strip", { "--strip", "a" }, true, false, false, { "a" } },
+        { "strip gps", { "--strip", "gps", "a" }, true, true, true, { "a" } },
+        { "strip=gps", { "--strip=gps", "a" }, true, true, true, { "a" } },
+        { "strip=all", { "--strip=all", "a" }, true, false, false, { "a" } },
+        { "strip gps at the end", { "a", "--strip", "gps" }, true, true, true, { "a" } },
+        { "a file after strip", { "--strip", "gps.jpg", "a" }, true, false, false,
+            { "gps.jpg", "a" } },
+        { "./gps is a file", { "--strip", "./gps" }, true, false, false, { "./gps" } },
+        { "GPS is a file", { "--strip", "GPS" }, true, false, false, { "GPS" } },
+        { "after --", { "--strip", "--", "gps" }, true, false, false, { "gps" } },
+        { "last wins: all", { "--strip", "gps", "--strip", "a" }, true, false, false, { "a" } },
+        { "last wins: gps", { "--strip", "--strip=gps", "a" }, true, true, true, { "a" } },
+        { "strip=", { "--strip=", "a" }, false, false, false, {} },
+        { "strip=location", { "--strip=location", "a" }, false, false, false, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments { "--width", "10", "--height", "10", "-o", "out" };
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        CommandLineOptions options;
+        std::string message;
+        ASSERT_EQ(ParseCommandLine(arguments, options, message), c.ok) << message;
+        if (!c.ok) {
+            EXPECT_NE(message.find("--strip"), std::string::npos) << message;
+            continue;
+        }
+        EXPECT_EQ(options.request.options.preserveMetadata, c.preserve);
+        EXPECT_EQ(options.request.options.removePersonalData, c.personal);
+        std::vector<std::string> files;
+        for (const auto& f : options.files)
+            files.push_back(f.string());
+        EXPECT_EQ(files, c.files);
+    }
+    EXPECT_NE(CommandLineUsage().find("--strip gps"), std::string::npos);
+}
+
 struct RunResult {
     int status = -1;
     std::string errors;
@@ -217,6 +267,36 @@ TEST(CommandLine, ExitStatusAndFreeNames)
 
     EXPECT_EQ(run("--help").status, 0);
     EXPECT_EQ(run("--version").status, 0);
+}
+
+// The choice reaches the worker: the output of "--strip gps" keeps the camera's model and loses
+// its GPS position, that of "--strip" loses both.
+TEST(CommandLine, StripGpsReachesTheConversion)
+{
+    ScratchFolder folder;
+    const std::filesystem::path source = testData("metadata/jpeg-exif-gps-iptc-xmp.jpg");
+    const auto tags = [](const std::filesystem::path& file) {
+        const vips::VImage image = vips::VImage::new_from_file(file.c_str());
+        return std::make_pair(image.get_typeof("exif-ifd0-Model") != 0,
+            image.get_typeof("exif-ifd3-GPSLatitude") != 0);
+    };
+    ASSERT_EQ(tags(source), std::make_pair(true, true));
+    struct Case {
+        const char* option;
+        bool model;
+        bool gps;
+    };
+    const Case cases[] = { { "", true, true }, { "--strip gps", true, false },
+        { "--strip=gps", true, false }, { "--strip", false, false } };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const std::filesystem::path out = folder / ("out" + std::to_string(index++));
+        const RunResult result = run(std::string("--width 100 --height 100 ") + c.option + " -o "
+            + quoted(out) + " " + quoted(source));
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(tags(out / source.filename()), std::make_pair(c.model, c.gps));
+    }
 }
 
 RunResult runWithOutput(const std::string& arguments, std::string& output)

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -844,4 +845,200 @@ TEST(InsertExifIntoTiff, RefusesBrokenInput)
     Bytes bytes = tiff;
     EXPECT_TRUE(InsertExifIntoTiff(bytes, w.block()));
     EXPECT_EQ(bytes, tiff);
+}
+
+namespace {
+
+using namespace std::string_literals;
+
+// The personal tags RemovePersonalExif removes, with the IFD libexif files each under.
+struct PersonalTag {
+    ExifIfd ifd;
+    int tag;
+};
+constexpr PersonalTag kPersonalTags[] = {
+    { EXIF_IFD_0, 315 }, // Artist
+    { EXIF_IFD_0, 40093 }, // XPAuthor
+    { EXIF_IFD_EXIF, 37500 }, // MakerNote
+    { EXIF_IFD_EXIF, 42016 }, // ImageUniqueID
+    { EXIF_IFD_EXIF, 42032 }, // CameraOwnerName
+    { EXIF_IFD_EXIF, 42033 }, // BodySerialNumber
+    { EXIF_IFD_EXIF, 42037 }, // LensSerialNumber
+};
+
+// A camera block in either byte order: make, model, copyright, artist and author in the first
+// IFD; exposure, date, lens model, serial numbers, owner, unique ID and a maker note in the
+// EXIF IFD; a GPS IFD; a thumbnail IFD.
+Bytes personalBlock(bool bigEndian)
+{
+    TiffWriter w(bigEndian);
+    const auto text = [&w](const std::string& s) {
+        const uint32_t at = w.size();
+        for (const char c : s)
+            w.u8(uint8_t(c));
+        w.u8(0);
+        if (w.size() % 2)
+            w.u8(0);
+        return std::pair<uint32_t, uint32_t>(at, uint32_t(s.size() + 1));
+    };
+    const auto make = text("Maker");
+    const auto model = text("Model Z");
+    const auto copyright = text("(c) Holder");
+    const auto artist = text("Jane Artist");
+    const auto author = text("A\0u\0t\0h\0o\0r\0"s); // UCS-2, as XPAuthor holds it
+    const auto date = text("2020:01:02 03:04:05");
+    const auto lens = text("Lens 50mm");
+    const auto body = text("BODY-SERIAL-1");
+    const auto lensSerial = text("LENS-SERIAL-2");
+    const auto owner = text("Owner Person");
+    const auto unique = text("0123456789abcdef0123456789abcdef");
+    const auto note = text("MAKER-NOTE-SERIAL-3");
+    const uint32_t exposure = w.size();
+    w.u32(1);
+    w.u32(500);
+    const uint32_t latitude = w.size();
+    for (const uint32_t v : { 48u, 1u, 51u, 1u, 30u, 1u })
+        w.u32(v);
+    const uint32_t gps = w.ifd({ { 1, 2, 2, 'N' }, { 2, 5, 3, latitude } });
+    const uint32_t exif = w.ifd({ { 33434, 5, 1, exposure }, { 36867, 2, date.second, date.first },
+        { 37500, 7, note.second, note.first }, { 42016, 2, unique.second, unique.first },
+        { 42032, 2, owner.second, owner.first }, { 42033, 2, body.second, body.first },
+        { 42036, 2, lens.second, lens.first }, { 42037, 2, lensSerial.second, lensSerial.first } });
+    const uint32_t ifd1 = w.ifd({ { 259, 3, 1, 6 } });
+    w.setFirstIfd(
+        w.ifd({ { 271, 2, make.second, make.first }, { 272, 2, model.second, model.first },
+                  { 274, 3, 1, 6 }, { 315, 2, artist.second, artist.first },
+                  { 33432, 2, copyright.second, copyright.first }, { 34665, 4, 1, exif },
+                  { 34853, 4, 1, gps }, { 40093, 1, author.second, author.first } },
+            ifd1));
+    return w.block();
+}
+
+bool contains(const Bytes& bytes, const std::string& text)
+{
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+// What no block that RemovePersonalExif gives may hold.
+void expectNothingPersonal(const Bytes& block)
+{
+    if (block.empty())
+        return;
+    ASSERT_TRUE(hasExifPrefix(block));
+    const Exif exif = parseExif(block);
+    EXPECT_EQ(exif->ifd[EXIF_IFD_GPS]->count, 0u);
+    EXPECT_EQ(exif->ifd[EXIF_IFD_1]->count, 0u);
+    for (const PersonalTag& t : kPersonalTags)
+        for (int ifd = 0; ifd < EXIF_IFD_COUNT; ++ifd)
+            EXPECT_EQ(entry(exif, ExifIfd(ifd), ExifTag(t.tag)), nullptr) << t.tag;
+}
+
+} // namespace
+
+// The personal entries and the GPS and thumbnail IFDs go, every other entry stays with its value,
+// in the block's own byte order; none of the removed values' bytes is left.
+TEST(RemovePersonalExif, RemovesWhatIsPersonalKeepsTheRest)
+{
+    for (const bool bigEndian : { false, true }) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        Bytes block = personalBlock(bigEndian);
+        const Exif before = parseExif(block);
+        for (const PersonalTag& t : kPersonalTags)
+            ASSERT_NE(entry(before, t.ifd, ExifTag(t.tag)), nullptr) << t.tag;
+        ASSERT_GT(before->ifd[EXIF_IFD_GPS]->count, 0u);
+
+        ASSERT_TRUE(RemovePersonalExif(block));
+        expectNothingPersonal(block);
+        EXPECT_EQ(block[6], bigEndian ? 'M' : 'I');
+        for (const char* gone : { "Jane", "SERIAL", "Owner", "0123456789abcdef" })
+            EXPECT_FALSE(contains(block, gone)) << gone;
+        const Exif after = parseExif(block);
+        auto kept0 = describe(before, EXIF_IFD_0);
+        auto keptExif = describe(before, EXIF_IFD_EXIF);
+        for (const PersonalTag& t : kPersonalTags) {
+            kept0.erase(t.tag);
+            keptExif.erase(t.tag);
+        }
+        // libexif lists the links among the entries.
+        kept0.erase(EXIF_TAG_EXIF_IFD_POINTER);
+        kept0.erase(EXIF_TAG_GPS_INFO_IFD_POINTER);
+        auto now0 = describe(after, EXIF_IFD_0);
+        now0.erase(EXIF_TAG_EXIF_IFD_POINTER);
+        EXPECT_EQ(now0, kept0);
+        EXPECT_EQ(describe(after, EXIF_IFD_EXIF), keptExif);
+        EXPECT_EQ(keptExif.size(), 3u); // exposure, date, lens model
+
+        // The rebuilt block then takes the usual update.
+        ASSERT_TRUE(UpdateExifBlock(block, 100, 50, 72, 72));
+        EXPECT_EQ(integerOf(parseExif(block), EXIF_IFD_0, EXIF_TAG_ORIENTATION), 1u);
+    }
+
+    // A real camera block (Canon maker note) and a block with GPS and IPTC-era fields.
+    for (const char* file : { "metadata/jpeg-camera-makernote.jpg",
+             "metadata/jpeg-exif-gps-iptc-xmp.jpg", "metadata/webp-exif-icc-xmp.webp" }) {
+        SCOPED_TRACE(file);
+        Bytes block = vipsExif(testData(file));
+        const Exif before = parseExif(block);
+        ASSERT_TRUE(RemovePersonalExif(block));
+        expectNothingPersonal(block);
+        const Exif after = parseExif(block);
+        for (const int tag : { 271, 272, 33432 }) // make, model, copyright
+            EXPECT_EQ(entry(after, EXIF_IFD_0, ExifTag(tag)) != nullptr,
+                entry(before, EXIF_IFD_0, ExifTag(tag)) != nullptr)
+                << tag;
+        for (const int tag : { 33434, 36867 }) // exposure time, date taken
+            EXPECT_EQ(entry(after, EXIF_IFD_EXIF, ExifTag(tag)) != nullptr,
+                entry(before, EXIF_IFD_EXIF, ExifTag(tag)) != nullptr)
+                << tag;
+    }
+}
+
+// Hostile blocks give false or a block without anything personal, never a crash or a hang;
+// a block cut at any length as well.
+TEST(RemovePersonalExif, HostileBlocksEndCleanly)
+{
+    struct Case {
+        const char* name;
+        Bytes block;
+    };
+    std::vector<Case> cases;
+    {
+        TiffWriter w(false);
+        w.setFirstIfd(8);
+        w.u16(65535); // entries beyond the end of the block
+        cases.push_back({ "IFD count beyond the block", w.block() });
+    }
+    {
+        TiffWriter w(true);
+        w.setFirstIfd(w.ifd({ { 34665, 4, 1, 8 }, { 34853, 4, 1, 8 }, { 315, 2, 4, 0x4a616e00 } }));
+        cases.push_back({ "EXIF and GPS links to the first IFD", w.block() });
+    }
+    {
+        TiffWriter w(false);
+        const uint32_t exif = 8 + 2 + 2 * 12 + 4;
+        w.setFirstIfd(w.ifd({ { 34665, 4, 1, exif }, { 271, 2, 0xfffffff0u, 8 } }, 8));
+        w.ifd({ { 40965, 4, 1, exif }, { 42033, 2, 3, 0x00413100 }, { 33434, 5, 0x40000000, 8 },
+                  { 37500, 7, 64, 0xfffffff0u }, { 50000, 99, 1, 0 } },
+            8);
+        cases.push_back({ "loops, huge counts, values beyond the block", w.block() });
+    }
+    cases.push_back({ "prefix only", bytesOf(std::string("Exif\0\0", 6)) });
+    cases.push_back({ "BigTIFF", bytesOf(std::string("Exif\0\0II+\0\x08\0\0\0\x10\0\0\0", 18)) });
+    cases.push_back({ "text", bytesOf("GPS 48.85 N, Jane Artist") });
+
+    // Cut at every length.
+    const Bytes camera = personalBlock(true);
+    for (size_t size = 0; size < camera.size(); size += 3)
+        cases.push_back({ "cut", Bytes(camera.begin(), camera.begin() + long(size)) });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " (" + std::to_string(c.block.size()) + " bytes)");
+        Bytes block = c.block;
+        if (!RemovePersonalExif(block)) {
+            EXPECT_EQ(block, c.block);
+            continue;
+        }
+        expectNothingPersonal(block);
+        EXPECT_FALSE(contains(block, "Jan"));
+    }
 }

@@ -82,6 +82,7 @@ TEST(GeneralPreferenceKeys, NamesTypesAndDefaults)
         { "MaintainDirectory", PreferenceValueType::CheckBox, 1 },
         { "OverWriteFile", PreferenceValueType::CheckBox, 0 },
         { "MetaData", PreferenceValueType::CheckBox, 1 },
+        { "MetaDataPrivacy", PreferenceValueType::CheckBox, 0 },
         { "PrsereveCreationDate", PreferenceValueType::CheckBox, 0 },
         { "PrsereveModificaionDate", PreferenceValueType::CheckBox, 1 },
         { "UseAsDestinationFolder", PreferenceValueType::CheckBox, 1 },
@@ -476,4 +477,61 @@ TEST(GeneralPreferencesModel, AppliedBoxesAndDestinationHandOver)
     const StoredDestinationPreferences none = boxes.SetGeneralPrefOptions(std::nullopt);
     EXPECT_TRUE(boxes.options(true) == GeneralOptions {});
     EXPECT_FALSE(none.destinationURLData.has_value());
+}
+
+// "MetaData" keeps its meaning for files written before "MetaDataPrivacy" existed, the new key
+// counts only with "MetaData" on, and only as 0 or 1: anything else in it is ignored. Read from
+// real files, through the model, written back.
+TEST_F(GeneralPreferencesFile, MetadataPrivacyKeyKeepsOldFilesMeaning)
+{
+    struct Case {
+        const char* name;
+        const char* entries; // plist entries
+        bool metaData;
+        bool privacy;
+    };
+    const Case cases[] = {
+        { "old file: keep", "<key>MetaData</key><integer>1</integer>", true, false },
+        { "old file: remove all", "<key>MetaData</key><integer>0</integer>", false, false },
+        { "no keys: keep", "", true, false },
+        { "private",
+            "<key>MetaData</key><integer>1</integer>"
+            "<key>MetaDataPrivacy</key><integer>1</integer>",
+            true, true },
+        { "private as boolean", "<key>MetaDataPrivacy</key><true/>", true, true },
+        { "privacy without metadata",
+            "<key>MetaData</key><integer>0</integer>"
+            "<key>MetaDataPrivacy</key><integer>1</integer>",
+            false, false },
+        { "privacy off", "<key>MetaDataPrivacy</key><integer>0</integer>", true, false },
+        { "privacy 2", "<key>MetaDataPrivacy</key><integer>2</integer>", true, false },
+        { "privacy -1", "<key>MetaDataPrivacy</key><integer>-1</integer>", true, false },
+        { "privacy string", "<key>MetaDataPrivacy</key><string>1</string>", true, false },
+        { "privacy array", "<key>MetaDataPrivacy</key><array><integer>1</integer></array>", true,
+            false },
+        { "privacy real", "<key>MetaDataPrivacy</key><real>0.5</real>", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw(QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>)")
+            + c.entries + "<key>AddRecusrsively</key><integer>1</integer></dict></plist>\n");
+        const std::optional<QVariantMap> stored = load();
+        ASSERT_TRUE(stored.has_value());
+        RecordingAlertHost host;
+        GeneralPreferences boxes(host);
+        boxes.SetGeneralPrefOptions(stored);
+        EXPECT_EQ(boxes.preserveMetadataCheckButton.checked, c.metaData);
+        EXPECT_EQ(boxes.removePersonalDataCheckButton.checked, c.privacy);
+        const GeneralOptions options = boxes.options(true);
+        EXPECT_EQ(options.metaData, c.metaData);
+        EXPECT_EQ(options.metaDataPrivacy, c.privacy);
+
+        QVariantMap written;
+        StoreGeneralOptions(options, written);
+        EXPECT_EQ(written.value(name(kMetaDataKey)), QVariant(qlonglong(c.metaData)));
+        EXPECT_EQ(written.value(name(kMetaDataPrivacyKey)), QVariant(qlonglong(c.privacy)));
+        ASSERT_TRUE(save(written));
+        EXPECT_TRUE(ReadGeneralOptions(load()) == options);
+    }
 }

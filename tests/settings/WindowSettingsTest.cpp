@@ -334,6 +334,34 @@ TEST_F(WindowSettingsTest, ASizeShortcutIsAppliedAgainAtLaunch)
     EXPECT_FALSE(settings.resize.imageQualitySlider.enabled); // no stored quality
 }
 
+// The metadata choice of a stored file reaches what a run reads, and is written back: the
+// personal-data removal only with metadata kept.
+TEST_F(WindowSettingsTest, MetadataPrivacyReachesTheRunAndTheFile)
+{
+    struct Case {
+        qlonglong metaData;
+        qlonglong privacy;
+        bool preserve;
+        bool personal;
+    };
+    for (const Case& c : { Case { 1, 1, true, true }, Case { 1, 0, true, false },
+             Case { 0, 1, false, false }, Case { 0, 0, false, false } }) {
+        SCOPED_TRACE(std::to_string(c.metaData) + "/" + std::to_string(c.privacy));
+        ASSERT_TRUE(
+            SavePreferenceFile({ { "MetaData", c.metaData }, { "MetaDataPrivacy", c.privacy } },
+                kGeneralPreferenceFile));
+        WindowSettings settings(m_alerts);
+        settings.launch();
+        const ConversionControlsSnapshot snapshot = settings.conversionControls();
+        EXPECT_EQ(snapshot.preserveMetadata, c.preserve);
+        EXPECT_EQ(snapshot.removePersonalData, c.personal);
+        ASSERT_TRUE(settings.WriteGeneralPrefOptions());
+        const auto written = LoadPreferenceFile(kGeneralPreferenceFile);
+        EXPECT_EQ(written->value("MetaData").toLongLong(), qlonglong(c.preserve));
+        EXPECT_EQ(written->value("MetaDataPrivacy").toLongLong(), qlonglong(c.personal));
+    }
+}
+
 // No control shows the rating addresses: a close must not lose what was set by hand, and must
 // not invent them.
 TEST_F(WindowSettingsTest, RatingAddressesAreWrittenBackAsFound)

@@ -8,6 +8,7 @@
 #include "Localization.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,14 +63,15 @@ private Q_SLOTS:
         QVERIFY(m_view->addRecursiveCheckBox()->isChecked());
         QVERIFY(m_view->maintainDirectoryCheckBox()->isChecked());
         QVERIFY(!m_view->overwriteExistingCheckBox()->isChecked());
-        QVERIFY(m_view->preserveMetadataCheckBox()->isChecked());
+        QCOMPARE(
+            m_view->metadataComboBox()->currentIndex(), int(GeneralOptionsView::KeepAllMetadata));
         QVERIFY(!m_view->preserveCreatedDateCheckBox()->isChecked());
         QVERIFY(m_view->preserveModifiedDateCheckBox()->isChecked());
         QVERIFY(!m_view->preserveModifiedDateCheckBox()->isEnabled());
         QCOMPARE(m_view->findChild<QCheckBox*>("overwriteExistingCheckButton"),
             m_view->overwriteExistingCheckBox());
         // The window owns the completion alert's box.
-        QCOMPARE(m_view->findChildren<QCheckBox*>().size(), 6);
+        QCOMPARE(m_view->findChildren<QCheckBox*>().size(), 5);
         QVERIFY(m_view->preserveCreatedDateCheckBox()->toolTip().contains("Linux"));
     }
 
@@ -78,7 +80,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("sub-folders") << "mAddRecursiveCheckBoxButton";
         QTest::newRow("folder tree") << "maintainDirectoryCheckButton";
-        QTest::newRow("metadata") << "preserveMetadataCheckButton";
     }
 
     void plainBoxesStoreTheClick()
@@ -94,11 +95,52 @@ private Q_SLOTS:
         QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(changed.size(), 3);
         const GeneralOptions options = m_general->options(true);
-        const bool stored = name.startsWith("mAdd") ? options.addRecursively
-            : name.startsWith("maintain")           ? options.maintainDirectory
-                                                    : options.metaData;
+        const bool stored
+            = name.startsWith("mAdd") ? options.addRecursively : options.maintainDirectory;
         QVERIFY(!stored);
         QVERIFY(m_alerts->shown.isEmpty());
+    }
+
+    // The three metadata choices through real key presses, as the model and the stored keys
+    // hold them: "MetaData" alone still means keep or remove all.
+    void metadataChoiceReachesTheModelAndTheFile()
+    {
+        QComboBox* combo = m_view->metadataComboBox();
+        QCOMPARE(combo->count(), 3);
+        QSignalSpy changed(m_view.get(), &GeneralOptionsView::changed);
+        struct Step {
+            Qt::Key key;
+            int index;
+            bool metaData;
+            bool privacy;
+        };
+        const Step steps[] = {
+            { Qt::Key_Down, GeneralOptionsView::RemovePersonalMetadata, true, true },
+            { Qt::Key_Down, GeneralOptionsView::RemoveAllMetadata, false, false },
+            { Qt::Key_Up, GeneralOptionsView::RemovePersonalMetadata, true, true },
+            { Qt::Key_Home, GeneralOptionsView::KeepAllMetadata, true, false },
+        };
+        combo->setFocus();
+        int emitted = 0;
+        for (const Step& step : steps) {
+            QTest::keyClick(combo, step.key);
+            QCOMPARE(combo->currentIndex(), step.index);
+            QCOMPARE(changed.size(), ++emitted);
+            const GeneralOptions options = m_general->options(true);
+            QCOMPARE(options.metaData, step.metaData);
+            QCOMPARE(options.metaDataPrivacy, step.privacy);
+            QVariantMap file;
+            StoreGeneralOptions(options, file);
+            QCOMPARE(file.value(preferenceKeyName(kMetaDataKey)).toInt(), int(step.metaData));
+            QCOMPARE(file.value(preferenceKeyName(kMetaDataPrivacyKey)).toInt(), int(step.privacy));
+
+            // Read back into a fresh model and view: the same choice.
+            FakeAlertHost alerts;
+            GeneralPreferences restored(alerts);
+            restored.SetGeneralPrefOptions(file);
+            GeneralOptionsView view(restored);
+            QCOMPARE(view.metadataComboBox()->currentIndex(), step.index);
+        }
     }
 
     void replacingFilesAsksFirst_data()

@@ -152,7 +152,7 @@ private:
         answerWhenShown("OK");
         general->overwriteExistingCheckBox()->click();
         QTRY_VERIFY(general->overwriteExistingCheckBox()->isChecked());
-        general->preserveMetadataCheckBox()->click();
+        QTest::keyClick(general->metadataComboBox(), Qt::Key_End); // remove all
         general->preserveCreatedDateCheckBox()->click();
         general->addRecursiveCheckBox()->click();
         general->maintainDirectoryCheckBox()->click();
@@ -233,7 +233,8 @@ private Q_SLOTS:
         w.PreferencesAction();
         GeneralOptionsView* general = w.generalOptionsView();
         QVERIFY(general->overwriteExistingCheckBox()->isChecked());
-        QVERIFY(!general->preserveMetadataCheckBox()->isChecked());
+        QCOMPARE(general->metadataComboBox()->currentIndex(),
+            int(GeneralOptionsView::RemoveAllMetadata));
         QVERIFY(general->preserveCreatedDateCheckBox()->isChecked());
         QVERIFY(!general->addRecursiveCheckBox()->isChecked());
         QVERIFY(!general->maintainDirectoryCheckBox()->isChecked());

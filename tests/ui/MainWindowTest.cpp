@@ -756,7 +756,7 @@ private Q_SLOTS:
         DestinationOptionsView* folder = w.destinationOptionAccessaryView();
         QList<QWidget*> expected { general->addRecursiveCheckBox(),
             general->maintainDirectoryCheckBox(), general->overwriteExistingCheckBox(),
-            general->preserveMetadataCheckBox(), general->preserveCreatedDateCheckBox(),
+            general->metadataComboBox(), general->preserveCreatedDateCheckBox(),
             general->preserveModifiedDateCheckBox(), folder->destinationPathTextField(),
             folder->chooseButton(), folder->openDestinationButton(),
             folder->useAsDestinationFolderCheckBox(), w.doNotShowAlertCheckBox(),
@@ -1301,7 +1301,7 @@ private Q_SLOTS:
             answerWhenShown([](QMessageBox* box) { box->buttons().last()->click(); });
             general->overwriteExistingCheckBox()->click();
             QTRY_VERIFY(general->overwriteExistingCheckBox()->isChecked());
-            general->preserveMetadataCheckBox()->click();
+            QTest::keyClick(general->metadataComboBox(), Qt::Key_End); // remove all
             general->preserveCreatedDateCheckBox()->click();
             general->addRecursiveCheckBox()->click();
             w.settings().destination.SetDestinationURL(destination.path());
@@ -1336,7 +1336,8 @@ private Q_SLOTS:
         w.PreferencesAction();
         GeneralOptionsView* general = w.generalOptionsView();
         QVERIFY(general->overwriteExistingCheckBox()->isChecked());
-        QVERIFY(!general->preserveMetadataCheckBox()->isChecked());
+        QCOMPARE(general->metadataComboBox()->currentIndex(),
+            int(GeneralOptionsView::RemoveAllMetadata));
         QVERIFY(general->preserveCreatedDateCheckBox()->isChecked());
         QVERIFY(general->preserveModifiedDateCheckBox()->isEnabled());
         QVERIFY(!general->addRecursiveCheckBox()->isChecked());
