@@ -45,6 +45,10 @@ bool IsConversionOptionsValid(
         ? controls.qualitySliderValue / controls.qualitySliderMaximum
         : 0.0;
     options.preserveMetadata = controls.preserveMetadata;
+    options.maxFileBytes = controls.maxFileBytes;
+    options.shrinkToFitFileBytes = controls.maxFileBytes > 0 && controls.shrinkToFitFileBytes;
+    options.copyUnchanged = controls.copyUnchanged;
+    options.neverLarger = controls.neverLarger;
     resize.scaleOption = option;
     resize.width = option == kScaleFitHeight ? 0.0 : controls.widthValue;
     resize.height = option == kScaleFitWidth ? 0.0 : controls.heightValue;
