@@ -168,6 +168,10 @@ ConversionControlsSnapshot WindowSettings::conversionControls() const
     ConversionControlsSnapshot snapshot;
     resize.captureResizeOptions(&snapshot);
     snapshot.preserveMetadata = general.preserveMetadataCheckButton.checked;
+    snapshot.copyUnchanged = general.skipUnchangedCheckButton.checked;
+    snapshot.neverLarger = general.neverLargerCheckButton.checked;
+    snapshot.maxFileBytes = general.maxFileBytes();
+    snapshot.shrinkToFitFileBytes = general.shrinkToFitCheckButton.checked;
     return snapshot;
 }
 
