@@ -10,6 +10,7 @@
 #include "TargetSize.h"
 #include "WriteConvertedImage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <glib.h>
@@ -19,6 +20,10 @@
 #include <vector>
 
 namespace {
+
+// A source copied unchanged is held in memory whole, as an encoded output is; a larger one is
+// encoded instead, which holds only the output.
+constexpr uint64_t kMaxCopiedSourceBytes = uint64_t(1) << 30;
 
 // libvips reports recoverable decoder trouble as warnings on stderr. The engine shows nothing:
 // what matters reaches the caller as the failure reason.
@@ -140,9 +145,11 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
         if (options.copyUnchanged && !request->returnImage
             && SourceIsUnchangedOutput(context, target, options)) {
             std::vector<uint8_t> source;
-            // A source over the target file size, or one that cannot be read again, is encoded
-            // instead (the render stage reports a source that is gone).
-            if (ReadSourceBytes(context, maxBytes ? maxBytes : UINT64_MAX, source)) {
+            // A source over the target file size (or kMaxCopiedSourceBytes), or one that cannot be
+            // read again, is encoded instead (the render stage reports a source that is gone).
+            if (ReadSourceBytes(context,
+                    maxBytes ? std::min(maxBytes, kMaxCopiedSourceBytes) : kMaxCopiedSourceBytes,
+                    source)) {
                 if (!WriteEncodedImage(context, source))
                     return failed();
                 if (request->outcome)
@@ -194,7 +201,7 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
         // 5. Write: the complete bytes become the destination file.
         if (!WriteEncodedImage(context, bytes))
             return failed();
-        if (planar == PlanarJpegResult::Rendered)
+        if (planar == PlanarJpegResult::Rendered && !sourceSmaller)
             NotePlanarJpegWritten();
         if (request->outcome) {
             *request->outcome = sourceSmaller
