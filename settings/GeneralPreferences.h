@@ -171,8 +171,8 @@ struct GeneralOptions {
 // The check boxes of `dictionary`, each key read with readCheckBox; all defaults without one.
 GeneralOptions ReadGeneralOptions(const std::optional<QVariantMap>& dictionary);
 
-// Stores the eight check box states into `dictionary` as integers 0 and 1, replacing any value
-// those keys had. Other keys are left as they are.
+// Stores the check box states into `dictionary` as integers 0 and 1, and the largest file size as
+// its text, replacing any value those keys had. Other keys are left as they are.
 void StoreGeneralOptions(const GeneralOptions& options, QVariantMap& dictionary);
 
 // What applying stored preferences leaves to the destination setting (DestinationSetting),
