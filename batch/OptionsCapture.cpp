@@ -49,6 +49,10 @@ bool IsConversionOptionsValid(
         : 0.0;
     options.preserveMetadata = controls.preserveMetadata;
     options.removePersonalData = controls.preserveMetadata && controls.removePersonalData;
+    options.maxFileBytes = controls.maxFileBytes;
+    options.shrinkToFitFileBytes = controls.maxFileBytes > 0 && controls.shrinkToFitFileBytes;
+    options.copyUnchanged = controls.copyUnchanged;
+    options.neverLarger = controls.neverLarger;
     resize.scaleOption = option;
     resize.width = option == kScaleFitHeight ? 0.0 : controls.widthValue;
     resize.height = option == kScaleFitWidth ? 0.0 : controls.heightValue;

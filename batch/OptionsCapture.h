@@ -19,6 +19,11 @@ struct ConversionControlsSnapshot {
     double qualitySliderMaximum = 1.0;
     bool preserveMetadata = false;
     bool removePersonalData = false; // with preserveMetadata
+    // The file size options (see ImageConversionOptions).
+    uint64_t maxFileBytes = 0;
+    bool shrinkToFitFileBytes = false;
+    bool copyUnchanged = false;
+    bool neverLarger = false;
     int32_t currentScaleOption = kScaleFitRectangle;
     std::string widthText; // as shown; the title of the width alert
     double widthValue = 0.0; // its numeric value

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include "BatchRun.h"
+#include "ByteSize.h"
 #include "FailureReason.h"
 #include "FileHelpers.h"
 #include "ImageListModel.h"
@@ -199,6 +200,20 @@ Output:
                      artist and creator names, XMP and IPTC places; dates,
                      exposure, camera and lens model and copyright stay
                      (a file named "gps" right after --strip is written ./gps)
+  --max-size SIZE    the largest file to write: the highest quality (up to
+                     --quality) whose output fits; 500k and 2M count in KiB and
+                     MiB (1024), 500kB and 1.5MB in kB and MB (1000), a plain
+                     number in bytes. A file that does not fit even at the
+                     lowest quality fails, as does one in a format without a
+                     quality setting (PNG, TIFF...) that comes out larger
+  --shrink-to-fit    with --max-size: reduce a file that does not fit at the
+                     lowest quality further, by steps, until it fits
+  --skip-unchanged   copy a source as it is when it already is what would be
+                     written: same size, format and resolution, upright, and
+                     no metadata to remove
+  --never-larger     when an output would be larger than its source of the
+                     same format, write the source itself instead: such an
+                     output is the source's file, unresized
   -o, --output DIR   the folder to write into (created when missing)
 Folders and names:
   --no-recursive     take only the images directly in each folder
@@ -422,6 +437,26 @@ bool ParseCommandLine(
                 message = "--strip takes gps or all, not \"" + what + "\"";
                 return false;
             }
+        } else if (argument == "--max-size") {
+            if (!value(text))
+                return false;
+            const auto bytes = ParseByteSize(text);
+            if (!bytes) {
+                message = "--max-size must be a file size such as 500k, 2M, 1.5MB or 200000, not \""
+                    + text + "\"";
+                return false;
+            }
+            request.options.maxFileBytes = *bytes;
+        } else if (argument == "--shrink-to-fit" || argument == "--skip-unchanged"
+            || argument == "--never-larger") {
+            if (!flag())
+                return false;
+            if (argument == "--shrink-to-fit")
+                request.options.shrinkToFitFileBytes = true;
+            else if (argument == "--skip-unchanged")
+                request.options.copyUnchanged = true;
+            else
+                request.options.neverLarger = true;
         } else if (argument == "--no-recursive" || argument == "--no-mirror"
             || argument == "--overwrite" || argument == "--keep-dates" || argument == "--dry-run"
             || argument == "--json") {
@@ -493,6 +528,11 @@ bool ParseCommandLine(
             options.files.clear();
         }
         return true;
+    }
+
+    if (request.options.shrinkToFitFileBytes && request.options.maxFileBytes == 0) {
+        message = "--shrink-to-fit needs --max-size";
+        return false;
     }
 
     // Naming: a new name, or a prefix and suffix around the source's name, each numbered after
@@ -744,6 +784,10 @@ public:
         c.qualitySliderMaximum = 1.0;
         c.preserveMetadata = r.options.preserveMetadata;
         c.removePersonalData = r.options.removePersonalData;
+        c.maxFileBytes = r.options.maxFileBytes;
+        c.shrinkToFitFileBytes = r.options.shrinkToFitFileBytes;
+        c.copyUnchanged = r.options.copyUnchanged;
+        c.neverLarger = r.options.neverLarger;
         c.currentScaleOption = r.resize.scaleOption;
         c.widthValue = r.resize.width;
         c.heightValue = r.resize.height;
@@ -960,6 +1004,17 @@ int RunCommandLine(int argc, char** argv)
     // Failures go to stderr in every case; the JSON summary repeats them.
     for (const auto& failure : allFailures)
         printFailure(failure);
+    // Outputs that are their source's own bytes say so: they were not resized.
+    for (size_t i = 0; !options.json && i < report.outcomes.size() && i < report.outputs.size();
+         ++i) {
+        const int32_t origin = report.outcomes[i].origin;
+        if (origin == kOutputSourceUnchanged)
+            std::cout << report.outputs[i].string()
+                      << ": copied from its source, which already was what was asked for\n";
+        else if (origin == kOutputSourceSmaller)
+            std::cout << report.outputs[i].string()
+                      << ": copied from its source, unresized: the resized output was larger\n";
+    }
     if (options.json) {
         std::cout << "{\n  \"written\": [";
         for (size_t i = 0; i < report.outputs.size(); ++i) {

@@ -21,12 +21,16 @@
 // 1. Load: open the source for its header and metadata (ImageSource.h); pixels are decoded only
 //    while rendering.
 // 2. Size: the output resolution, and the canvas and drawing rectangle in pixels (TargetSize.h).
+//    With `copyUnchanged`, a source that already is the output asked for is written as it is
+//    (stage 5), and nothing is decoded (SourceCopy.h).
 // 3. Render: decode, shrinking while decoding where the reduction allows, resample with
 //    premultiplied alpha, turn upright, place on the canvas, sharpen (RenderImage.h). A JPEG
 //    reduced into a JPEG takes the planar route where it applies instead (PlanarJpeg.h): the
 //    file's own YCbCr planes are decoded and resampled, ready for the JPEG encoder.
 // 4. Encode: the whole output file in memory, by output type, with resolution, quality and
-//    metadata (WriteConvertedImage.h; the planar route has an encoder of its own).
+//    metadata (WriteConvertedImage.h; the planar route has an encoder of its own). With
+//    `maxFileBytes`, at the highest quality that fits (FileSizeTarget.h). With `neverLarger`, an
+//    output larger than its source of the same format becomes the source's bytes (SourceCopy.h).
 // 5. Write: the complete bytes become the destination file (WriteConvertedImage.h,
 //    AtomicFile.h).
 // In `returnImage` mode the rendered image is handed back after stage 3 instead.

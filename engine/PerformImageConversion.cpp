@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FileSizeTarget.h"
 #include "ImageConversion.h"
 #include "ImageConversionContext.h"
 #include "ImageSource.h"
 #include "ImageTypes.h"
 #include "PlanarJpeg.h"
 #include "RenderImage.h"
+#include "SourceCopy.h"
 #include "TargetSize.h"
 #include "WriteConvertedImage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <glib.h>
@@ -17,6 +20,10 @@
 #include <vector>
 
 namespace {
+
+// A source copied unchanged is held in memory whole, as an encoded output is; a larger one is
+// encoded instead, which holds only the output.
+constexpr uint64_t kMaxCopiedSourceBytes = uint64_t(1) << 30;
 
 // libvips reports recoverable decoder trouble as warnings on stderr. The engine shows nothing:
 // what matters reaches the caller as the failure reason.
@@ -131,16 +138,39 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
         if (!ComputeTargetSize(context, request->resize, target))
             return failed();
         const bool sharpen = target.resample && request->resize.sharpen;
+        const ImageConversionOptions& options = request->options;
+        const uint64_t maxBytes = options.maxFileBytes;
+
+        // Unchanged: a source that already is the output asked for is copied as it is, through
+        // the write stage, and nothing is decoded.
+        if (options.copyUnchanged && !request->returnImage
+            && SourceIsUnchangedOutput(context, target, options)) {
+            std::vector<uint8_t> source;
+            // A source over the target file size (or kMaxCopiedSourceBytes), or one that cannot be
+            // read again, is encoded instead (the render stage reports a source that is gone).
+            if (ReadSourceBytes(context,
+                    maxBytes ? std::min(maxBytes, kMaxCopiedSourceBytes) : kMaxCopiedSourceBytes,
+                    source)) {
+                if (!WriteEncodedImage(context, source))
+                    return failed();
+                if (request->outcome)
+                    *request->outcome = { kOutputSourceUnchanged, 0, source.size() };
+                return true;
+            }
+            context.error.clear();
+        }
 
         // 3. Render, by the planar route where it applies (a JPEG reduced into a JPEG: its YCbCr
-        //    planes are decoded, resampled and turned upright, ready for an encoder of its own)...
+        //    planes are decoded, resampled and turned upright, ready for an encoder of its own).
+        //    A target file size encodes several times from one rendered image: the normal route.
         PlanarJpegImage planes;
-        const PlanarJpegResult planar = target.resample
+        const PlanarJpegResult planar = target.resample && maxBytes == 0
             ? RenderPlanarJpeg(context, target.geometry, sharpen, planes)
             : PlanarJpegResult::NotApplicable;
         if (planar == PlanarJpegResult::Failed)
             return failed();
         std::vector<uint8_t> bytes;
+        FileSizeChoice choice;
         if (planar == PlanarJpegResult::Rendered) {
             // 4. Encode the planes as a JPEG, with the markers the normal route would write.
             if (!EncodePlanarJpeg(context, planes, bytes))
@@ -156,18 +186,29 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason)
             // In `returnImage` mode the image is handed back, neither encoded nor written.
             if (request->returnImage)
                 return HandBackImage(context, image, request->outputImage) || failed();
-            // 4. Encode for the output type; the rendered pipeline computes its pixels here.
-            if (!EncodeImageToData(context, image, bytes))
+            // 4. Encode for the output type; the rendered pipeline computes its pixels here. With
+            //    a target file size, at the highest quality that fits (reduced further if asked).
+            const bool encoded = maxBytes > 0 ? EncodeWithinFileSize(context, image, maxBytes,
+                                     options.shrinkToFitFileBytes, bytes, choice)
+                                              : EncodeImageToData(context, image, bytes);
+            if (!encoded)
                 return failed();
         }
+
+        // Never larger: an output larger than its source of the same format is the source.
+        const bool sourceSmaller
+            = options.neverLarger && ReplaceWithSmallerSource(context, options, bytes);
 
         // 5. Write: the complete bytes become the destination file.
         if (!WriteEncodedImage(context, bytes))
             return failed();
-        if (planar == PlanarJpegResult::Rendered)
+        if (planar == PlanarJpegResult::Rendered && !sourceSmaller)
             NotePlanarJpegWritten();
-        if (request->outcome)
-            *request->outcome = { kOutputEncoded, 0, bytes.size() };
+        if (request->outcome) {
+            *request->outcome = sourceSmaller
+                ? ConversionOutcome { kOutputSourceSmaller, 0, bytes.size() }
+                : ConversionOutcome { kOutputEncoded, choice.quality, bytes.size() };
+        }
         return true;
     } catch (const std::bad_alloc&) {
         context.error = "out of memory";

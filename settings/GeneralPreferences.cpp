@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GeneralPreferences.h"
 
+#include "ByteSize.h"
+
 #include <QLocale>
 #include <QMetaType>
 #include <cmath>
@@ -179,6 +181,13 @@ GeneralOptions ReadGeneralOptions(const std::optional<QVariantMap>& dictionary)
     options.preserveModificationDate = readCheckBox(*dictionary, kPreserveModificationDateKey);
     options.useAsDestinationFolder = readCheckBox(*dictionary, kUseAsDestinationFolderKey);
     options.doNotShowAlert = readCheckBox(*dictionary, kDoNotShowAlertKey);
+    options.skipUnchanged = readCheckBox(*dictionary, kSkipUnchangedKey);
+    options.neverLarger = readCheckBox(*dictionary, kNeverLargerKey);
+    // A size that cannot be read is no limit, as a field left empty.
+    const QString size = readString(*dictionary, kMaxFileSizeKey).value_or(QString()).trimmed();
+    if (ParseByteSize(size.toStdString()))
+        options.maxFileSize = size;
+    options.shrinkToFit = readCheckBox(*dictionary, kShrinkToFitKey);
     return options;
 }
 
@@ -196,6 +205,10 @@ void StoreGeneralOptions(const GeneralOptions& options, QVariantMap& dictionary)
     store(kPreserveModificationDateKey, options.preserveModificationDate);
     store(kUseAsDestinationFolderKey, options.useAsDestinationFolder);
     store(kDoNotShowAlertKey, options.doNotShowAlert);
+    store(kSkipUnchangedKey, options.skipUnchanged);
+    store(kNeverLargerKey, options.neverLarger);
+    dictionary.insert(preferenceKeyName(kMaxFileSizeKey), options.maxFileSize);
+    store(kShrinkToFitKey, options.shrinkToFit);
 }
 
 GeneralPreferences::GeneralPreferences(AlertHost& alerts)
@@ -242,6 +255,10 @@ StoredDestinationPreferences GeneralPreferences::SetGeneralPrefOptions(
     preserveModifiedDateCheckButton.checked = options.preserveModificationDate;
     PreserveCreationDateAction();
     doNotShowAlertCheckBox.checked = options.doNotShowAlert;
+    skipUnchangedCheckButton.checked = options.skipUnchanged;
+    neverLargerCheckButton.checked = options.neverLarger;
+    shrinkToFitCheckButton.checked = options.shrinkToFit;
+    setMaxFileSizeText(options.maxFileSize);
 
     StoredDestinationPreferences stored;
     stored.useAsDestinationFolder = options.useAsDestinationFolder;
@@ -263,5 +280,25 @@ GeneralOptions GeneralPreferences::options(bool useAsDestinationFolder) const
     options.preserveModificationDate = preserveModifiedDateCheckButton.checked;
     options.useAsDestinationFolder = useAsDestinationFolder;
     options.doNotShowAlert = doNotShowAlertCheckBox.checked;
+    options.skipUnchanged = skipUnchangedCheckButton.checked;
+    options.neverLarger = neverLargerCheckButton.checked;
+    options.maxFileSize = maxFileSizeText;
+    options.shrinkToFit = shrinkToFitCheckButton.checked;
     return options;
+}
+
+bool GeneralPreferences::setMaxFileSizeText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty() && !ParseByteSize(trimmed.toStdString()))
+        return false;
+    maxFileSizeText = trimmed;
+    // Shrinking applies only to a limit; its state is kept for the next one.
+    shrinkToFitCheckButton.enabled = !trimmed.isEmpty();
+    return true;
+}
+
+uint64_t GeneralPreferences::maxFileBytes() const
+{
+    return ParseByteSize(maxFileSizeText.toStdString()).value_or(0);
 }

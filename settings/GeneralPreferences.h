@@ -81,6 +81,14 @@ inline constexpr PreferenceKey kWindowSplitterSizesKey { "WindowSplitterSizes",
     PreferenceValueType::Dictionary, {} };
 inline constexpr PreferenceKey kImageListColumnWidthsKey { "ImageListColumnWidths",
     PreferenceValueType::Array, {} };
+// The file size options of the preferences sheet: copy a source that already is the output,
+// write the source when the output would be larger, the largest output as typed ("500k", empty
+// for none; see ByteSize.h), and reducing an image further until it fits.
+inline constexpr PreferenceKey kSkipUnchangedKey { "SkipUnchanged", PreferenceValueType::CheckBox,
+    0 };
+inline constexpr PreferenceKey kNeverLargerKey { "NeverLarger", PreferenceValueType::CheckBox, 0 };
+inline constexpr PreferenceKey kMaxFileSizeKey { "MaxFileSize", PreferenceValueType::String, {} };
+inline constexpr PreferenceKey kShrinkToFitKey { "ShrinkToFit", PreferenceValueType::CheckBox, 0 };
 // Written by earlier versions only; read but never written, and without effect.
 inline constexpr PreferenceKey kOptimizationTypeKey { "OptimizationType",
     PreferenceValueType::Integer, 1 };
@@ -115,6 +123,10 @@ inline constexpr std::array kGeneralPreferenceKeys {
     kWindowGeometryKey,
     kWindowSplitterSizesKey,
     kImageListColumnWidthsKey,
+    kSkipUnchangedKey,
+    kNeverLargerKey,
+    kMaxFileSizeKey,
+    kShrinkToFitKey,
 };
 
 // The key's name as stored in the file.
@@ -154,6 +166,10 @@ struct GeneralOptions {
     bool preserveModificationDate = true;
     bool useAsDestinationFolder = true;
     bool doNotShowAlert = false;
+    bool skipUnchanged = false;
+    bool neverLarger = false;
+    QString maxFileSize; // a size ParseByteSize reads, or empty for none
+    bool shrinkToFit = false;
 
     bool operator==(const GeneralOptions&) const = default;
 };
@@ -161,8 +177,8 @@ struct GeneralOptions {
 // The check boxes of `dictionary`, each key read with readCheckBox; all defaults without one.
 GeneralOptions ReadGeneralOptions(const std::optional<QVariantMap>& dictionary);
 
-// Stores the nine check box states into `dictionary` as integers 0 and 1, replacing any value
-// those keys had. Other keys are left as they are.
+// Stores the check box states into `dictionary` as integers 0 and 1, and the largest file size as
+// its text, replacing any value those keys had. Other keys are left as they are.
 void StoreGeneralOptions(const GeneralOptions& options, QVariantMap& dictionary);
 
 // What applying stored preferences leaves to the destination setting (DestinationSetting),
@@ -195,6 +211,17 @@ public:
     CheckBox preserveCreatedDateCheckButton;
     CheckBox preserveModifiedDateCheckButton;
     CheckBox doNotShowAlertCheckBox;
+    CheckBox skipUnchangedCheckButton;
+    CheckBox neverLargerCheckButton;
+    // The largest output, as typed; empty for none. Enables the shrink box.
+    QString maxFileSizeText;
+    CheckBox shrinkToFitCheckButton;
+
+    // Takes a new largest output size: a size ParseByteSize reads, or an empty text for none.
+    // Other text is refused (false), and the size stays as it was.
+    bool setMaxFileSizeText(const QString& text);
+    // The largest output in bytes, 0 for none.
+    uint64_t maxFileBytes() const;
 
     // Action of the overwrite box, after the view stored its new state: turning it on asks for
     // confirmation, and the first button turns it off again. Turning it off asks nothing.

@@ -175,6 +175,10 @@ ConversionControlsSnapshot WindowSettings::conversionControls() const
     snapshot.preserveMetadata = general.preserveMetadataCheckButton.checked;
     snapshot.removePersonalData = general.preserveMetadataCheckButton.checked
         && general.removePersonalDataCheckButton.checked;
+    snapshot.copyUnchanged = general.skipUnchangedCheckButton.checked;
+    snapshot.neverLarger = general.neverLargerCheckButton.checked;
+    snapshot.maxFileBytes = general.maxFileBytes();
+    snapshot.shrinkToFitFileBytes = general.shrinkToFitCheckButton.checked;
     return snapshot;
 }
 

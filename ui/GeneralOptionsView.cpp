@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -31,6 +33,10 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     , m_metadata(new QComboBox(this))
     , m_createdDate(new QCheckBox(this))
     , m_modifiedDate(new QCheckBox(this))
+    , m_skipUnchanged(new QCheckBox(this))
+    , m_neverLarger(new QCheckBox(this))
+    , m_maxFileSize(new QLineEdit(this))
+    , m_shrinkToFit(new QCheckBox(this))
 {
     m_addRecursive->setObjectName(QStringLiteral("mAddRecursiveCheckBoxButton"));
     m_maintainDirectory->setObjectName(QStringLiteral("maintainDirectoryCheckButton"));
@@ -38,6 +44,10 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     m_metadata->setObjectName(QStringLiteral("metadataComboBox"));
     m_createdDate->setObjectName(QStringLiteral("preserveCreatedDateCheckButton"));
     m_modifiedDate->setObjectName(QStringLiteral("preserveModifiedDateCheckButton"));
+    m_skipUnchanged->setObjectName(QStringLiteral("skipUnchangedCheckButton"));
+    m_neverLarger->setObjectName(QStringLiteral("neverLargerCheckButton"));
+    m_maxFileSize->setObjectName(QStringLiteral("maxFileSizeTextField"));
+    m_shrinkToFit->setObjectName(QStringLiteral("shrinkToFitCheckButton"));
 
     //% "Add images in &sub-folders when adding a folder"
     m_addRecursive->setText(qtTrId("AddRecursivelyCheckBoxTitle"));
@@ -78,6 +88,26 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     //% "“Keep the creation date” is on."
     m_modifiedDate->setToolTip(qtTrId("PreserveModificationDateCheckBoxToolTip"));
 
+    //% "Copy images that already &fit unchanged"
+    m_skipUnchanged->setText(qtTrId("SkipUnchangedCheckBoxTitle"));
+    //% "An image that already has the size, format and resolution to be written, stands "
+    //% "upright and has no metadata to remove is copied as it is instead of being encoded again."
+    m_skipUnchanged->setToolTip(qtTrId("SkipUnchangedCheckBoxToolTip"));
+    //% "&Never write a file larger than its source"
+    m_neverLarger->setText(qtTrId("NeverLargerCheckBoxTitle"));
+    //% "When a converted image would be larger than its source of the same format, the source "
+    //% "itself is written instead: that file is the source, unresized."
+    m_neverLarger->setToolTip(qtTrId("NeverLargerCheckBoxToolTip"));
+    //% "none"
+    m_maxFileSize->setPlaceholderText(qtTrId("MaxFileSizePlaceholder"));
+    //% "The largest file to write, such as 500k or 2M (1024 bytes a k) or 500kB or 1.5MB "
+    //% "(1000 bytes a k); empty for no limit. JPEG and WebP files take the highest quality, up "
+    //% "to the quality slider's, whose file fits; a file that does not fit fails, with the "
+    //% "reason."
+    m_maxFileSize->setToolTip(qtTrId("MaxFileSizeToolTip"));
+    //% "Reduce images that do not fit &until they do"
+    m_shrinkToFit->setText(qtTrId("ShrinkToFitCheckBoxTitle"));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     for (QCheckBox* box : { m_addRecursive, m_maintainDirectory, m_overwrite }) {
@@ -105,6 +135,29 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     connect(m_modifiedDate, &QCheckBox::clicked, this,
         [this](bool on) { clicked(m_modifiedDate, on); });
 
+    for (QCheckBox* box : { m_skipUnchanged, m_neverLarger }) {
+        layout->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, [this, box](bool on) { clicked(box, on); });
+    }
+    auto* sizeRow = new QFormLayout;
+    //% "Largest file si&ze:"
+    auto* sizeLabel = new QLabel(qtTrId("MaxFileSizeLabel"), this);
+    sizeLabel->setBuddy(m_maxFileSize);
+    sizeRow->addRow(sizeLabel, m_maxFileSize);
+    layout->addLayout(sizeRow);
+    layout->addWidget(m_shrinkToFit);
+    connect(
+        m_shrinkToFit, &QCheckBox::clicked, this, [this](bool on) { clicked(m_shrinkToFit, on); });
+    // Each readable size (or an empty field) applies as it is typed; leaving the field puts
+    // back the size that applies.
+    connect(m_maxFileSize, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_general.setMaxFileSizeText(text)) {
+            showBox(m_shrinkToFit, m_general.shrinkToFitCheckButton);
+            Q_EMIT changed();
+        }
+    });
+    connect(m_maxFileSize, &QLineEdit::editingFinished, this, [this] { refresh(); });
+
     refresh();
 }
 
@@ -123,6 +176,13 @@ void GeneralOptionsView::refresh()
     }
     showBox(m_createdDate, m_general.preserveCreatedDateCheckButton);
     showBox(m_modifiedDate, m_general.preserveModifiedDateCheckButton);
+    showBox(m_skipUnchanged, m_general.skipUnchangedCheckButton);
+    showBox(m_neverLarger, m_general.neverLargerCheckButton);
+    showBox(m_shrinkToFit, m_general.shrinkToFitCheckButton);
+    if (m_maxFileSize->text() != m_general.maxFileSizeText) {
+        const QSignalBlocker blocker(m_maxFileSize);
+        m_maxFileSize->setText(m_general.maxFileSizeText);
+    }
 }
 
 void GeneralOptionsView::clicked(QCheckBox* box, bool checked)
@@ -139,6 +199,12 @@ void GeneralOptionsView::clicked(QCheckBox* box, bool checked)
         m_general.PreserveCreationDateAction();
     } else if (box == m_modifiedDate) {
         m_general.preserveModifiedDateCheckButton.checked = checked;
+    } else if (box == m_skipUnchanged) {
+        m_general.skipUnchangedCheckButton.checked = checked;
+    } else if (box == m_neverLarger) {
+        m_general.neverLargerCheckButton.checked = checked;
+    } else if (box == m_shrinkToFit) {
+        m_general.shrinkToFitCheckButton.checked = checked;
     }
     refresh();
     Q_EMIT changed();

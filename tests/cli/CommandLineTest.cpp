@@ -964,3 +964,95 @@ TEST(CommandLine, ReadingPresetsCreatesNothingAndPrintsNoWarning)
 }
 
 } // namespace
+
+namespace {
+
+// The file size options: sizes in the units of the GNU tools, and what makes them unusable.
+TEST(CommandLine, FileSizeOptions)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        bool ok;
+        uint64_t maxBytes;
+    };
+    const Case cases[] = {
+        { "plain bytes", { "--max-size", "200000" }, true, 200'000 },
+        { "k is KiB", { "--max-size", "500k" }, true, 512'000 },
+        { "kB is 1000", { "--max-size=500kB" }, true, 500'000 },
+        { "decimal MB", { "--max-size", "1.5MB" }, true, 1'500'000 },
+        { "MiB", { "--max-size", "2MiB" }, true, 2u << 20 },
+        { "shrink with a size", { "--max-size", "2M", "--shrink-to-fit" }, true, 2u << 20 },
+        { "zero", { "--max-size", "0" }, false, 0 },
+        { "negative", { "--max-size", "-5k" }, false, 0 },
+        { "unknown unit", { "--max-size", "5 parsecs" }, false, 0 },
+        { "no number", { "--max-size", "k" }, false, 0 },
+        { "no value", { "--max-size" }, false, 0 },
+        { "shrink without a size", { "--shrink-to-fit" }, false, 0 },
+        { "a flag with a value", { "--never-larger=yes" }, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = { "--width", "5", "--height", "5", "-o", "o", "a" };
+        arguments.insert(arguments.begin(), c.extra.begin(), c.extra.end());
+        CommandLineOptions options;
+        std::string message;
+        EXPECT_EQ(ParseCommandLine(arguments, options, message), c.ok) << message;
+        if (c.ok) {
+            EXPECT_EQ(options.request.options.maxFileBytes, c.maxBytes);
+        }
+    }
+    CommandLineOptions options;
+    std::string message;
+    ASSERT_TRUE(
+        ParseCommandLine({ "--skip-unchanged", "--never-larger", "--max-size", "1k",
+                             "--shrink-to-fit", "--width", "5", "--height", "5", "-o", "o", "a" },
+            options, message));
+    EXPECT_TRUE(options.request.options.copyUnchanged);
+    EXPECT_TRUE(options.request.options.neverLarger);
+    EXPECT_TRUE(options.request.options.shrinkToFitFileBytes);
+    EXPECT_EQ(run("--max-size 12q --width 5 --height 5 -o /nonexistent/x a.jpg").status, 2);
+}
+
+// The options reach the workers, and the summary says how each file came to be: the quality
+// the target size chose, a copied source, and a source written in place of a larger output.
+TEST(CommandLine, JsonShowsOriginAndQuality)
+{
+    ScratchFolder folder;
+    vips::VImage::new_from_file(testData("formats/jpeg/rgb-baseline.jpg").c_str())
+        .jpegsave((folder / "squeezed.jpg").c_str(), vips::VImage::option()->set("Q", 5));
+    std::string json;
+    const RunResult result = runWithOutput(
+        "--width 1000 --height 1000 --quality 95 --max-size 60k --skip-unchanged --json -o "
+            + quoted(folder / "out") + " " + quoted(testData("orientation/jpeg/landscape-1.jpg"))
+            + " " + quoted(testData("formats/png/rgb.png")),
+        json);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    const QJsonArray written
+        = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object()["written"].toArray();
+    ASSERT_EQ(written.size(), 2) << json;
+    for (const auto& value : written) {
+        const QJsonObject file = value.toObject();
+        SCOPED_TRACE(file["file"].toString().toStdString());
+        if (file["file"].toString().endsWith(".jpg")) {
+            EXPECT_EQ(file["origin"].toString(), "encoded");
+            EXPECT_GE(file["quality"].toInt(), 1);
+            EXPECT_LT(file["quality"].toInt(), 95);
+            EXPECT_LE(file["bytes"].toInteger(), 60 * 1024);
+        } else {
+            EXPECT_EQ(file["origin"].toString(), "source-unchanged");
+            EXPECT_FALSE(file.contains("quality"));
+        }
+    }
+
+    std::string text;
+    EXPECT_EQ(runWithOutput("--width 1000 --height 1000 --quality 95 --never-larger -o "
+                      + quoted(folder / "small") + " " + quoted(folder / "squeezed.jpg"),
+                  text)
+                  .status,
+        0);
+    EXPECT_NE(text.find("squeezed.jpg: copied from its source, unresized"), std::string::npos)
+        << text;
+}
+
+} // namespace

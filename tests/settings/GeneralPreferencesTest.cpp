@@ -2,6 +2,7 @@
 #include "GeneralPreferences.h"
 
 #include "PreferenceFile.h"
+#include "WindowSettings.h"
 
 #include <QFile>
 #include <cmath>
@@ -95,6 +96,10 @@ TEST(GeneralPreferenceKeys, NamesTypesAndDefaults)
         { "WindowGeometry", PreferenceValueType::Data, {} },
         { "WindowSplitterSizes", PreferenceValueType::Dictionary, {} },
         { "ImageListColumnWidths", PreferenceValueType::Array, {} },
+        { "SkipUnchanged", PreferenceValueType::CheckBox, 0 },
+        { "NeverLarger", PreferenceValueType::CheckBox, 0 },
+        { "MaxFileSize", PreferenceValueType::String, {} },
+        { "ShrinkToFit", PreferenceValueType::CheckBox, 0 },
     };
     ASSERT_EQ(std::size(expected), kGeneralPreferenceKeys.size());
     for (size_t i = 0; i < kGeneralPreferenceKeys.size(); ++i) {
@@ -165,6 +170,10 @@ TEST_F(GeneralPreferencesFile, EveryKeyRoundTripsThroughTheFile)
     options.preserveModificationDate = false;
     options.useAsDestinationFolder = false;
     options.doNotShowAlert = true;
+    options.skipUnchanged = true;
+    options.neverLarger = true;
+    options.maxFileSize = QStringLiteral("1.5MB");
+    options.shrinkToFit = true;
 
     // Binary data with a NUL and a byte that is not UTF-8.
     const QByteArray bookmark = QByteArray("\x00\x01\xff", 3) + "bookmark";
@@ -535,3 +544,63 @@ TEST_F(GeneralPreferencesFile, MetadataPrivacyKeyKeepsOldFilesMeaning)
         EXPECT_TRUE(ReadGeneralOptions(load()) == options);
     }
 }
+namespace {
+
+// The largest file size: only a size that can be read is taken, from the file or the field;
+// the shrink box goes with a limit; the request receives all four options.
+TEST(GeneralPreferencesModel, FileSizeOptions)
+{
+    struct Case {
+        const char* name;
+        QVariant stored;
+        QString text;
+        uint64_t bytes;
+    };
+    const Case cases[] = {
+        { "none", QVariant(), QString(), 0 },
+        { "KiB", QStringLiteral("500k"), QStringLiteral("500k"), 512'000 },
+        { "kB, with spaces", QStringLiteral(" 500 kB "), QStringLiteral("500 kB"), 500'000 },
+        { "a number stored by hand", qlonglong(200000), QStringLiteral("200000"), 200'000 },
+        { "junk", QStringLiteral("big"), QString(), 0 },
+        { "zero", QStringLiteral("0"), QString(), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap dictionary;
+        if (c.stored.isValid())
+            dictionary.insert(preferenceKeyName(kMaxFileSizeKey), c.stored);
+        dictionary.insert(preferenceKeyName(kShrinkToFitKey), qlonglong(1));
+        dictionary.insert(preferenceKeyName(kSkipUnchangedKey), qlonglong(1));
+        RecordingAlertHost host;
+        WindowSettings settings(host);
+        settings.applyStoredPreferences(dictionary);
+        EXPECT_EQ(settings.general.maxFileSizeText, c.text);
+        EXPECT_EQ(settings.general.shrinkToFitCheckButton.enabled, c.bytes > 0);
+        const ConversionControlsSnapshot controls = settings.conversionControls();
+        EXPECT_EQ(controls.maxFileBytes, c.bytes);
+        EXPECT_TRUE(controls.copyUnchanged);
+        EXPECT_FALSE(controls.neverLarger);
+        // The capture hands them to the request.
+        ConversionControlsSnapshot valid = controls;
+        valid.currentScaleOption = kScaleFitRectangle;
+        valid.widthValue = valid.heightValue = 100.0;
+        ImageConversion request;
+        SilentOptionsHost silent;
+        ASSERT_TRUE(IsConversionOptionsValid(&request, valid, silent));
+        EXPECT_EQ(request.options.maxFileBytes, c.bytes);
+        EXPECT_EQ(request.options.shrinkToFitFileBytes, c.bytes > 0);
+        EXPECT_TRUE(request.options.copyUnchanged);
+    }
+
+    RecordingAlertHost host;
+    GeneralPreferences general(host);
+    EXPECT_TRUE(general.setMaxFileSizeText(QStringLiteral("2M")));
+    EXPECT_EQ(general.maxFileBytes(), 2u << 20);
+    EXPECT_FALSE(general.setMaxFileSizeText(QStringLiteral("2 parsecs")));
+    EXPECT_EQ(general.maxFileSizeText, QStringLiteral("2M"));
+    EXPECT_TRUE(general.setMaxFileSizeText(QString()));
+    EXPECT_EQ(general.maxFileBytes(), 0u);
+    EXPECT_FALSE(general.shrinkToFitCheckButton.enabled);
+}
+
+} // namespace

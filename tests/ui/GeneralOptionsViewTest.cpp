@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,7 +72,11 @@ private Q_SLOTS:
         QCOMPARE(m_view->findChild<QCheckBox*>("overwriteExistingCheckButton"),
             m_view->overwriteExistingCheckBox());
         // The window owns the completion alert's box.
-        QCOMPARE(m_view->findChildren<QCheckBox*>().size(), 5);
+        QCOMPARE(m_view->findChildren<QCheckBox*>().size(), 8);
+        QVERIFY(!m_view->skipUnchangedCheckBox()->isChecked());
+        QVERIFY(!m_view->neverLargerCheckBox()->isChecked());
+        QVERIFY(m_view->maxFileSizeField()->text().isEmpty());
+        QVERIFY(!m_view->shrinkToFitCheckBox()->isEnabled());
         QVERIFY(m_view->preserveCreatedDateCheckBox()->toolTip().contains("Linux"));
     }
 
@@ -141,6 +146,35 @@ private Q_SLOTS:
             GeneralOptionsView view(restored);
             QCOMPARE(view.metadataComboBox()->currentIndex(), step.index);
         }
+    // The file size options reach the model; a size applies as it is typed, text that is not a
+    // size is put back when the field is left, and the shrink box goes with a size.
+    void fileSizeOptionsReachTheModel()
+    {
+        QSignalSpy changed(m_view.get(), &GeneralOptionsView::changed);
+        QTest::mouseClick(m_view->skipUnchangedCheckBox(), Qt::LeftButton);
+        QTest::mouseClick(m_view->neverLargerCheckBox(), Qt::LeftButton);
+        QVERIFY(m_general->options(true).skipUnchanged);
+        QVERIFY(m_general->options(true).neverLarger);
+
+        QLineEdit* field = m_view->maxFileSizeField();
+        field->setFocus();
+        QTest::keyClicks(field, "500k");
+        QCOMPARE(m_general->maxFileBytes(), uint64_t(512'000));
+        QVERIFY(m_view->shrinkToFitCheckBox()->isEnabled());
+        QTest::mouseClick(m_view->shrinkToFitCheckBox(), Qt::LeftButton);
+        QVERIFY(m_general->shrinkToFitCheckButton.checked);
+
+        field->setFocus();
+        QTest::keyClicks(field, "x");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("500k"));
+        QCOMPARE(m_general->maxFileBytes(), uint64_t(512'000));
+
+        field->clear();
+        QTest::keyClicks(field, " ");
+        QCOMPARE(m_general->maxFileBytes(), uint64_t(0));
+        QVERIFY(!m_view->shrinkToFitCheckBox()->isEnabled());
+        QVERIFY(changed.size() >= 5);
     }
 
     void replacingFilesAsksFirst_data()
