@@ -188,7 +188,8 @@ TEST(MaxFileSize, ChoosesTheHighestQualityThatFits)
         { "JPEG photo, 2 MiB: the user's quality fits", kPhoto, kImageTypeJPEG, "b.jpg", 2u << 20 },
         { "WebP photo", "color/icc/webp-adobe-rgb.webp", kImageTypeWebP, "c.webp", 40'000 },
         { "JPEG photo into WebP", kPhoto, kImageTypeWebP, "d.webp", 30'000 },
-        // AVIF and JPEG XL rows go here once those output types exist.
+        { "JPEG photo into AVIF", kPhoto, kImageTypeAVIF, "e.avif", 20'000 },
+        { "JPEG photo into JPEG XL", kPhoto, kImageTypeJPEGXL, "f.jxl", 30'000 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

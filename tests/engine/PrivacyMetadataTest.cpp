@@ -196,8 +196,6 @@ struct Format {
     bool planar; // JPEG only: the planar route where it applies
     bool iptc; // the format carries IPTC records
 };
-// AVIF and JPEG XL join this table once their writers exist: { "avif", kImageTypeAVIF, false,
-// false }, { "jxl", kImageTypeJPEGXL, false, false }.
 constexpr Format kFormats[] = {
     { "jpg", kImageTypeJPEG, true, true },
     { "jpg", kImageTypeJPEG, false, true },
@@ -207,6 +205,8 @@ constexpr Format kFormats[] = {
     // tag as they are, where readers do not look for them.
     { "tif", kImageTypeTIFF, false, false },
     { "psd", kImageTypePhotoshop, false, true },
+    { "avif", kImageTypeAVIF, false, false },
+    { "jxl", kImageTypeJPEGXL, false, false },
 };
 
 enum class Mode { KeepAll, RemovePersonal, RemoveAll };

@@ -544,6 +544,7 @@ TEST_F(GeneralPreferencesFile, MetadataPrivacyKeyKeepsOldFilesMeaning)
         EXPECT_TRUE(ReadGeneralOptions(load()) == options);
     }
 }
+
 namespace {
 
 // The largest file size: only a size that can be read is taken, from the file or the field;

@@ -146,6 +146,8 @@ private Q_SLOTS:
             GeneralOptionsView view(restored);
             QCOMPARE(view.metadataComboBox()->currentIndex(), step.index);
         }
+    }
+
     // The file size options reach the model; a size applies as it is typed, text that is not a
     // size is put back when the field is left, and the shrink box goes with a size.
     void fileSizeOptionsReachTheModel()
