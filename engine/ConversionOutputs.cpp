@@ -12,9 +12,11 @@ std::atomic<uint64_t> g_sourceRenders { 0 };
 bool CanDeriveFromKeptPicture(const TargetSize& target, int keptWidth, int keptHeight)
 {
     const CanvasGeometry& g = target.geometry;
+    // Within half an output pixel: the kept picture's own size was rounded (6000 × 4000 into 2048
+    // is 2048 × 1365, and its half 1024 × 683 still counts).
     return target.resample && keptWidth > 0 && keptHeight > 0
-        && g.width * kMinDerivingReduction <= keptWidth
-        && g.height * kMinDerivingReduction <= keptHeight;
+        && (g.width - 0.5) * kMinDerivingReduction <= keptWidth
+        && (g.height - 0.5) * kMinDerivingReduction <= keptHeight;
 }
 
 bool CanKeepAsPicture(

@@ -20,10 +20,14 @@
 // The largest kept picture, in bytes of pixels.
 inline constexpr uint64_t kMaxKeptScaledBytes = 256ull << 20;
 
-// How many times larger than an output, in each dimension, the kept picture must be for the
-// output to be resampled from it. A second Lanczos resampling after a reduction of at least two
-// differs from a resize of the source by a fraction of a level (PSNR above 45 dB on photos, see
-// bench/README.md); nearer to one, the two resamplings soften the picture visibly.
+// How many times larger than an output, in each dimension (to within half an output pixel), the
+// kept picture must be for the output to be resampled from it. Measured against the separate
+// conversion's pixels (bench/README.md, "Several sizes"): a 5000 × 4000 RGBA PNG kept at 2048
+// gives 55 dB PSNR for outputs reduced 1.25 to 3 times from it and 53 dB at 6.4 times; a 24 MP
+// JPEG gives the same file at 1024 and 39 dB at 320 after JPEG encoding, where the planar route
+// against the normal route gives 42 dB. Two leaves a margin for photos with finer detail than
+// these: below it the second resampling would soften what the first kept, and a decoder that
+// shrinks while loading gains little over the kept picture anyway.
 inline constexpr double kMinDerivingReduction = 2.0;
 
 // Whether an output of `target` can be resampled from a kept picture of `keptWidth` ×

@@ -172,6 +172,7 @@ TEST(SeveralOutputsRenders, OnlyOutputsTooCloseToALargerOneRenderFromTheSourceAg
     } cases[] = {
         { "halves and less: one render", { 1000, 500, 160 }, true, 1 },
         { "order of the list does not matter", { 160, 1000, 500 }, true, 1 },
+        { "half of a rounded size (1100 × 733, 550 × 367)", { 1100, 550 }, true, 1 },
         { "too close to the largest: rendered again", { 1000, 700, 160 }, true, 2 },
         { "no resampling: rendered as it is", { 1200, 1200 }, false, 2 },
         { "one output", { 320 }, true, 1 },
