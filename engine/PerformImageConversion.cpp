@@ -303,8 +303,11 @@ bool PerformImageConversions(const ImageConversion& shared, std::vector<Conversi
     } catch (const std::exception& error) {
         return failAll(error.what());
     }
-    const int sourceWidth = context.sourceRepresentation->pixelsWide;
-    const int sourceHeight = context.sourceRepresentation->pixelsHigh;
+    // Upright; without a representation no output can be sized (each fails in its size stage).
+    const int sourceWidth
+        = context.sourceRepresentation ? context.sourceRepresentation->pixelsWide : 0;
+    const int sourceHeight
+        = context.sourceRepresentation ? context.sourceRepresentation->pixelsHigh : 0;
 
     // The outputs from the largest to the smallest, so that each can be resampled from the
     // picture of a larger one; sizes that fail come last and fail in their turn.
@@ -334,6 +337,8 @@ bool PerformImageConversions(const ImageConversion& shared, std::vector<Conversi
         const ImageConversion request = outputRequest(shared, output);
         takeOverSettings(context, request);
         try {
+            if (request.destinationURL.empty())
+                throw std::runtime_error("no destination file");
             // 2. Size.
             TargetSize target;
             if (!ComputeTargetSize(context, request.resize, target))

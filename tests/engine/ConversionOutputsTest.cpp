@@ -211,6 +211,7 @@ TEST(SeveralOutputsFailures, AnOutputFailsAloneAndAnUnreadableSourceFailsThemAll
         output(fitRequest(500, 500).resize, folder / "medium.png"),
         output(zero, folder / "zero.png"),
         output(fitRequest(160, 160).resize, folder / "small.png"),
+        output(fitRequest(320, 320).resize, ""),
     };
     EXPECT_FALSE(PerformImageConversions(shared, outputs));
     EXPECT_FALSE(outputs[0].written);
@@ -218,6 +219,7 @@ TEST(SeveralOutputsFailures, AnOutputFailsAloneAndAnUnreadableSourceFailsThemAll
     EXPECT_FALSE(outputs[2].written);
     EXPECT_FALSE(outputs[2].reason.empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "zero.png"));
+    EXPECT_EQ(outputs[4].reason, "no destination file");
     for (size_t i : { 1, 3 }) {
         EXPECT_TRUE(outputs[i].written) << outputs[i].reason;
         EXPECT_TRUE(outputs[i].reason.empty());
