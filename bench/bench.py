@@ -752,6 +752,118 @@ def routes_markdown(cells, runs, versions):
     return "\n".join(lines)
 
 
+# ---------------------------------------------------------------- several sizes
+
+SIZES = [2048, 1024, 320]
+# The inputs of the several-sizes comparison: the 24 MP 4:2:0 camera JPEGs and the 20 MP RGBA
+# PNGs of the jpeg420 and png suites.
+SIZES_CASES = [
+    {"kind": "420-24", "label": "4:2:0 JPEG 6000x4000", "ext": "jpg", "long": 6000, "out": "jpg", "quality": 80},
+    {"kind": "png", "label": "RGBA PNG 5000x4000", "ext": "png", "long": 5000, "out": "png"},
+]
+SIZES_ONE = "ours, one pass (engine)"
+SIZES_SEPARATE = "ours, 3 passes (engine)"
+SIZES_CLI_ONE = "kestrane-resize, 1 run of 3 sizes"
+SIZES_CLI_THREE = "kestrane-resize x3"
+SIZES_VT = "vipsthumbnail x3"
+
+
+def timed_sequence(cmds, env=None):
+    """Runs the commands one after another; the sums of wall and CPU time, the largest memory."""
+    total = {"ok": True, "rc": 0, "wall": 0.0, "rss_kb": 0, "cpu": 0.0, "err": ""}
+    for cmd in cmds:
+        res = timed([cmd], env)
+        total["wall"] += res["wall"]
+        total["cpu"] += res["cpu"]
+        total["rss_kb"] = max(total["rss_kb"], res["rss_kb"])
+        if not res["ok"]:
+            total.update(ok=False, rc=res["rc"], err=res["err"])
+            break
+    return total
+
+
+def sizes_commands(row, case, files, outdir, bins, cli_args):
+    """The command lines of one row, run one after another, each writing outdir/<size>/."""
+    sizes = ",".join(str(s) for s in SIZES)
+    quality = case.get("quality") or 80
+    if row == SIZES_ONE:
+        return [[bins[LOOP], "--sizes", sizes, quality, outdir, *files]]
+    if row == SIZES_SEPARATE:
+        return [[bins[LOOP], "--sizes", sizes, "--separate", quality, outdir, *files]]
+    if row == SIZES_CLI_ONE:
+        per_size = [a.format(px=s, out=outdir) for s in SIZES for a in cli_args.split()]
+        cmd = [bins[OURS], "--scale", "fit"] + (["--quality", case["quality"]] if case.get("quality") else [])
+        return [cmd + per_size + ["-o", outdir, *files]]
+    tool = OURS if row == SIZES_CLI_THREE else VT
+    cmds = []
+    for s in SIZES:
+        (outdir / str(s)).mkdir(parents=True, exist_ok=True)
+        cmds += tool_commands(tool, {**case, **job_fit(s)}, files, outdir / str(s), bins)
+    return cmds
+
+
+def sizes_bench(count, runs, bins, wait, cli_args):
+    """Three sizes of each file: one pass over the source against three, ours and vipsthumbnail."""
+    rows = [SIZES_ONE, SIZES_SEPARATE, SIZES_CLI_THREE, SIZES_VT] + ([SIZES_CLI_ONE] if cli_args else [])
+    cells = []
+    for case in SIZES_CASES:
+        files = ensure_data(case, count)
+        for f in files:
+            with open(f, "rb") as fh:
+                while fh.read(1 << 24):
+                    pass
+        cell = {"label": case["label"], "files": len(files), "rows": {}}
+        for row in rows:
+            if row in (SIZES_CLI_ONE, SIZES_CLI_THREE) and bins.get(OURS) is None:
+                continue
+            if row in (SIZES_ONE, SIZES_SEPARATE) and bins.get(LOOP) is None:
+                continue
+            outdir = OUT / "work" / "sizes" / case["kind"] / row.split(",")[0].replace(" ", "-")
+            wait_quiet(wait)
+            fresh(outdir)
+            timed_sequence(sizes_commands(row, case, files[:1], outdir, bins, cli_args))  # warm up
+            best = None
+            for _ in range(runs):
+                fresh(outdir)
+                res = timed_sequence(sizes_commands(row, case, files, outdir, bins, cli_args))
+                if not res["ok"]:
+                    log(f"[sizes/{case['kind']}] {row}: exit {res['rc']}: {first_error(res)}")
+                    best = None
+                    break
+                if best is None or res["cpu"] < best["cpu"]:
+                    best = res
+            written = sum(1 for p in outdir.rglob("*") if p.is_file())
+            cell["rows"][row] = None if best is None else {
+                "cpu": best["cpu"], "wall": best["wall"], "rss_kb": best["rss_kb"], "written": written}
+            if best:
+                log(f"[sizes/{case['kind']}] {row}: CPU {best['cpu']:.2f} s, wall {best['wall']:.2f} s, "
+                    f"{best['rss_kb'] / 1024:.0f} MiB, {written} files")
+        cells.append(cell)
+    return cells
+
+
+def sizes_markdown(cells, runs, versions):
+    lines = [
+        "| Input | Files | Way | CPU s | Wall s | Peak MiB | CPU: this / one pass | Wall: this / one pass |",
+        "| --- | ---: | --- | ---: | ---: | ---: | ---: | ---: |",
+    ]
+    for c in cells:
+        base = c["rows"].get(SIZES_ONE)
+        for row, r in c["rows"].items():
+            if r is None:
+                lines.append(f"| {c['label']} | {c['files']} | {row} | failed | | | | |")
+                continue
+            lines.append(
+                f"| {c['label']} | {c['files']} | {row} | {r['cpu']:.2f} | {r['wall']:.2f} | {r['rss_kb'] / 1024:.0f}"
+                f" | {fmt(ratio(r['cpu'], base and base['cpu']), '.2f', 'x')}"
+                f" | {fmt(ratio(r['wall'], base and base['wall']), '.2f', 'x')} |")
+    lines.append("")
+    lines.append(
+        f"Sizes {', '.join(str(s) for s in SIZES)} px (fit) of each file; best of {runs} runs by CPU (user + system of "
+        f"the commands and their workers, summed over the runs of a row). {versions['ours']}; {versions['vips']}.")
+    return "\n".join(lines)
+
+
 # ---------------------------------------------------------------- main
 
 
@@ -769,6 +881,11 @@ def main():
     ap.add_argument("--report", action="store_true", help="only print the tables from bench/out/results-*.json")
     ap.add_argument("--generate-only", action="store_true", help="only make the input images")
     ap.add_argument("--routes", action="store_true", help="our planar JPEG route against the RGB route (bench/out/routes.md)")
+    ap.add_argument("--sizes", action="store_true",
+                    help="three sizes of each file in one pass against three passes (bench/out/sizes.md)")
+    ap.add_argument("--sizes-cli", default="", metavar="ARGS",
+                    help="with --sizes: also time one kestrane-resize run with three sizes, given by these "
+                         "arguments once per size, {px} standing for the size and {out} for the output folder")
     args = ap.parse_args()
     suites = ALL if args.suite == "all" else [s.strip() for s in args.suite.split(",") if s.strip()]
     for s in suites:
@@ -777,7 +894,7 @@ def main():
     counts = {}
     for item in args.count:
         name, _, value = item.partition("=")
-        if name not in SUITES and name != "routes" or not value.isdigit():
+        if name not in SUITES and name not in ("routes", "sizes") or not value.isdigit():
             ap.error(f"--count takes SUITE=N, not {item}")
         counts[name] = int(value)
     for n in [args.files, *counts.values()]:
@@ -844,6 +961,16 @@ def main():
         (OUT / "results-routes.json").write_text(json.dumps({"versions": versions, "cells": cells}, indent=1))
         print(md)
         log(f"\nbench: done in {time.time() - started:.0f} s; table in bench/out/routes.md")
+        return 0
+    if args.sizes:
+        count = counts.get("sizes") or args.files or (1 if args.quick else 4)
+        runs = args.runs or (1 if args.quick else 2)
+        cells = sizes_bench(count, runs, bins, args.wait_idle, args.sizes_cli)
+        md = sizes_markdown(cells, runs, versions)
+        (OUT / "sizes.md").write_text(md + "\n")
+        (OUT / "results-sizes.json").write_text(json.dumps({"versions": versions, "cells": cells}, indent=1))
+        print(md)
+        log(f"\nbench: done in {time.time() - started:.0f} s; table in bench/out/sizes.md")
         return 0
     results = []
     for s in suites:

@@ -193,8 +193,12 @@ bool PerformImageConversion(ImageConversion* request, std::string* reason = null
 // Converts one source into several outputs. `shared` names the source and holds what the outputs
 // share (`fileAttributes`, `fillDestination`, `maxSourcePixels`); its options, resize settings,
 // destination and outcome are not used, and `returnImage` is not supported. Each output is
-// written or fails on its own, as PerformImageConversion would write or fail it. Returns true
-// when every output was written. Never throws.
+// written or fails on its own, as PerformImageConversion would write or fail it (to within
+// resampling differences too small to see); a source that cannot be read fails them all with its
+// reason. The source is loaded once; the largest output rendered by the normal route is kept in
+// memory (one image at that output's size, at most 256 MB) and the outputs at most half its size
+// are resampled from it (ConversionOutputs.h). Returns true when every output was written. Never
+// throws.
 bool PerformImageConversions(const ImageConversion& shared, std::vector<ConversionOutput>& outputs);
 
 // Starts the imaging library once per process (safe to call repeatedly, from any thread).

@@ -164,11 +164,27 @@ bool RenderImage(ImageConversionContext& context, const TargetSize& target, vips
         return true;
     }
 
-    const CanvasGeometry& geometry = target.geometry;
+    vips::VImage scaled;
+    if (!RenderScaledImage(context, target.geometry, scaled))
+        return false;
+    try {
+        // 4. Place it on the canvas (crops and centring).
+        out = placeOnCanvas(scaled, target.geometry);
+        return true;
+    } catch (const vips::VError& error) {
+        context.error = VipsErrorText(error);
+        return false;
+    }
+}
+
+bool RenderScaledImage(
+    ImageConversionContext& context, const CanvasGeometry& geometry, vips::VImage& out)
+{
     const SourceRepresentation& source = *context.sourceRepresentation;
     const double reduction
         = std::min(source.pixelsWide / geometry.width, source.pixelsHigh / geometry.height);
 
+    vips::VImage image;
     try {
         // 1. Decode, shrinking while decoding where the reduction is large.
         if (!DecodeSourcePixels(context, reduction, true, image))
@@ -190,14 +206,17 @@ bool RenderImage(ImageConversionContext& context, const TargetSize& target, vips
             image, swap ? scaledHeight : scaledWidth, swap ? scaledWidth : scaledHeight);
         if (context.orientation != 1)
             image = ApplyOrientation(image.copy_memory(), context.orientation);
-
-        // 4. Place it on the canvas (crops and centring).
-        out = placeOnCanvas(image, geometry);
+        out = image;
         return true;
     } catch (const vips::VError& error) {
         context.error = VipsErrorText(error);
         return false;
     }
+}
+
+vips::VImage PlaceOnCanvas(const vips::VImage& image, const CanvasGeometry& geometry)
+{
+    return placeOnCanvas(image, geometry);
 }
 
 vips::VImage SharpenRenderedImage(const vips::VImage& image)

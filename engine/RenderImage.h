@@ -18,6 +18,15 @@ struct ImageConversionContext;
 // released. False when the source cannot be decoded; `context.error` says why.
 bool RenderImage(ImageConversionContext& context, const TargetSize& target, vips::VImage& out);
 
+// The render stage in two steps, for a conversion that keeps the scaled picture to derive smaller
+// outputs from (PerformImageConversions). RenderScaledImage is RenderImage with resampling
+// without the canvas: the whole source decoded, resampled to the drawing rectangle's size
+// (`geometry.width` × `geometry.height`) and upright; a pipeline like RenderImage's `out`.
+// PlaceOnCanvas places such an image on the canvas of `geometry`; it throws vips::VError.
+bool RenderScaledImage(
+    ImageConversionContext& context, const CanvasGeometry& geometry, vips::VImage& out);
+vips::VImage PlaceOnCanvas(const vips::VImage& image, const CanvasGeometry& geometry);
+
 // The sharpen stage, for resampled images: SharpenLuminance, or the image unchanged when
 // libvips cannot sharpen it (sharpening is a finish, not the conversion). Never throws
 // vips::VError.
