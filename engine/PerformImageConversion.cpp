@@ -25,6 +25,10 @@
 
 namespace {
 
+// A source copied unchanged is held in memory whole, as an encoded output is; a larger one is
+// encoded instead, which holds only the output.
+constexpr uint64_t kMaxCopiedSourceBytes = uint64_t(1) << 30;
+
 // libvips reports recoverable decoder trouble as warnings on stderr. The engine shows nothing:
 // what matters reaches the caller as the failure reason.
 void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) { }
