@@ -321,7 +321,14 @@ RunReport BatchController::run(const std::vector<ImageListEntry>& entries,
     WindowRunHost host(
         m_window, m_mainThread, *m_window.exportProgressSheet(), m_cancel, std::move(completed));
     const size_t jobs = std::max(1u, std::thread::hardware_concurrency());
-    return ConvertImage(entries, folder, host, converter(), jobs);
+    // Several ticked presets: each source decoded once for all of them.
+    std::vector<SizeVariant> variants;
+    m_mainThread.call([&] { variants = m_window.sizeVariantsForRun(); });
+    if (variants.empty())
+        return ConvertImage(entries, folder, host, converter(), jobs);
+    const FileSetConverter convertSet
+        = m_window.makeConverter ? FileSetConverter(ConvertSetInProcess) : pool().setConverter();
+    return ConvertImage(entries, folder, host, variants, converter(), convertSet, jobs);
 }
 
 void BatchController::convert(std::vector<ImageListEntry> entries, std::filesystem::path folder)
