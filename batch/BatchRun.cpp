@@ -64,22 +64,38 @@ struct RunNaming {
     bool overwrite = false;
 };
 
-// One file of a run: decided in run order, converted possibly on another thread.
-struct FileJob {
-    std::filesystem::path source;
+// The outputs every source of a run gets: one, the run's own, without variants.
+struct OutputSlot {
+    std::string name;
+    ImageConversionOptions options;
+    ImageResizeOptions resize;
+    std::filesystem::path subfolder;
+    std::string suffix;
+};
+
+// One output of one file of a run.
+struct OutputJob {
     std::filesystem::path destination; // as decided
     std::filesystem::path written; // where the output went, when it was written
+    std::filesystem::path temporary; // the run's own, while the output converts
     // The name the output is numbered from when its name is taken ("b" of "b 1.e", and "e").
     std::string baseName;
     std::string extension;
-    // Resolved paths, to find files of the run that read or write the same file.
-    std::filesystem::path sourceKey;
-    std::filesystem::path destinationKey;
-    std::optional<FileAttributes> attributes;
+    std::filesystem::path destinationKey; // resolved
     bool ok = false;
     std::string reason;
     ConversionOutcome outcome;
     std::optional<TrashEntry> replaced; // the file the output replaced, now in the Trash
+};
+
+// One file of a run: decided in run order, converted possibly on another thread. Its outputs
+// are in the order of the run's slots.
+struct FileJob {
+    std::filesystem::path source;
+    // Resolved, to find files of the run that read or write the same file.
+    std::filesystem::path sourceKey;
+    std::optional<FileAttributes> attributes;
+    std::vector<OutputJob> outputs;
 };
 
 // The run's journal, shared by the files' threads.
@@ -99,28 +115,48 @@ std::filesystem::path resolved(const std::filesystem::path& path)
 // Whether `later` must wait for `earlier`: one writes what the other reads or writes.
 bool conflicts(const FileJob& later, const FileJob& earlier)
 {
-    return later.destinationKey == earlier.destinationKey
-        || later.destinationKey == earlier.sourceKey || later.sourceKey == earlier.destinationKey;
+    for (const OutputJob& output : later.outputs) {
+        if (output.destinationKey == earlier.sourceKey)
+            return true;
+        for (const OutputJob& earlierOutput : earlier.outputs) {
+            if (output.destinationKey == earlierOutput.destinationKey)
+                return true;
+        }
+    }
+    return std::any_of(earlier.outputs.begin(), earlier.outputs.end(),
+        [&](const OutputJob& output) { return output.destinationKey == later.sourceKey; });
 }
 
 FileJob prepare(const ImageListEntry& entry, const std::filesystem::path& folder, int64_t number,
-    RunNaming& naming, const ImageConversion& request, RunHost& host)
+    RunNaming& naming, const std::vector<OutputSlot>& slots, RunHost& host)
 {
     FileJob job;
     job.source = entry.imageURL;
-    {
-        std::lock_guard lock(naming.mutex);
-        job.destination = GetDestinationFileURL(job.source, folder, naming.nameTemplate,
-            naming.usesSourceName, number, naming.numberPosition, request.options.outputType,
-            naming.overwrite, &naming.reserved);
-    }
-    job.extension = OutputExtension(job.source, request.options.outputType);
-    job.baseName = ApplyRenameTemplate(naming.nameTemplate, naming.usesSourceName,
-        naming.numberPosition, number, job.source.stem().string());
     job.sourceKey = resolved(job.source);
-    job.destinationKey = resolved(job.destination);
     job.attributes = GetFileAttributes(
         job.source, host.preserveCreationDate(), host.preserveModificationDate());
+    for (const OutputSlot& slot : slots) {
+        OutputJob output;
+        std::filesystem::path outputFolder = folder;
+        if (!slot.subfolder.empty()) {
+            // A folder that cannot be made fails this output alone, when its file is made.
+            outputFolder /= slot.subfolder;
+            std::error_code ec;
+            std::filesystem::create_directories(outputFolder, ec);
+        }
+        {
+            std::lock_guard lock(naming.mutex);
+            output.destination = GetDestinationFileURL(job.source, outputFolder,
+                naming.nameTemplate, naming.usesSourceName, number, naming.numberPosition,
+                slot.options.outputType, naming.overwrite, &naming.reserved, slot.suffix);
+        }
+        output.extension = OutputExtension(job.source, slot.options.outputType);
+        output.baseName = ApplyRenameTemplate(naming.nameTemplate, naming.usesSourceName,
+                              naming.numberPosition, number, job.source.stem().string())
+            + slot.suffix;
+        output.destinationKey = resolved(output.destination);
+        job.outputs.push_back(std::move(output));
+    }
     return job;
 }
 
@@ -162,59 +198,112 @@ bool replaceKeepingOld(const std::filesystem::path& temporary,
     return true;
 }
 
-// Converts into a temporary file of the run's own, then moves it into place: over an existing
-// file only when overwriting, otherwise at a free name. Whatever fails, the temporary file is
-// removed, and only it. A file written is recorded in the journal, when the run keeps one.
-void execute(FileJob& job, RunNaming& naming, const ImageConversion& request,
-    const FileConverter& convert, RunRecord& record)
+// Moves a converted output into place: over an existing file only when overwriting (the file
+// replaced goes to the Trash), otherwise at a free name.
+void moveIntoPlace(OutputJob& output, RunNaming& naming)
 {
-    std::filesystem::path temporary;
-    if (!CreateTemporaryFile(job.destination.parent_path(), temporary, &job.reason,
-            job.destination.extension().string()))
+    if (naming.overwrite) {
+        output.ok = replaceKeepingOld(
+            output.temporary, output.destination, output.replaced, &output.reason);
+        output.written = output.destination;
         return;
-    ImageConversion fileRequest = request;
-    fileRequest.outcome = &job.outcome;
-    job.ok = convert(job.source, temporary, fileRequest,
-        job.attributes ? &*job.attributes : nullptr, &job.reason);
-    JournalRecord line;
-    if (job.ok && record.journal.isOpen() && !HashFile(temporary, line.size, line.sha256)) {
-        job.ok = false;
-        job.reason = "cannot read the output back: " + temporary.string();
     }
-    if (job.ok) {
-        job.reason.clear();
-        if (naming.overwrite) {
-            job.ok = replaceKeepingOld(temporary, job.destination, job.replaced, &job.reason);
-            job.written = job.destination;
-        } else {
-            const std::filesystem::path folder = job.destination.parent_path();
-            auto nextFreeName = [&] {
-                std::lock_guard lock(naming.mutex);
-                const std::filesystem::path next = GetUniqueURLInDirectory(
-                    folder, job.baseName, job.extension, &naming.reserved);
-                naming.reserved.insert(next);
-                return next;
-            };
-            job.ok = MoveTemporaryFileToFreeName(
-                temporary, job.destination, nextFreeName, job.written, &job.reason);
+    const std::filesystem::path folder = output.destination.parent_path();
+    auto nextFreeName = [&] {
+        std::lock_guard lock(naming.mutex);
+        const std::filesystem::path next
+            = GetUniqueURLInDirectory(folder, output.baseName, output.extension, &naming.reserved);
+        naming.reserved.insert(next);
+        return next;
+    };
+    output.ok = MoveTemporaryFileToFreeName(
+        output.temporary, output.destination, nextFreeName, output.written, &output.reason);
+}
+
+// Converts each output into a temporary file of the run's own, all in one call of the
+// converter, then moves each into place on its own. Whatever fails, the output's temporary file
+// is removed, and only it; an output whose file cannot be made fails alone. Each output written
+// is recorded in the journal, when the run keeps one.
+void execute(FileJob& job, RunNaming& naming, const ImageConversion& request,
+    const std::vector<OutputSlot>& slots, const FileConverter& convert,
+    const FileSetConverter& convertSet, RunRecord& record)
+{
+    bool anyMade = false;
+    for (OutputJob& output : job.outputs) {
+        anyMade |= CreateTemporaryFile(output.destination.parent_path(), output.temporary,
+            &output.reason, output.destination.extension().string());
+    }
+    const FileAttributes* attributes = job.attributes ? &*job.attributes : nullptr;
+    if (anyMade && slots.size() == 1 && convert) {
+        OutputJob& output = job.outputs.front();
+        ImageConversion fileRequest = request;
+        fileRequest.options = slots.front().options;
+        fileRequest.resize = slots.front().resize;
+        fileRequest.outcome = &output.outcome;
+        output.ok = convert(job.source, output.temporary, fileRequest, attributes, &output.reason);
+    } else if (anyMade) {
+        std::vector<ConversionOutput> set;
+        std::vector<size_t> made;
+        for (size_t k = 0; k < job.outputs.size(); ++k) {
+            if (job.outputs[k].temporary.empty())
+                continue;
+            made.push_back(k);
+            ConversionOutput output;
+            output.options = slots[k].options;
+            output.resize = slots[k].resize;
+            output.destinationURL = job.outputs[k].temporary;
+            set.push_back(std::move(output));
+        }
+        ImageConversion shared = request;
+        shared.fileAttributes = attributes;
+        convertSet(job.source, shared, set);
+        for (size_t m = 0; m < made.size(); ++m) {
+            OutputJob& output = job.outputs[made[m]];
+            output.ok = set[m].written;
+            output.reason = set[m].reason;
+            output.outcome = set[m].outcome;
         }
     }
-    if (job.ok && record.journal.isOpen()) {
-        line.source = job.source;
-        line.output = job.written;
-        line.replaced = job.replaced;
-        std::string reason;
-        if (!record.journal.append(line, &reason)) {
-            std::lock_guard lock(record.mutex);
-            record.error = reason;
+    for (OutputJob& output : job.outputs) {
+        JournalRecord line;
+        if (output.ok && record.journal.isOpen()
+            && !HashFile(output.temporary, line.size, line.sha256)) {
+            output.ok = false;
+            output.reason = "cannot read the output back: " + output.temporary.string();
+        }
+        if (output.ok) {
+            output.reason.clear();
+            moveIntoPlace(output, naming);
+        }
+        if (output.ok && record.journal.isOpen()) {
+            line.source = job.source;
+            line.output = output.written;
+            line.replaced = output.replaced;
+            std::string reason;
+            if (!record.journal.append(line, &reason)) {
+                std::lock_guard lock(record.mutex);
+                record.error = reason;
+            }
+        }
+        if (!output.ok) {
+            std::error_code ec;
+            if (!output.temporary.empty())
+                std::filesystem::remove(output.temporary, ec);
+            if (output.reason.empty())
+                output.reason = "the conversion failed";
         }
     }
-    if (!job.ok) {
-        std::error_code ec;
-        std::filesystem::remove(temporary, ec);
-        if (job.reason.empty())
-            job.reason = "the conversion failed";
+}
+
+bool isPlainRelativeFolder(const std::filesystem::path& folder)
+{
+    if (folder.is_absolute() || folder.has_root_path())
+        return false;
+    for (const auto& part : folder) {
+        if (part == ".." || part == ".")
+            return false;
     }
+    return true;
 }
 
 // The files converting at once, by their index in the run, and those that have ended on their
@@ -228,20 +317,73 @@ struct InFlight {
 
 } // namespace
 
+std::string CheckSizeVariants(const std::vector<SizeVariant>& variants)
+{
+    std::set<std::pair<std::filesystem::path, std::string>> places;
+    for (const SizeVariant& variant : variants) {
+        const std::string label = "the size \"" + variant.name + "\"";
+        if (!isPlainRelativeFolder(variant.subfolder))
+            return label
+                + " has a sub-folder that is not a plain folder name below the "
+                  "destination: \""
+                + variant.subfolder.string() + "\"";
+        if (variant.suffix.find('/') != std::string::npos
+            || variant.suffix.find('\0') != std::string::npos)
+            return label + " has a name suffix with a \"/\": \"" + variant.suffix + "\"";
+        if (variants.size() < 2)
+            continue;
+        if (variant.subfolder.empty() && variant.suffix.empty())
+            return label
+                + " needs a sub-folder or a name suffix of its own: with several sizes, it would "
+                  "write over the others";
+        const std::filesystem::path folder = variant.subfolder.lexically_normal();
+        const std::filesystem::path key = folder.has_filename() ? folder : folder.parent_path();
+        if (!places.emplace(key, variant.suffix).second)
+            return label + " would write the same files as another size (sub-folder \""
+                + key.string() + "\", suffix \"" + variant.suffix + "\")";
+    }
+    return {};
+}
+
 RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, RunHost& host, const FileConverter& convert,
     size_t jobs)
+{
+    return ConvertImage(snapshot, destination, host, {}, convert, ConvertSetInProcess, jobs);
+}
+
+RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
+    const std::filesystem::path& destination, RunHost& host,
+    const std::vector<SizeVariant>& variants, const FileConverter& convert,
+    const FileSetConverter& convertSet, size_t jobs)
 {
     RunReport report;
     report.entries = static_cast<int64_t>(snapshot.size());
     report.destination = destination;
     if (snapshot.empty())
         return report;
-
-    // 1. Options, once for the whole run.
-    ImageConversion request {};
-    if (!IsConversionOptionsValid(&request, host.conversionControls(), host))
+    report.refusal = CheckSizeVariants(variants);
+    if (!report.refusal.empty())
         return report;
+
+    // 1. Options, once for the whole run, and the size of each variant.
+    ImageConversion request {};
+    const ConversionControlsSnapshot controls = host.conversionControls();
+    if (!IsConversionOptionsValid(&request, controls, host))
+        return report;
+    std::vector<OutputSlot> slots;
+    if (variants.empty())
+        slots.push_back({ {}, request.options, request.resize, {}, {} });
+    for (const SizeVariant& variant : variants) {
+        ImageConversion sized {};
+        if (!IsConversionOptionsValid(&sized, variant.controls, host))
+            return report;
+        OutputSlot slot { variant.name, request.options, sized.resize, variant.subfolder,
+            variant.suffix };
+        if (variant.outputType)
+            slot.options.outputType = *variant.outputType;
+        slots.push_back(std::move(slot));
+    }
     report.started = true;
     // Each file is converted into a temporary file that the run made, and moved into place here.
     request.fillDestination = true;
@@ -322,7 +464,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
             : GetDestinationFolderURL(
                 entry.imageURL, destination, entry.parentFolderName, host.maintainDirectory());
         FileJob job = prepare(
-            entry, folder, naming.startNumber + static_cast<int64_t>(i), naming, request, host);
+            entry, folder, naming.startNumber + static_cast<int64_t>(i), naming, slots, host);
         // An earlier file that writes what this one reads or writes finishes first.
         waitReporting([&] {
             return std::none_of(flight.running.begin(), flight.running.end(),
@@ -336,7 +478,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
         files.push_back(std::move(job));
         FileJob& begun = files.back();
         if (parallel == 1) {
-            execute(begun, naming, request, convert, record);
+            execute(begun, naming, request, slots, convert, convertSet, record);
             reportEnded(i);
             continue;
         }
@@ -345,7 +487,7 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
             flight.running.push_back(i);
         }
         threads[i] = std::async(std::launch::async, [&, i] {
-            execute(files[i], naming, request, convert, record);
+            execute(files[i], naming, request, slots, convert, convertSet, record);
             EngineThreadShutdown();
             {
                 std::lock_guard lock(flight.mutex);
@@ -357,14 +499,21 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     }
     waitReporting([&] { return flight.running.empty(); });
     for (const FileJob& job : files) {
-        if (job.ok) {
-            ++report.written;
-            report.outputs.push_back(job.written);
-            report.outcomes.push_back(job.outcome);
-            if (job.replaced)
-                report.trashed.push_back(*job.replaced);
-        } else {
-            report.failures.push_back(MakeFileFailure(job.source, job.destination, job.reason));
+        for (size_t k = 0; k < job.outputs.size(); ++k) {
+            const OutputJob& output = job.outputs[k];
+            if (output.ok) {
+                ++report.written;
+                report.outputs.push_back(output.written);
+                report.outcomes.push_back(output.outcome);
+                report.outputSources.push_back(job.source);
+                report.outputVariants.push_back(slots[k].name);
+                if (output.replaced)
+                    report.trashed.push_back(*output.replaced);
+            } else {
+                report.failures.push_back(
+                    MakeFileFailure(job.source, output.destination, output.reason));
+                report.failures.back().variant = slots[k].name;
+            }
         }
     }
 

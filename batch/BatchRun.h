@@ -35,6 +35,7 @@ struct FileFailure {
     std::filesystem::path destination;
     std::string reason; // plain (see FailureReason.h)
     std::string details = {}; // the library's own text, when it says more
+    std::string variant = {}; // the output's size variant, in a run of several sizes
 };
 
 // The failure of `source` described by `text` (an engine's, a library's or a worker's words):
@@ -50,6 +51,8 @@ struct RunReport {
     int64_t written = 0; // files actually written
     std::vector<std::filesystem::path> outputs; // in run order
     std::vector<ConversionOutcome> outcomes; // how each of `outputs` came to be
+    std::vector<std::filesystem::path> outputSources; // the source of each of `outputs`
+    std::vector<std::string> outputVariants; // the size variant of each; empty names without
     std::vector<FileFailure> failures; // in run order
     std::vector<std::filesystem::path> notBegun; // sources left when the run was cancelled
     std::string lastFileName; // of the last file begun
@@ -60,7 +63,27 @@ struct RunReport {
     std::string journalError; // why the journal is missing or incomplete
     // The files that outputs replaced, now in the Trash, in the order they were replaced.
     std::vector<TrashEntry> trashed;
+    // Why the run did not start, when its size variants were refused (see CheckSizeVariants).
+    std::string refusal;
 };
+
+// One output of each source, in a run of several sizes: its size (the size fields of `controls`:
+// scale option, unit, width, height, resample, upsample, sharpen and resolution; the run's own
+// settings give the rest), its format, and where it goes: `subfolder` below the folder the
+// source's output would go to (mirrored folders included), `suffix` after the base name.
+struct SizeVariant {
+    std::string name; // e.g. "web" or "2048px", named in reports
+    ConversionControlsSnapshot controls;
+    std::optional<int32_t> outputType; // none: the run's
+    std::filesystem::path subfolder; // relative, one or more plain names; empty: none
+    std::string suffix; // no separator
+};
+
+// Empty when `variants` can be written side by side; otherwise why not, in plain words: a
+// sub-folder that is absolute or climbs out (".."), a suffix with a "/", or, with two or more
+// variants, one without a sub-folder or suffix of its own (two variants with the same
+// sub-folder and suffix would write the same files).
+std::string CheckSizeVariants(const std::vector<SizeVariant>& variants);
 
 class RunHost : public OptionsHost {
 public:
@@ -132,6 +155,17 @@ std::optional<FileAttributes> GetFileAttributes(
 RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, RunHost& host, const FileConverter& convert,
     size_t jobs = 1);
+
+// The same run with one output per source and variant, each source decoded once by
+// `convertSet`. Every output is decided, moved into place, reported and counted on its own
+// (progress still counts sources), under the same rules as above: a file of the run that reads or
+// writes what another output writes waits for it. Variants that CheckSizeVariants refuses start
+// nothing: the report says why in `refusal`. No variants is the run above with `convert`; one
+// variant is that run at the variant's size, place and format.
+RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
+    const std::filesystem::path& destination, RunHost& host,
+    const std::vector<SizeVariant>& variants, const FileConverter& convert,
+    const FileSetConverter& convertSet, size_t jobs = 1);
 
 // The completion message of a run: the string table key and its arguments. One file written:
 // its name; otherwise the number of files written and the plural ending. When files failed, a

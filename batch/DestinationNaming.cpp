@@ -64,11 +64,12 @@ std::string OutputExtension(const std::filesystem::path& source, int32_t outputT
 std::filesystem::path GetDestinationFileURL(const std::filesystem::path& source,
     const std::filesystem::path& folder, const std::optional<RenameTemplate>& nameTemplate,
     bool usesSourceName, int64_t number, int32_t numberPosition, int32_t outputType, bool overwrite,
-    std::set<std::filesystem::path>* reserved)
+    std::set<std::filesystem::path>* reserved, const std::string& suffix)
 {
     const std::string extension = OutputExtension(source, outputType);
-    const std::string base = ApplyRenameTemplate(
-        nameTemplate, usesSourceName, numberPosition, number, source.stem().string());
+    const std::string base = ApplyRenameTemplate(nameTemplate, usesSourceName, numberPosition,
+                                 number, source.stem().string())
+        + suffix;
     std::filesystem::path file = overwrite
         ? folder / (extension.empty() ? base : base + "." + extension)
         : GetUniqueURLInDirectory(folder, base, extension, reserved);

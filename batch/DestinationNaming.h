@@ -33,8 +33,8 @@ std::string OutputExtension(const std::filesystem::path& source, int32_t outputT
 // extension, and either that exact path (`overwrite`) or the first free one among "b.e",
 // "b 1.e", "b 2.e"... A free name is one where nothing exists and that is not in `reserved`;
 // the name chosen is added to `reserved`, so that files decided before they are written do not
-// get the same name.
+// get the same name. `suffix` (an output of several sizes) follows the base name.
 std::filesystem::path GetDestinationFileURL(const std::filesystem::path& source,
     const std::filesystem::path& folder, const std::optional<RenameTemplate>& nameTemplate,
     bool usesSourceName, int64_t number, int32_t numberPosition, int32_t outputType, bool overwrite,
-    std::set<std::filesystem::path>* reserved = nullptr);
+    std::set<std::filesystem::path>* reserved = nullptr, const std::string& suffix = {});

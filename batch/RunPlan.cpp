@@ -22,6 +22,17 @@ std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, const RenameSettings& rename, int32_t outputType,
     bool maintainDirectory, bool overwrite)
 {
+    return PlanRun(snapshot, destination, rename, outputType, maintainDirectory, overwrite, {});
+}
+
+std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
+    const std::filesystem::path& destination, const RenameSettings& rename, int32_t outputType,
+    bool maintainDirectory, bool overwrite, const std::vector<SizeVariant>& variants)
+{
+    // Without variants, one output of the run's own.
+    std::vector<SizeVariant> outputs = variants;
+    if (outputs.empty())
+        outputs.emplace_back();
     bool usesSourceName = false;
     int32_t position = 0;
     const auto nameTemplate = CheckAndGetNewFileName(rename, &usesSourceName, &position);
@@ -35,16 +46,21 @@ std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
             ? destination
             : GetDestinationFolderURL(
                 entry.imageURL, destination, entry.parentFolderName, maintainDirectory, false);
-        PlannedOutput output;
-        output.source = entry.imageURL;
-        output.destination = GetDestinationFileURL(entry.imageURL, folder, nameTemplate,
-            usesSourceName, rename.startNumber + static_cast<int64_t>(i), position, outputType,
-            overwrite, &reserved);
-        const std::filesystem::path key = output.destination.lexically_normal();
-        if (auto [it, inserted] = firstWriter.emplace(key, i); !inserted)
-            output.sameFileAs = it->second;
-        output.replacesSource = sameFile(output.source, output.destination);
-        plan.push_back(std::move(output));
+        for (const SizeVariant& variant : outputs) {
+            PlannedOutput output;
+            output.source = entry.imageURL;
+            output.input = i;
+            output.variant = variant.name;
+            output.destination = GetDestinationFileURL(entry.imageURL,
+                variant.subfolder.empty() ? folder : folder / variant.subfolder, nameTemplate,
+                usesSourceName, rename.startNumber + static_cast<int64_t>(i), position,
+                variant.outputType.value_or(outputType), overwrite, &reserved, variant.suffix);
+            const std::filesystem::path key = output.destination.lexically_normal();
+            if (auto [it, inserted] = firstWriter.emplace(key, plan.size()); !inserted)
+                output.sameFileAs = it->second;
+            output.replacesSource = sameFile(output.source, output.destination);
+            plan.push_back(std::move(output));
+        }
     }
     return plan;
 }
@@ -60,4 +76,19 @@ std::vector<size_t> InputsWritingSameFile(const std::vector<PlannedOutput>& plan
             others.push_back(i);
     }
     return others;
+}
+
+std::string VariantsWritingSameFile(const std::vector<PlannedOutput>& plan)
+{
+    for (const PlannedOutput& output : plan) {
+        if (!output.sameFileAs)
+            continue;
+        const PlannedOutput& earlier = plan[*output.sameFileAs];
+        if (earlier.variant == output.variant)
+            continue;
+        return "the sizes \"" + earlier.variant + "\" (of " + earlier.source.string() + ") and \""
+            + output.variant + "\" (of " + output.source.string() + ") would both write "
+            + output.destination.string();
+    }
+    return {};
 }

@@ -5,6 +5,7 @@
 // inputs that would write the same file and the outputs that would replace their own source.
 // Creates nothing; any thread.
 
+#include "BatchRun.h"
 #include "ImageListEntry.h"
 #include "RenamePattern.h"
 
@@ -16,14 +17,27 @@
 struct PlannedOutput {
     std::filesystem::path source;
     std::filesystem::path destination;
-    // The earlier input (index in the run) that would write the same file, when overwriting.
+    // The earlier output (index in the plan) that would write the same file, when overwriting.
+    // Without variants the plan holds one output per input, in run order.
     std::optional<size_t> sameFileAs;
     bool replacesSource = false;
+    size_t input = 0; // index in the run
+    std::string variant; // the size variant's name; empty without variants
 };
 
 std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, const RenameSettings& rename, int32_t outputType,
     bool maintainDirectory, bool overwrite);
+
+// The plan of a run of several sizes: for each input, one output per variant, in the order of
+// the variants (a variant's own output type replaces `outputType`). No variants: as above.
+std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
+    const std::filesystem::path& destination, const RenameSettings& rename, int32_t outputType,
+    bool maintainDirectory, bool overwrite, const std::vector<SizeVariant>& variants);
+
+// Empty when no two variants of `plan` would write the same file; otherwise which, in plain
+// words.
+std::string VariantsWritingSameFile(const std::vector<PlannedOutput>& plan);
 
 // The other inputs of `plan` (indexes in it) that would write the same file as input `index`,
 // earlier or later in the run; empty when `index` is out of range.

@@ -35,20 +35,20 @@ namespace {
 
 constexpr int64_t kMaxResolution = 3000;
 
-// The value of the last --preset among the options, if any.
-std::optional<std::string> presetArgument(const std::vector<std::string>& arguments)
+// The values of the --preset options, in the order given.
+std::vector<std::string> presetArguments(const std::vector<std::string>& arguments)
 {
-    std::optional<std::string> name;
+    std::vector<std::string> names;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--")
             break;
         if (argument == "--preset" && i + 1 < arguments.size())
-            name = arguments[++i];
+            names.push_back(arguments[++i]);
         else if (argument.rfind("--preset=", 0) == 0)
-            name = argument.substr(9);
+            names.push_back(argument.substr(9));
     }
-    return name;
+    return names;
 }
 
 // The resize options and output format of the preset `name`, read as the window reads its
@@ -163,6 +163,83 @@ std::optional<std::string> unusableName(const std::optional<std::string>& name,
     return std::nullopt;
 }
 
+// The size controls that give `resize` back when captured.
+ConversionControlsSnapshot sizeControls(const ImageResizeOptions& resize)
+{
+    ConversionControlsSnapshot c;
+    c.currentScaleOption = resize.scaleOption;
+    c.widthValue = resize.width;
+    c.heightValue = resize.height;
+    c.resample = resize.resample;
+    c.upsample = resize.upsample;
+    c.sizeFormatType = resize.sizeFormatType;
+    c.sharpen = resize.sharpen;
+    c.resolutionEnabled = c.resolutionOn = resize.resolution > 0;
+    c.resolutionValue = resize.resolution;
+    return c;
+}
+
+// One --size: "W" (W × W), or "WxH", in the unit of --unit and with the scale option of
+// --scale, then ":folder=F", ":suffix=S" and ":name=N" in any order. `base` gives the rest of the
+// resize options. The variant is named after its size ("2048px") unless named.
+bool parseSize(const std::string& spec, const ImageResizeOptions& base, SizeVariant& variant,
+    std::string& message)
+{
+    const size_t colon = spec.find(':');
+    const std::string size = spec.substr(0, colon);
+    const size_t times = size.find('x');
+    const auto width = parseNumber(size.substr(0, times));
+    const auto height = times == std::string::npos ? width : parseNumber(size.substr(times + 1));
+    if (!width || !height || !(*width > 0.0) || !(*height > 0.0)) {
+        message = "--size \"" + spec + "\": the size must be W or WxH, numbers above 0";
+        return false;
+    }
+    ImageResizeOptions resize = base;
+    resize.width = usesWidth(resize.scaleOption) ? *width : 0.0;
+    resize.height = usesHeight(resize.scaleOption) ? *height : 0.0;
+    std::string unit;
+    for (const auto& [key, value] : kUnitNames) {
+        if (value == resize.sizeFormatType)
+            unit = key;
+    }
+    variant = SizeVariant {};
+    variant.name = size + unit;
+    variant.controls = sizeControls(resize);
+    size_t at = colon;
+    while (at != std::string::npos) {
+        const size_t next = spec.find(':', at + 1);
+        const std::string field
+            = spec.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        const size_t equals = field.find('=');
+        const std::string key = field.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : field.substr(equals + 1);
+        if (equals == std::string::npos || (key != "folder" && key != "suffix" && key != "name")
+            || value.empty()) {
+            message
+                = "--size \"" + spec + "\": \"" + field + "\" is not folder=F, suffix=S or name=N";
+            return false;
+        }
+        if (key == "folder")
+            variant.subfolder = value;
+        else if (key == "suffix")
+            variant.suffix = value;
+        else
+            variant.name = value;
+        at = next;
+    }
+    ImageConversion captured {};
+    SilentOptionsHost host;
+    if (!IsConversionOptionsValid(&captured, variant.controls, host)) {
+        message = "--size \"" + spec + "\": the "
+            + (host.field == OptionField::Width         ? "width"
+                    : host.field == OptionField::Height ? "height"
+                                                        : "resolution")
+            + " is not usable in this unit";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string CommandLineUsage()
@@ -177,7 +254,14 @@ taken gets a number ("photo 1.jpg"); nothing is replaced unless --overwrite.
 
 Size:
   --preset NAME      start from the resize preset NAME saved in the window
-                     (the options below override its values)
+                     (the options below override its values); given more than
+                     once, each preset is one output, into a sub-folder NAME
+  --size SPEC        one output of each source (repeat for several sizes): W
+                     (W x W) or WxH, in the --unit and --scale mode, then any
+                     of :folder=F :suffix=S :name=N. With two or more outputs
+                     each goes to a sub-folder named after it ("2048px") unless
+                     given a folder or suffix; two outputs in one place are
+                     refused
   --list-presets     list the saved presets, in the window's menu order
   --scale MODE       fit-width, fit-height, fit (default), crop, stretch, cover,
                      cover-crop
@@ -252,6 +336,7 @@ Examples:
   kestrane-resize --width 2048 --height 2048 --prefix web_ -o web/ ~/Pictures/2026
   kestrane-resize --scale cover-crop --width 10 --height 15 --unit cm --dpi 300 \
       --sharpen -o prints/ IMG_0001.JPG
+  kestrane-resize --size 2048:folder=web --size 320:suffix=_thumb -o out/ *.jpg
 )";
 }
 
@@ -278,9 +363,27 @@ bool ParseCommandLine(
     bool optionsEnded = false;
 
     // A preset sets the resize options first, whatever its place among the arguments, so that
-    // every other option overrides it.
-    if (const auto preset = presetArgument(arguments)) {
-        if (!applyPreset(*preset, resize, request.options.outputType, message))
+    // every other option overrides it. Several presets are several outputs, each the preset's
+    // own size, into a sub-folder named after it unless --size outputs need no place.
+    const std::vector<std::string> presets = presetArguments(arguments);
+    std::vector<std::string> sizes;
+    if (presets.size() > 1) {
+        for (const std::string& preset : presets) {
+            ImageResizeOptions presetResize;
+            int32_t presetType = kImageTypeSameAsSource;
+            if (!applyPreset(preset, presetResize, presetType, message))
+                return false;
+            SizeVariant variant;
+            variant.name = preset;
+            variant.controls = sizeControls(presetResize);
+            variant.subfolder = preset;
+            // The preset's format, unless --format says otherwise.
+            if (presetType != kImageTypeSameAsSource)
+                variant.outputType = presetType;
+            options.variants.push_back(std::move(variant));
+        }
+    } else if (presets.size() == 1) {
+        if (!applyPreset(presets.front(), resize, request.options.outputType, message))
             return false;
         widthGiven = resize.width > 0.0;
         heightGiven = resize.height > 0.0;
@@ -346,6 +449,10 @@ bool ParseCommandLine(
         } else if (argument == "--preset") {
             if (!value(text)) // applied before the loop
                 return false;
+        } else if (argument == "--size") {
+            if (!value(text)) // read after the loop, with the final --scale and --unit
+                return false;
+            sizes.push_back(text);
         } else if (argument == "-o" || argument == "--output") {
             if (!value(text))
                 return false;
@@ -398,6 +505,8 @@ bool ParseCommandLine(
                 return false;
             }
             request.options.outputType = *type;
+            for (SizeVariant& variant : options.variants)
+                variant.outputType.reset();
         } else if (argument == "--quality") {
             if (!value(text))
                 return false;
@@ -558,7 +667,7 @@ bool ParseCommandLine(
         return false;
     }
 
-    const int32_t option = resize.scaleOption;
+    int32_t option = resize.scaleOption;
     resize.keepProportions = option != kScaleCrop && option != kScaleStretch;
     // Stretching distorts; sharpening it would only exaggerate the distortion.
     resize.sharpen = sharpen && option != kScaleStretch;
@@ -566,6 +675,34 @@ bool ParseCommandLine(
         resize.width = 0.0;
     if (!usesHeight(option))
         resize.height = 0.0;
+
+    // Several sizes: each --size after the presets. With two or more outputs each goes to a
+    // place of its own, by default a sub-folder named after it.
+    for (const std::string& spec : sizes) {
+        SizeVariant variant;
+        if (!parseSize(spec, resize, variant, message))
+            return false;
+        options.variants.push_back(std::move(variant));
+    }
+    if (options.variants.size() > 1) {
+        for (SizeVariant& variant : options.variants) {
+            if (variant.subfolder.empty() && variant.suffix.empty())
+                variant.subfolder = variant.name;
+        }
+    }
+    if (const std::string refusal = CheckSizeVariants(options.variants); !refusal.empty()) {
+        message = refusal;
+        return false;
+    }
+    if (!options.variants.empty()) {
+        // The run's own size is the first output's, so that the shared options are checked.
+        ImageConversion first {};
+        SilentOptionsHost silent;
+        IsConversionOptionsValid(&first, options.variants.front().controls, silent);
+        resize = first.resize;
+        option = resize.scaleOption;
+        widthGiven = heightGiven = true;
+    }
 
     if (usesWidth(option) && (!widthGiven || !(resize.width > 0.0))) {
         message = widthGiven ? "the width must be above 0" : "--width is missing";
@@ -745,7 +882,10 @@ std::string jsonName(const std::string& key, const std::filesystem::path& path)
 // A failure as the user reads it: `FILE: reason`, and the library's words indented below.
 void printFailure(const FileFailure& failure)
 {
-    std::cerr << failure.source.string() << ": " << failure.reason << "\n";
+    std::cerr << failure.source.string();
+    if (!failure.variant.empty())
+        std::cerr << " [" << failure.variant << "]";
+    std::cerr << ": " << failure.reason << "\n";
     if (!failure.details.empty())
         std::cerr << "    " << failure.details << "\n";
 }
@@ -977,11 +1117,19 @@ int RunCommandLine(int argc, char** argv)
     }
     host.skipped = std::move(skipped);
 
+    // Two sizes that would write one file (a source named like another's suffixed output) are
+    // refused before anything is written.
+    const auto plan = PlanRun(entries, destination, options.rename,
+        options.request.options.outputType, options.mirror, options.overwrite, options.variants);
+    if (const std::string clash = VariantsWritingSameFile(plan); !clash.empty()) {
+        std::cerr << "kestrane-resize: " << clash << "; give the sizes other folders or suffixes\n";
+        return kExitUsage;
+    }
     if (options.dryRun) {
-        const auto plan = PlanRun(entries, destination, options.rename,
-            options.request.options.outputType, options.mirror, options.overwrite);
         for (size_t i = 0; i < plan.size(); ++i) {
             std::cout << plan[i].source.string() << " -> " << plan[i].destination.string();
+            if (!plan[i].variant.empty())
+                std::cout << "  [" << plan[i].variant << "]";
             if (plan[i].sameFileAs)
                 std::cout << "  (same output as " << plan[*plan[i].sameFileAs].source.string()
                           << ")";
@@ -997,7 +1145,10 @@ int RunCommandLine(int argc, char** argv)
     RunReport report;
     // After a Ctrl-C no file is begun, not even a single one.
     if (!entries.empty() && g_interrupts.load() == 0)
-        report = ConvertImage(entries, destination, host, pool.converter(), jobs);
+        report = options.variants.empty()
+            ? ConvertImage(entries, destination, host, pool.converter(), jobs)
+            : ConvertImage(entries, destination, host, options.variants, pool.converter(),
+                pool.setConverter(), jobs);
     const bool interrupted = g_interrupts.load() > 0;
     std::vector<FileFailure> allFailures = refused;
     allFailures.insert(allFailures.end(), report.failures.begin(), report.failures.end());
@@ -1021,13 +1172,20 @@ int RunCommandLine(int argc, char** argv)
             std::cout << (i ? ", " : "") << "{" << jsonName("file", report.outputs[i]);
             if (i < report.outcomes.size())
                 std::cout << jsonOutcome(report.outcomes[i]);
+            if (!options.variants.empty() && i < report.outputSources.size()) {
+                std::cout << ", " << jsonName("source", report.outputSources[i])
+                          << ", \"size\": " << jsonString(report.outputVariants[i]);
+            }
             std::cout << "}";
         }
         std::cout << "],\n  \"failed\": [";
         for (size_t i = 0; i < allFailures.size(); ++i) {
             std::cout << (i ? ", " : "") << "{" << jsonName("source", allFailures[i].source)
                       << ", \"reason\": " << jsonString(allFailures[i].reason)
-                      << ", \"details\": " << jsonString(allFailures[i].details) << "}";
+                      << ", \"details\": " << jsonString(allFailures[i].details);
+            if (!allFailures[i].variant.empty())
+                std::cout << ", \"size\": " << jsonString(allFailures[i].variant);
+            std::cout << "}";
         }
         std::cout << "],\n  \"skipped\": [";
         for (size_t i = 0; i < host.skipped.size(); ++i)

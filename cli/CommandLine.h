@@ -5,6 +5,7 @@
 // folders into list entries, then the batch run, with a progress bar, Ctrl-C as Cancel, and an
 // honest summary. Runs on the main thread; files convert in worker processes.
 
+#include "BatchRun.h"
 #include "ImageConversion.h"
 #include "RenamePattern.h"
 
@@ -23,6 +24,9 @@ struct CommandLineOptions {
     std::filesystem::path outputFolder;
     std::vector<std::filesystem::path> files; // files and folders, in the order given
     RenameSettings rename;
+    // The outputs of each source when the run writes several sizes (--size, or --preset given
+    // more than once), in the order given; empty: the one output of `request`.
+    std::vector<SizeVariant> variants;
     bool recursive = true;
     bool mirror = true;
     bool overwrite = false;

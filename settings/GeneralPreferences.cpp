@@ -166,6 +166,36 @@ bool readStrictCheckBox(const QVariantMap& dictionary, const PreferenceKey& key)
 }
 
 } // namespace
+QStringList ReadSizeVariants(const QVariantMap& dictionary)
+{
+    QStringList names;
+    const std::optional<QVariant> value = valueOf(dictionary, kSizeVariantsKey);
+    if (!value || value->typeId() != QMetaType::QVariantList)
+        return names;
+    for (const QVariant& item : value->toList()) {
+        if (item.typeId() != QMetaType::QString)
+            continue;
+        const QString name = item.toString();
+        if (name.isEmpty() || name.size() > 255 || names.contains(name))
+            continue;
+        names.append(name);
+        if (names.size() == kMaxSizeVariants)
+            break;
+    }
+    return names;
+}
+
+void StoreSizeVariants(const QStringList& names, QVariantMap& dictionary)
+{
+    if (names.isEmpty()) {
+        dictionary.remove(preferenceKeyName(kSizeVariantsKey));
+        return;
+    }
+    QVariantList list;
+    for (const QString& name : names)
+        list.append(name);
+    dictionary.insert(preferenceKeyName(kSizeVariantsKey), list);
+}
 
 GeneralOptions ReadGeneralOptions(const std::optional<QVariantMap>& dictionary)
 {

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <array>
 #include <optional>
@@ -95,6 +96,11 @@ inline constexpr PreferenceKey kOptimizationTypeKey { "OptimizationType",
 inline constexpr PreferenceKey kDoNotShowPNGOptimizationAlertKey { "DoNotShowPNGOptimizationAlert",
     PreferenceValueType::Boolean, {} };
 
+// The resize presets ticked for a run of several sizes, by name, in the order ticked: an array of
+// strings. Not in the list below, which holds the keys of the preferences sheet's era.
+inline constexpr PreferenceKey kSizeVariantsKey { "SizeVariants", PreferenceValueType::Array, {} };
+inline constexpr int kMaxSizeVariants = 16;
+
 // Every key of the general preference file, in the order of its documentation.
 inline constexpr std::array kGeneralPreferenceKeys {
     kPresetIndexKey,
@@ -153,6 +159,14 @@ std::optional<double> readImageQuality(const QVariantMap& dictionary);
 
 // "DestinationURL": the stored bookmark data, or none when missing or not data.
 std::optional<QByteArray> readDestinationURL(const QVariantMap& dictionary);
+
+// "SizeVariants": the preset names stored, in order, without repeats; anything that is not a
+// non-empty string of at most 255 characters is left out, and no more than kMaxSizeVariants
+// names are kept. Empty when the value is missing or not an array.
+QStringList ReadSizeVariants(const QVariantMap& dictionary);
+
+// Stores `names` as "SizeVariants" (an empty list removes the key).
+void StoreSizeVariants(const QStringList& names, QVariantMap& dictionary);
 
 // The general check boxes as stored in the file. The initial values are the defaults of a
 // missing file.

@@ -53,6 +53,7 @@ void WindowSettings::applyStoredPreferences(const std::optional<QVariantMap>& di
     ratingLookupService.reset();
     ratingPage.reset();
     windowLayout = dictionary ? ReadWindowLayout(*dictionary) : WindowLayout();
+    sizeVariants = dictionary ? ReadSizeVariants(*dictionary) : QStringList();
     if (dictionary) {
         ratingLookupService = readString(*dictionary, kRatingLookupServiceKey);
         ratingPage = readString(*dictionary, kRatingPageKey);
@@ -160,6 +161,7 @@ QVariantMap WindowSettings::collectGeneralPreferences() const
     if (ratingPage)
         dictionary.insert(preferenceKeyName(kRatingPageKey), *ratingPage);
     StoreWindowLayout(windowLayout, dictionary);
+    StoreSizeVariants(sizeVariants, dictionary);
     return dictionary;
 }
 

@@ -68,6 +68,9 @@ public:
     // The window's size, place, splitters and column widths: read at launch for the window to
     // apply, set by the window when it closes.
     WindowLayout windowLayout;
+    // The presets ticked in the Sizes menu: with two or more, a run writes each of them into a
+    // sub-folder named after it.
+    QStringList sizeVariants;
 
     // The launch sequence: the presets into the size menu, then the stored preferences (or the
     // defaults) into every control.

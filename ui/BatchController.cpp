@@ -328,7 +328,14 @@ RunReport BatchController::run(const std::vector<ImageListEntry>& entries,
     if (journal)
         host.m_journalFolder = RunJournal::defaultFolder();
     const size_t jobs = std::max(1u, std::thread::hardware_concurrency());
-    return ConvertImage(entries, folder, host, converter(), jobs);
+    // Several ticked presets: each source decoded once for all of them.
+    std::vector<SizeVariant> variants;
+    m_mainThread.call([&] { variants = m_window.sizeVariantsForRun(); });
+    if (variants.empty())
+        return ConvertImage(entries, folder, host, converter(), jobs);
+    const FileSetConverter convertSet
+        = m_window.makeConverter ? FileSetConverter(ConvertSetInProcess) : pool().setConverter();
+    return ConvertImage(entries, folder, host, variants, converter(), convertSet, jobs);
 }
 
 void BatchController::convert(std::vector<ImageListEntry> entries, std::filesystem::path folder)

@@ -456,6 +456,45 @@ void MainWindow::buildActions()
         &MainWindow::ImageListViewDoubleClick);
 }
 
+void MainWindow::listSizePresets()
+{
+    sizesMenu->clear();
+    const QStringList names = ResizePresetNames();
+    if (names.isEmpty()) {
+        //% "No presets (save one in the Size menu)"
+        sizesMenu->addAction(qtTrId("SizesMenuNoPresets"))->setEnabled(false);
+        return;
+    }
+    for (const QString& name : names) {
+        QAction* item = sizesMenu->addAction(name);
+        item->setCheckable(true);
+        item->setChecked(m_settings.sizeVariants.contains(name));
+        connect(item, &QAction::toggled, this, [this, name](bool ticked) {
+            m_settings.sizeVariants.removeAll(name);
+            if (ticked && m_settings.sizeVariants.size() < kMaxSizeVariants)
+                m_settings.sizeVariants.append(name);
+        });
+    }
+}
+
+std::vector<SizeVariant> MainWindow::sizeVariantsForRun() const
+{
+    std::vector<SizeVariant> variants;
+    for (const QString& name : m_settings.sizeVariants) {
+        ResizeControls controls;
+        if (!ApplyResizePreset(controls, name))
+            continue; // removed since it was ticked
+        SizeVariant variant;
+        variant.name = name.toStdString();
+        controls.captureResizeOptions(&variant.controls);
+        variant.subfolder = std::filesystem::path(name.toStdString());
+        variants.push_back(std::move(variant));
+    }
+    if (variants.size() < 2)
+        variants.clear();
+    return variants;
+}
+
 void MainWindow::buildMenus()
 {
     //% "&File"
@@ -482,6 +521,10 @@ void MainWindow::buildMenus()
     edit->addAction(ShowInFinderMenuItem);
     edit->addSeparator();
     edit->addAction(preferencesMenuItem);
+
+    //% "&Sizes"
+    sizesMenu = menuBar()->addMenu(qtTrId("SizesMenuTitle"));
+    connect(sizesMenu, &QMenu::aboutToShow, this, &MainWindow::listSizePresets);
 
     //% "&Help"
     QMenu* help = menuBar()->addMenu(qtTrId("HelpMenuTitle"));

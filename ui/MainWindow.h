@@ -182,6 +182,12 @@ public:
     QAction* rateMenuItem = nullptr;
     QAction* aboutMenuItemOutlet = nullptr;
 
+    // The presets to tick for a run of several sizes, listed afresh as it opens.
+    QMenu* sizesMenu = nullptr;
+    // The ticked presets that still exist, as a run's outputs, each into a sub-folder named after
+    // it; empty with fewer than two (the run writes the one size of the controls). Main thread.
+    std::vector<SizeVariant> sizeVariantsForRun() const;
+
     QMenu* imageTableContextMenu = nullptr;
     QAction* addImageContextMenuItem = nullptr;
     QAction* addFolderContextMenuItem = nullptr;
@@ -215,6 +221,7 @@ private:
     void SetKestraneOptions();
     void buildActions();
     void buildMenus();
+    void listSizePresets();
     void buildToolbar();
     void buildCentralWidget();
     void validateMenus();

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -960,6 +961,178 @@ TEST(CommandLine, ReadingPresetsCreatesNothingAndPrintsNoWarning)
     EXPECT_EQ(used.status, 0);
     EXPECT_EQ(used.errors, "");
     EXPECT_EQ(vips::VImage::new_from_file((folder / "out" / "rgb.png").c_str()).width(), 30);
+    qputenv("KESTRANE_CONFIG_DIR", previous);
+}
+
+TEST(CommandLine, SeveralSizes)
+{
+    struct SizeCase {
+        const char* name;
+        std::vector<std::string> arguments; // before "-o o a.jpg"
+        const char* message; // part of the message; empty when accepted
+        std::vector<std::pair<std::string, std::string>> places; // sub-folder and suffix
+    };
+    const SizeCase cases[] = {
+        { "one size: one output, no place", { "--size", "2048" }, "", { { "", "" } } },
+        { "two sizes: sub-folders after them", { "--size", "2048", "--size", "320x200" }, "",
+            { { "2048px", "" }, { "320x200px", "" } } },
+        { "suffix and folder", { "--size", "2048:folder=web", "--size", "320:suffix=_thumb" }, "",
+            { { "web", "" }, { "", "_thumb" } } },
+        { "named, in percent", { "--unit", "percent", "--size", "50:name=half", "--size", "25" },
+            "", { { "half", "" }, { "25percent", "" } } },
+        { "same size twice", { "--size", "320", "--size", "320" }, "would write the same files",
+            {} },
+        { "same folder", { "--size", "320:folder=x", "--size", "640:folder=x" },
+            "would write the same files", {} },
+        { "folder out of the destination", { "--size", "320:folder=../up" }, "sub-folder", {} },
+        { "zero", { "--size", "0" }, "numbers above 0", {} },
+        { "no number", { "--size", "big" }, "numbers above 0", {} },
+        { "bad height", { "--size", "20x" }, "numbers above 0", {} },
+        { "unknown key", { "--size", "20:colour=red" }, "is not folder=F", {} },
+        { "empty value", { "--size", "20:suffix=" }, "is not folder=F", {} },
+        { "no value", { "--size" }, "needs a value", {} },
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.back() != "--size")
+            arguments.insert(arguments.end(), { "-o", "o", "a.jpg" });
+        CommandLineOptions options;
+        std::string message;
+        const bool ok = ParseCommandLine(arguments, options, message);
+        EXPECT_EQ(ok, !*c.message) << message;
+        if (!ok) {
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            continue;
+        }
+        ASSERT_EQ(options.variants.size(), c.places.size());
+        for (size_t k = 0; k < c.places.size(); ++k) {
+            EXPECT_EQ(options.variants[k].subfolder, c.places[k].first);
+            EXPECT_EQ(options.variants[k].suffix, c.places[k].second);
+        }
+    }
+    // The scale option and unit of --scale and --unit; "W" alone is W x W.
+    CommandLineOptions options;
+    std::string message;
+    ASSERT_TRUE(
+        ParseCommandLine({ "--scale", "cover", "--unit", "cm", "--size", "10", "-o", "o", "a.jpg" },
+            options, message));
+    const ConversionControlsSnapshot& size = options.variants.at(0).controls;
+    EXPECT_EQ(size.currentScaleOption, kScaleCover);
+    EXPECT_EQ(size.sizeFormatType, kUnitCentimetres);
+    EXPECT_EQ(size.widthValue, 10.0);
+    EXPECT_EQ(size.heightValue, 10.0);
+
+    // A run: each output in its place, the same as a run of that size alone, and listed in the
+    // JSON summary and the dry run.
+    Tree tree;
+    std::filesystem::remove(tree.in / "broken.png");
+    const std::string sizes = "--size 40:folder=web --size 12:suffix=_t ";
+    std::string dry;
+    runWithOutput(sizes + "--dry-run -o " + quoted(tree.root / "out") + " " + quoted(tree.in), dry);
+    EXPECT_NE(dry.find("a.png -> " + (tree.root / "out" / "web" / "a.png").string() + "  [40px]"),
+        std::string::npos)
+        << dry;
+    EXPECT_NE(dry.find("b.jpg -> " + (tree.root / "out" / "sub" / "b_t.jpg").string() + "  [12px]"),
+        std::string::npos)
+        << dry;
+    EXPECT_FALSE(std::filesystem::exists(tree.root / "out"));
+    std::string json;
+    const RunResult result = runWithOutput(
+        sizes + "--json -o " + quoted(tree.root / "out") + " " + quoted(tree.in), json);
+    EXPECT_EQ(result.status, 0);
+    const QJsonObject summary = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    const QJsonArray written = summary["written"].toArray();
+    ASSERT_EQ(written.size(), 4) << json;
+    EXPECT_EQ(written[1].toObject()["size"].toString(), "12px");
+    EXPECT_EQ(
+        written[1].toObject()["source"].toString().toStdString(), (tree.in / "a.png").string());
+    EXPECT_EQ(written[1].toObject()["file"].toString().toStdString(),
+        (tree.root / "out" / "a_t.png").string());
+    for (const char* side : { "40", "12" }) {
+        SCOPED_TRACE(side);
+        const std::filesystem::path alone = tree.root / (std::string("alone") + side);
+        EXPECT_EQ(run(std::string("--width ") + side + " --height " + side + " -o " + quoted(alone)
+                      + " " + quoted(tree.in))
+                      .status,
+            0);
+        for (const auto& [together, separate] :
+            { std::pair { std::string(side) == "40" ? "web/a.png" : "a_t.png", "a.png" },
+                std::pair {
+                    std::string(side) == "40" ? "sub/web/b.jpg" : "sub/b_t.jpg", "sub/b.jpg" } }) {
+            const auto a = vips::VImage::new_from_file((tree.root / "out" / together).c_str());
+            const auto b = vips::VImage::new_from_file((alone / separate).c_str());
+            EXPECT_EQ(a.width(), b.width()) << together;
+            EXPECT_EQ(a.height(), b.height()) << together;
+            // Equal within a stated tolerance: a PSNR of 40 dB or more.
+            const vips::VImage difference = a.cast(VIPS_FORMAT_DOUBLE) - b.cast(VIPS_FORMAT_DOUBLE);
+            const double mse = (difference * difference).avg();
+            EXPECT_TRUE(mse == 0 || 10 * std::log10(255.0 * 255.0 / mse) >= 40.0) << together;
+        }
+    }
+}
+
+TEST(CommandLine, RepeatedPresetsAreOutputsEach)
+{
+    ScratchFolder config;
+    const QByteArray previous = qgetenv("KESTRANE_CONFIG_DIR");
+    qputenv("KESTRANE_CONFIG_DIR", QByteArray::fromStdString(config.path().string()));
+    const QVariantMap web { { "PresetIndex", qlonglong(0) }, { "ScaleOption", "by max" },
+        { "InputType", "pixels" }, { "Width", "40" }, { "Height", "40" }, { "Resample", true } };
+    const QVariantMap thumb { { "PresetIndex", qlonglong(1) }, { "ScaleOption", "by max" },
+        { "InputType", "pixels" }, { "Width", "12" }, { "Height", "12" }, { "Resample", true } };
+    const QVariantMap slash { { "PresetIndex", qlonglong(2) }, { "Width", "5" },
+        { "Height", "5" } };
+    ASSERT_TRUE(SavePreferenceFile(
+        { { "web", web }, { "thumb", thumb }, { "a/b", slash } }, kPresetsPreferenceFile));
+
+    CommandLineOptions options;
+    std::string message;
+    ASSERT_TRUE(ParseCommandLine(
+        { "--preset", "web", "--preset", "thumb", "-o", "o", "a.jpg" }, options, message))
+        << message;
+    ASSERT_EQ(options.variants.size(), 2u);
+    EXPECT_EQ(options.variants[0].subfolder, "web");
+    EXPECT_EQ(options.variants[0].controls.widthValue, 40.0);
+    EXPECT_EQ(options.variants[1].subfolder, "thumb");
+    EXPECT_EQ(options.variants[1].controls.widthValue, 12.0);
+    // A preset with a size beside it: both outputs.
+    ASSERT_TRUE(ParseCommandLine(
+        { "--preset", "web", "--preset", "thumb", "--size", "8", "-o", "o", "a.jpg" }, options,
+        message))
+        << message;
+    EXPECT_EQ(options.variants.size(), 3u);
+
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        { { "--preset", "web", "--preset", "web" }, "would write the same files" },
+        { { "--preset", "web", "--preset", "none" }, "no preset named \"none\"" },
+        { { "--preset", "web", "--preset", "a/b" }, "" }, // a sub-folder "a/b" is fine
+    };
+    for (const auto& [arguments, part] : refused) {
+        SCOPED_TRACE(arguments.back());
+        std::vector<std::string> all = arguments;
+        all.insert(all.end(), { "-o", "o", "a.jpg" });
+        const bool ok = ParseCommandLine(all, options, message);
+        EXPECT_EQ(ok, !*part) << message;
+        if (!ok) {
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        }
+    }
+
+    ScratchFolder folder;
+    std::filesystem::copy_file(testData("formats/png/rgb.png"), folder / "in.png");
+    EXPECT_EQ(run("--preset web --preset thumb -o " + quoted(folder / "out") + " "
+                  + quoted(folder / "in.png"))
+                  .status,
+        0);
+    EXPECT_LE(vips::VImage::new_from_file((folder / "out" / "web" / "in.png").c_str()).width(), 40);
+    EXPECT_LE(
+        vips::VImage::new_from_file((folder / "out" / "thumb" / "in.png").c_str()).width(), 12);
+    // Exit 2 when the sizes would collide, with nothing written.
+    const RunResult clash = run("--preset web --preset web -o " + quoted(folder / "clash") + " "
+        + quoted(folder / "in.png"));
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "clash"));
     qputenv("KESTRANE_CONFIG_DIR", previous);
 }
 

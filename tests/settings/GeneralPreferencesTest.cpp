@@ -605,3 +605,43 @@ TEST(GeneralPreferencesModel, FileSizeOptions)
 }
 
 } // namespace
+// The presets ticked for several sizes come back through the file; a hand-edited value keeps only
+// its usable names.
+TEST_F(GeneralPreferencesFile, SizeVariantsRoundTripAndHostileValuesAreIgnored)
+{
+    QVariantMap dictionary;
+    StoreSizeVariants({ QStringLiteral("web"), QStringLiteral("Thümb \"<&>\"") }, dictionary);
+    ASSERT_TRUE(save(dictionary));
+    EXPECT_EQ(ReadSizeVariants(load().value()),
+        (QStringList { QStringLiteral("web"), QStringLiteral("Thümb \"<&>\"") }));
+    StoreSizeVariants({}, dictionary);
+    EXPECT_FALSE(dictionary.contains(QStringLiteral("SizeVariants")));
+
+    QVariantList many;
+    QStringList firstOfMany;
+    for (int i = 0; i < 100; ++i) {
+        many.append(QStringLiteral("p%1").arg(i));
+        if (i < kMaxSizeVariants)
+            firstOfMany.append(QStringLiteral("p%1").arg(i));
+    }
+    const struct {
+        const char* name;
+        QVariant value;
+        QStringList expected;
+    } cases[] = {
+        { "a string, not an array", QStringLiteral("web"), {} },
+        { "a dictionary", QVariantMap { { "web", 1 } }, {} },
+        { "mixed items",
+            QVariantList { qlonglong(3), QStringLiteral("web"), QString(), QVariantList {},
+                QStringLiteral("web"), QString(300, QLatin1Char('x')), QStringLiteral("thumb") },
+            { QStringLiteral("web"), QStringLiteral("thumb") } },
+        { "too many", many, firstOfMany },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap hostile;
+        hostile.insert(QStringLiteral("SizeVariants"), c.value);
+        ASSERT_TRUE(save(hostile));
+        EXPECT_EQ(ReadSizeVariants(load().value()), c.expected);
+    }
+}

@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
@@ -1421,6 +1422,57 @@ private Q_SLOTS:
         QVERIFY(details.contains("https://example.org/kestrane/rate"));
         QCOMPARE(
             QGuiApplication::clipboard()->text(), QString("https://example.org/kestrane/rate"));
+    }
+
+    // Two presets ticked in the Sizes menu with the keyboard: Resize All writes each source at
+    // both sizes, each preset's outputs into a sub-folder named after it, and the choice is
+    // remembered.
+    void tickingTwoPresetsWritesBoth()
+    {
+        const QVariantMap web { { "PresetIndex", qlonglong(0) }, { "ScaleOption", "by max" },
+            { "InputType", "pixels" }, { "Width", "20" }, { "Height", "20" },
+            { "Resample", true } };
+        const QVariantMap thumb { { "PresetIndex", qlonglong(1) }, { "ScaleOption", "by max" },
+            { "InputType", "pixels" }, { "Width", "8" }, { "Height", "8" }, { "Resample", true } };
+        QVERIFY(SavePreferenceFile(
+            { { "web", web }, { "thumb", thumb } }, QString::fromLatin1(kPresetsPreferenceFile)));
+        QTemporaryDir destination;
+        auto window = windowWithImages(2, destination.path(), true);
+        MainWindow& w = *window;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (int downs : { 1, 2 }) {
+            w.sizesMenu->popup(w.mapToGlobal(QPoint(0, 0)));
+            QVERIFY(QTest::qWaitForWindowExposed(w.sizesMenu));
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(w.sizesMenu, Qt::Key_Down);
+            QTest::keyClick(w.sizesMenu, Qt::Key_Return);
+        }
+        QCOMPARE(w.settings().sizeVariants, (QStringList { "web", "thumb" }));
+
+        QString said;
+        answerWhenShown([&](QMessageBox* box) {
+            said = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        w.convertAllButton->setFocus();
+        QTest::keyClick(w.convertAllButton, Qt::Key_Space);
+        QVERIFY(w.waitUntilIdle(30000));
+        QCOMPARE(w.lastRunReport().written, 4);
+        QVERIFY2(said.contains("4"), qPrintable(said));
+        const QDir out(destination.path());
+        QCOMPARE(filesIn(destination.path()), QStringList());
+        for (const auto& [folder, side] : { std::pair { "web", 20 }, std::pair { "thumb", 8 } }) {
+            QCOMPARE(filesIn(out.filePath(folder)), (QStringList { "photo1.jpg", "photo2.jpg" }));
+            const QImage image(out.filePath(QString(folder) + "/photo2.jpg"));
+            QCOMPARE(std::max(image.width(), image.height()), side);
+        }
+
+        window->close();
+        const auto stored = LoadPreferenceFile(QString::fromLatin1(kGeneralPreferenceFile));
+        QVERIFY(stored);
+        QCOMPARE(stored->value("SizeVariants").toStringList(), (QStringList { "web", "thumb" }));
+        MainWindow next;
+        QCOMPARE(next.settings().sizeVariants, (QStringList { "web", "thumb" }));
     }
 
     void closingWritesThePreferences()
