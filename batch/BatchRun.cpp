@@ -546,5 +546,9 @@ CompletionMessage CompletionMessageFor(const RunReport& report)
         message.failedCount = static_cast<int64_t>(report.failures.size());
         message.failedPluralEnding = message.failedCount == 1 ? "" : "s";
     }
+    for (const ConversionOutcome& outcome : report.outcomes) {
+        message.unchangedCount += outcome.origin == kOutputSourceUnchanged;
+        message.sourceSmallerCount += outcome.origin == kOutputSourceSmaller;
+    }
     return message;
 }

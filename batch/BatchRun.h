@@ -180,5 +180,9 @@ struct CompletionMessage {
     const char* failedKey = nullptr; // "ResizeFailedMessage" when any file failed
     int64_t failedCount = 0;
     std::string failedPluralEnding;
+    // Of the files written, those that are their source's own bytes: because the source already
+    // was the output asked for, and because the encoded output was larger (so it is unresized).
+    int64_t unchangedCount = 0;
+    int64_t sourceSmallerCount = 0;
 };
 CompletionMessage CompletionMessageFor(const RunReport& report);

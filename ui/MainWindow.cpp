@@ -55,6 +55,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
+#include <set>
 
 #ifndef KESTRANE_VERSION
 #define KESTRANE_VERSION "0"
@@ -95,6 +96,15 @@ void completionTexts(const RunReport& report, QString& summary, QString& failure
         summary = qtTrId("ResizeStatusMessage")
                       .arg(message.count)
                       .arg(QString::fromStdString(message.pluralEnding));
+    }
+    if (message.unchangedCount > 0) {
+        //% "Copied unchanged, as they already were what was asked for: %1."
+        summary += QLatin1Char('\n') + qtTrId("ResizeUnchangedMessage").arg(message.unchangedCount);
+    }
+    if (message.sourceSmallerCount > 0) {
+        //% "Written as their originals, unresized, as resizing made them larger: %1."
+        summary += QLatin1Char('\n')
+            + qtTrId("ResizeSourceSmallerMessage").arg(message.sourceSmallerCount);
     }
     if (message.failedKey) {
         //% "%1 image%2 could not be resized:"
@@ -480,6 +490,7 @@ void MainWindow::listSizePresets()
 std::vector<SizeVariant> MainWindow::sizeVariantsForRun() const
 {
     std::vector<SizeVariant> variants;
+    std::set<std::string> folders;
     for (const QString& name : m_settings.sizeVariants) {
         ResizeControls controls;
         if (!ApplyResizePreset(controls, name))
@@ -487,7 +498,19 @@ std::vector<SizeVariant> MainWindow::sizeVariantsForRun() const
         SizeVariant variant;
         variant.name = name.toStdString();
         controls.captureResizeOptions(&variant.controls);
-        variant.subfolder = std::filesystem::path(name.toStdString());
+        // The preset's own format, when it has one; else the window's.
+        if (variant.controls.outputType != kImageTypeSameAsSource)
+            variant.outputType = variant.controls.outputType;
+        // The sub-folder is named after the preset: one plain folder name, never the name of
+        // another preset's folder.
+        std::string folder = variant.name;
+        std::replace(folder.begin(), folder.end(), '/', '_');
+        if (folder == "." || folder == "..")
+            folder = "_" + folder;
+        const std::string base = folder;
+        for (int n = 2; !folders.insert(folder).second; ++n)
+            folder = base + " " + std::to_string(n);
+        variant.subfolder = std::filesystem::path(folder);
         variants.push_back(std::move(variant));
     }
     if (variants.size() < 2)

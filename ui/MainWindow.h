@@ -185,7 +185,9 @@ public:
     // The presets to tick for a run of several sizes, listed afresh as it opens.
     QMenu* sizesMenu = nullptr;
     // The ticked presets that still exist, as a run's outputs, each into a sub-folder named after
-    // it; empty with fewer than two (the run writes the one size of the controls). Main thread.
+    // it (one plain folder name: "/" becomes "_", and a name an earlier one took gets a number)
+    // and in its own format when it has one; empty with fewer than two (the run writes the one
+    // size of the controls). Main thread.
     std::vector<SizeVariant> sizeVariantsForRun() const;
 
     QMenu* imageTableContextMenu = nullptr;

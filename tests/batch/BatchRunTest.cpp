@@ -102,6 +102,15 @@ TEST(BatchRun, StatusCodesNumbersAndHonestCounts)
     EXPECT_STREQ(message.failedKey, "ResizeFailedMessage");
     EXPECT_EQ(message.failedCount, 1);
     EXPECT_EQ(message.failedPluralEnding, "");
+    EXPECT_EQ(message.unchangedCount, 0);
+    EXPECT_EQ(message.sourceSmallerCount, 0);
+    // Outputs that are their source's own bytes are counted by why.
+    RunReport copies = report;
+    copies.outcomes = { { kOutputSourceUnchanged, 0, 10 }, { kOutputSourceSmaller, 0, 10 },
+        { kOutputSourceSmaller, 0, 10 } };
+    const CompletionMessage copiesMessage = CompletionMessageFor(copies);
+    EXPECT_EQ(copiesMessage.unchangedCount, 1);
+    EXPECT_EQ(copiesMessage.sourceSmallerCount, 2);
 
     // A run of one file that failed does not name it as written.
     const RunReport single

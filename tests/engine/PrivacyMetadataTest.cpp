@@ -268,7 +268,10 @@ TEST_F(PrivacyMetadata, EachModeKeepsAndRemovesFieldByField)
         for (const auto& [key, value] : personal)
             EXPECT_FALSE(isPersonal(key)) << key << "=" << value;
         for (const auto& [key, value] : keepAll) {
-            if (isPersonal(key) || groupName(key).starts_with("IFD1") || key == "XMP-x:XMPToolkit")
+            // The thumbnail directory, the XMP writer's name, and the sizes of an AVIF's boxes
+            // (its "QuickTime" group) change with the metadata removed.
+            if (isPersonal(key) || groupName(key).starts_with("IFD1") || key == "XMP-x:XMPToolkit"
+                || groupName(key) == "QuickTime")
                 continue;
             const auto it = personal.find(key);
             EXPECT_TRUE(it != personal.end() && it->second == value) << key << "=" << value;

@@ -758,7 +758,9 @@ private Q_SLOTS:
         QList<QWidget*> expected { general->addRecursiveCheckBox(),
             general->maintainDirectoryCheckBox(), general->overwriteExistingCheckBox(),
             general->metadataComboBox(), general->preserveCreatedDateCheckBox(),
-            general->preserveModifiedDateCheckBox(), folder->destinationPathTextField(),
+            general->preserveModifiedDateCheckBox(), general->skipUnchangedCheckBox(),
+            general->neverLargerCheckBox(), general->maxFileSizeField(),
+            general->shrinkToFitCheckBox(), folder->destinationPathTextField(),
             folder->chooseButton(), folder->openDestinationButton(),
             folder->useAsDestinationFolderCheckBox(), w.doNotShowAlertCheckBox(),
             preferences->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok) };
@@ -1473,6 +1475,34 @@ private Q_SLOTS:
         QCOMPARE(stored->value("SizeVariants").toStringList(), (QStringList { "web", "thumb" }));
         MainWindow next;
         QCOMPARE(next.settings().sizeVariants, (QStringList { "web", "thumb" }));
+    }
+
+    // Each ticked preset writes into one plain folder of its own, whatever its name, in the
+    // preset's format when it has one.
+    void presetNamesBecomePlainFoldersOfTheirOwn()
+    {
+        auto preset = [](qlonglong index, const char* format) {
+            QVariantMap entry { { "PresetIndex", index }, { "ScaleOption", "by max" },
+                { "InputType", "pixels" }, { "Width", "20" }, { "Height", "20" },
+                { "Resample", true } };
+            if (format)
+                entry.insert("OutputFormat", format);
+            return entry;
+        };
+        QVERIFY(SavePreferenceFile({ { "a/b", preset(0, "png") }, { "a_b", preset(1, nullptr) },
+                                       { "..", preset(2, nullptr) } },
+            QString::fromLatin1(kPresetsPreferenceFile)));
+        QTemporaryDir destination;
+        auto window = windowWithImages(0, destination.path());
+        window->settings().sizeVariants = { "a/b", "a_b", "..", "gone" };
+        const std::vector<SizeVariant> variants = window->sizeVariantsForRun();
+        QCOMPARE(variants.size(), size_t(3));
+        QCOMPARE(variants[0].subfolder, std::filesystem::path("a_b"));
+        QCOMPARE(variants[1].subfolder, std::filesystem::path("a_b 2"));
+        QCOMPARE(variants[2].subfolder, std::filesystem::path("_.."));
+        QVERIFY(variants[0].outputType == std::optional<int32_t>(kImageTypePNG));
+        QVERIFY(!variants[1].outputType);
+        QCOMPARE(CheckSizeVariants(variants), std::string());
     }
 
     void closingWritesThePreferences()
