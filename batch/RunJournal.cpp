@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RunJournal.h"
 
+#include "FileHelpers.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -58,20 +60,6 @@ bool getPath(const QJsonObject& object, const char* key, std::filesystem::path& 
     if (!text.isString())
         return false;
     path = text.toString().toStdString();
-    return true;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
     return true;
 }
 
@@ -169,7 +157,7 @@ bool RunJournal::append(const JournalRecord& record, std::string* reason)
 {
     const std::string line = JournalLine(record) + "\n";
     std::lock_guard lock(m_mutex);
-    if (m_fd < 0 || !writeAll(m_fd, line) || ::fdatasync(m_fd) != 0) {
+    if (m_fd < 0 || !WriteAll(m_fd, line.data(), line.size()) || ::fdatasync(m_fd) != 0) {
         setReason(reason, "cannot write the run's journal " + m_path.string());
         return false;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WorkerProtocol.h"
 
+#include "FileHelpers.h"
 #include "ImageSource.h"
 
 #include <cerrno>
@@ -19,21 +20,6 @@ constexpr size_t kConvertResultFields = 5;
 constexpr int64_t kMaxSetOutputs = 64;
 
 constexpr uint32_t kMaxFrame = 64u << 20;
-
-bool writeAll(int fd, const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 bool readAll(int fd, void* data, size_t size)
 {
@@ -89,7 +75,7 @@ bool WriteWorkerMessage(int fd, const WorkerMessage& message)
         put(static_cast<uint32_t>(field.size()));
         frame += field;
     }
-    return writeAll(fd, frame.data(), frame.size());
+    return WriteAll(fd, frame.data(), frame.size());
 }
 
 std::optional<WorkerMessage> ReadWorkerMessage(int fd)

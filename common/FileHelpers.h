@@ -28,6 +28,10 @@ std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folde
     const std::string& baseName, const std::string& extension,
     const std::set<std::filesystem::path>* reserved = nullptr);
 
+// Writes all `size` bytes to the file descriptor, going on after interruptions. False on an
+// error (errno says which) or when nothing more can be written.
+bool WriteAll(int fd, const void* data, size_t size);
+
 // Reads a whole file (a regular or a special one) into `bytes`. False when it cannot be read,
 // is a folder, or holds more than `maxBytes`.
 bool ReadWholeFile(

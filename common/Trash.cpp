@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Trash.h"
 
+#include "FileHelpers.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -168,20 +170,6 @@ std::string deletionDate()
     char text[32] = {};
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return text;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // Renames without ever replacing: 0, or the error. A file system that cannot refuse in the
@@ -388,7 +376,7 @@ bool MoveToTrash(const std::filesystem::path& file, TrashEntry& entry, std::stri
                 reason, "cannot write in the Trash " + trash.string() + ": " + errorText(errno));
             return false;
         }
-        const bool written = writeAll(fd, body) && ::fsync(fd) == 0;
+        const bool written = WriteAll(fd, body.data(), body.size()) && ::fsync(fd) == 0;
         const int writeError = errno;
         ::close(fd);
         if (!written) {

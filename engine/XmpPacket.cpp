@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
+#include <functional>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -227,9 +228,11 @@ std::optional<std::string_view> parsableText(const std::string& packet, std::str
     return text;
 }
 
-} // namespace
-
-bool RemovePersonalXmp(std::string& packet, std::string* reason)
+// Parses the packet, lets `change` edit its properties (true when it changed any), and writes
+// the packet again when it did. False, with the reason, when the packet cannot be parsed or
+// written.
+bool editPacket(
+    std::string& packet, std::string* reason, const std::function<bool(Exiv2::XmpData&)>& change)
 {
     const auto fail = [reason](const std::string& why) {
         if (reason)
@@ -245,16 +248,7 @@ bool RemovePersonalXmp(std::string& packet, std::string* reason)
         Exiv2::XmpData data;
         if (Exiv2::XmpParser::decode(data, std::string(*text)) != 0)
             return fail("the XMP packet cannot be parsed");
-        bool changed = false;
-        for (auto it = data.begin(); it != data.end();) {
-            if (isPersonalPath(namespaceOf(it->groupName()), it->tagName())) {
-                it = data.erase(it);
-                changed = true;
-            } else {
-                ++it;
-            }
-        }
-        if (!changed)
+        if (!change(data))
             return true;
         std::string out;
         if (!data.empty() && Exiv2::XmpParser::encode(out, data) != 0)
@@ -266,27 +260,36 @@ bool RemovePersonalXmp(std::string& packet, std::string* reason)
     }
 }
 
+// Removes the properties `remove` says; true when it removed any.
+bool eraseWhere(Exiv2::XmpData& data, const std::function<bool(const Exiv2::Xmpdatum&)>& remove)
+{
+    bool changed = false;
+    for (auto it = data.begin(); it != data.end();) {
+        if (remove(*it)) {
+            it = data.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+bool RemovePersonalXmp(std::string& packet, std::string* reason)
+{
+    return editPacket(packet, reason, [](Exiv2::XmpData& data) {
+        return eraseWhere(data, [](const Exiv2::Xmpdatum& datum) {
+            return isPersonalPath(namespaceOf(datum.groupName()), datum.tagName());
+        });
+    });
+}
+
 bool UpdateXmpPacket(
     std::string& packet, int width, int height, double dpiX, double dpiY, std::string* reason)
 {
-    const auto fail = [reason](const std::string& why) {
-        if (reason)
-            *reason = why;
-        return false;
-    };
-    // libvips keeps what the file held, which may end in NULs.
-    std::string_view text(packet);
-    while (!text.empty() && text.back() == '\0')
-        text.remove_suffix(1);
-    if (nestingDepth(text) > kMaxDepth)
-        return fail("the XMP packet nests too deeply");
-    try {
-        if (!initializeToolkit())
-            return fail("the XMP toolkit could not be set up");
-        Exiv2::XmpData data;
-        if (Exiv2::XmpParser::decode(data, std::string(text)) != 0)
-            return fail("the XMP packet cannot be parsed");
-
+    return editPacket(packet, reason, [&](Exiv2::XmpData& data) {
         bool changed = setExisting(data, "Xmp.tiff.Orientation", "1");
         const std::string w = width > 0 ? std::to_string(width) : std::string();
         const std::string h = height > 0 ? std::to_string(height) : std::string();
@@ -300,22 +303,9 @@ bool UpdateXmpPacket(
         changed |= setExisting(data, "Xmp.tiff.YResolution", y);
         if (!x.empty() || !y.empty())
             changed |= setExisting(data, "Xmp.tiff.ResolutionUnit", "2");
-        for (auto it = data.begin(); it != data.end();) {
-            if (it->key().starts_with("Xmp.xmp.Thumbnails")) {
-                it = data.erase(it);
-                changed = true;
-            } else {
-                ++it;
-            }
-        }
-        if (!changed)
-            return true;
-        std::string out;
-        if (!data.empty() && Exiv2::XmpParser::encode(out, data) != 0)
-            return fail("the XMP packet cannot be written");
-        packet.swap(out);
-        return true;
-    } catch (const std::exception& error) {
-        return fail(std::string("XMP: ") + error.what());
-    }
+        changed |= eraseWhere(data, [](const Exiv2::Xmpdatum& datum) {
+            return datum.key().starts_with("Xmp.xmp.Thumbnails");
+        });
+        return changed;
+    });
 }
