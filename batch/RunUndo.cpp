@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string localTime()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
-}
-
 std::string plural(int64_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -122,7 +112,7 @@ UndoSummary UndoRun(const std::filesystem::path& journal)
     }
 
     // The mark, on a line of its own even after a line cut in the middle.
-    std::string mark = "{\"undone\":\"" + localTime()
+    std::string mark = "{\"undone\":\"" + TrashDateNow()
         + "\",\"complete\":" + (summary.problems.empty() ? "true" : "false") + "}\n";
     struct stat info { };
     char last = '\n';

@@ -162,16 +162,6 @@ std::string trashName(const std::string& name, int number)
     return cutName(stem, kLongest - suffix.size() - extension.size()) + suffix + extension;
 }
 
-std::string deletionDate()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
-}
-
 // Renames without ever replacing: 0, or the error. A file system that cannot refuse in the
 // rename itself is asked first; the name was claimed by its information file, so only a stale
 // file could be there.
@@ -213,6 +203,16 @@ bool isUnreserved(unsigned char c)
 }
 
 } // namespace
+
+std::string TrashDateNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
 
 TrashPlaces TrashPlaces::current()
 {
@@ -360,7 +360,7 @@ bool MoveToTrash(const std::filesystem::path& file, TrashEntry& entry, std::stri
     }
 
     const std::string body = "[Trash Info]\nPath=" + EncodeTrashPath(recorded)
-        + "\nDeletionDate=" + deletionDate() + "\n";
+        + "\nDeletionDate=" + TrashDateNow() + "\n";
     const std::string name = file.filename().string();
     for (int number = 1; number <= 10000; ++number) {
         const std::string candidate = trashName(name, number);

@@ -59,6 +59,9 @@ void DiscardTrashEntry(const TrashEntry& entry);
 // the trash, when the information names another path, or when the original path is taken.
 bool RestoreFromTrash(const TrashEntry& entry, std::string* reason);
 
+// The local time now, as a trash entry's DeletionDate holds it: YYYY-MM-DDThh:mm:ss.
+std::string TrashDateNow();
+
 // The information file's Path value: every byte but letters, digits, "-._~" and "/" as %XX.
 std::string EncodeTrashPath(const std::string& path);
 // Its reverse; false for a malformed escape.

@@ -93,6 +93,45 @@ std::optional<std::vector<uint8_t>> impersonalRecords(const uint8_t* data, size_
     return out;
 }
 
+// One resource of a block (signature, identifier, name as a Pascal string padded to an even
+// size, data size, data padded to an even size): where it starts, its identifier, where its data
+// size is, the data size, and where the next one starts (the last may lack its padding byte).
+struct Resource {
+    size_t at = 0;
+    uint16_t id = 0;
+    size_t sizeAt = 0;
+    uint64_t size = 0;
+    size_t end = 0;
+};
+
+// Calls `visit` with each resource after the header, in order. False when the block is
+// malformed.
+template <typename Visit> bool forEachResource(const std::vector<uint8_t>& block, Visit visit)
+{
+    size_t at = kHeaderSize;
+    while (at < block.size()) {
+        if (block.size() - at < 4 + 2 + 2 + 4 || !isSignature(&block[at]))
+            return false;
+        Resource resource;
+        resource.at = at;
+        resource.id = uint16_t((block[at + 4] << 8) | block[at + 5]);
+        size_t name = 1 + size_t(block[at + 6]);
+        name += name % 2;
+        if (block.size() - at - 6 < name + 4)
+            return false;
+        resource.sizeAt = at + 6 + name;
+        resource.size = get32(&block[resource.sizeAt]);
+        if (block.size() - resource.sizeAt - 4 < resource.size)
+            return false;
+        resource.end = size_t(std::min<uint64_t>(
+            resource.sizeAt + 4 + resource.size + resource.size % 2, block.size()));
+        if (!visit(resource))
+            return false;
+        at = resource.end;
+    }
+    return true;
+}
+
 } // namespace
 
 bool UpdatePhotoshopResources(std::vector<uint8_t>& block, double dpiX, double dpiY)
@@ -100,46 +139,31 @@ bool UpdatePhotoshopResources(std::vector<uint8_t>& block, double dpiX, double d
     if (block.size() < kHeaderSize || std::memcmp(block.data(), kHeader, kHeaderSize) != 0)
         return true;
     std::vector<uint8_t> out(block.begin(), block.begin() + kHeaderSize);
-    size_t at = kHeaderSize;
-    while (at < block.size()) {
-        // Signature, identifier, name (a Pascal string padded to an even size), data size, data
-        // (padded to an even size).
-        if (block.size() - at < 4 + 2 + 2 + 4 || !isSignature(&block[at]))
-            return false;
-        const uint16_t id = uint16_t((block[at + 4] << 8) | block[at + 5]);
-        size_t name = 1 + size_t(block[at + 6]);
-        name += name % 2;
-        if (block.size() - at - 6 < name + 4)
-            return false;
-        const size_t sizeAt = at + 6 + name;
-        const uint64_t size = get32(&block[sizeAt]);
-        const uint64_t padded = size + size % 2;
-        // The last resource may lack its padding byte.
-        if (block.size() - sizeAt - 4 < size)
-            return false;
-        const size_t end = size_t(std::min<uint64_t>(sizeAt + 4 + padded, block.size()));
-        if (id != kThumbnail && id != kThumbnailOld) {
-            const size_t start = out.size();
-            out.insert(
-                out.end(), block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end));
-            uint8_t* data = &out[start + (sizeAt + 4 - at)];
-            if (id == kResolutionInfo && size >= 16) {
-                // Horizontal fixed-point resolution and its unit (1: per inch), its width unit,
-                // then the same vertically.
-                if (const uint32_t x = fixedPoint(dpiX)) {
-                    put32(data, x);
-                    data[4] = 0;
-                    data[5] = 1;
-                }
-                if (const uint32_t y = fixedPoint(dpiY)) {
-                    put32(data + 8, y);
-                    data[12] = 0;
-                    data[13] = 1;
-                }
+    const bool read = forEachResource(block, [&](const Resource& r) {
+        if (r.id == kThumbnail || r.id == kThumbnailOld)
+            return true;
+        const size_t start = out.size();
+        out.insert(
+            out.end(), block.begin() + std::ptrdiff_t(r.at), block.begin() + std::ptrdiff_t(r.end));
+        uint8_t* data = &out[start + (r.sizeAt + 4 - r.at)];
+        if (r.id == kResolutionInfo && r.size >= 16) {
+            // Horizontal fixed-point resolution and its unit (1: per inch), its width unit, then
+            // the same vertically.
+            if (const uint32_t x = fixedPoint(dpiX)) {
+                put32(data, x);
+                data[4] = 0;
+                data[5] = 1;
+            }
+            if (const uint32_t y = fixedPoint(dpiY)) {
+                put32(data + 8, y);
+                data[12] = 0;
+                data[13] = 1;
             }
         }
-        at = end;
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     block.swap(out);
     return true;
 }
@@ -156,28 +180,16 @@ bool RemovePersonalIptc(std::vector<uint8_t>& block)
         return true;
     }
     std::vector<uint8_t> out(block.begin(), block.begin() + kHeaderSize);
-    size_t at = kHeaderSize;
     bool kept = false;
-    while (at < block.size()) {
-        if (block.size() - at < 4 + 2 + 2 + 4 || !isSignature(&block[at]))
-            return false;
-        const uint16_t id = uint16_t((block[at + 4] << 8) | block[at + 5]);
-        size_t name = 1 + size_t(block[at + 6]);
-        name += name % 2;
-        if (block.size() - at - 6 < name + 4)
-            return false;
-        const size_t sizeAt = at + 6 + name;
-        const uint64_t size = get32(&block[sizeAt]);
-        if (block.size() - sizeAt - 4 < size)
-            return false;
-        const size_t end = size_t(std::min<uint64_t>(sizeAt + 4 + size + size % 2, block.size()));
-        if (id == kIptcRecords) {
-            const auto records = impersonalRecords(block.data() + sizeAt + 4, size_t(size));
+    const bool read = forEachResource(block, [&](const Resource& r) {
+        const auto from
+            = [&block](size_t offset) { return block.begin() + std::ptrdiff_t(offset); };
+        if (r.id == kIptcRecords) {
+            const auto records = impersonalRecords(block.data() + r.sizeAt + 4, size_t(r.size));
             if (!records)
                 return false;
             if (!records->empty()) {
-                out.insert(out.end(), block.begin() + std::ptrdiff_t(at),
-                    block.begin() + std::ptrdiff_t(sizeAt));
+                out.insert(out.end(), from(r.at), from(r.sizeAt));
                 const size_t sizeField = out.size();
                 out.resize(out.size() + 4);
                 put32(&out[sizeField], uint32_t(records->size()));
@@ -186,13 +198,15 @@ bool RemovePersonalIptc(std::vector<uint8_t>& block)
                     out.push_back(0);
                 kept = true;
             }
-        } else if (id != kIptcDigest && id != kXmpCopy && id != kExifCopy && id != kExifCopy3) {
-            out.insert(
-                out.end(), block.begin() + std::ptrdiff_t(at), block.begin() + std::ptrdiff_t(end));
+        } else if (r.id != kIptcDigest && r.id != kXmpCopy && r.id != kExifCopy
+            && r.id != kExifCopy3) {
+            out.insert(out.end(), from(r.at), from(r.end));
             kept = true;
         }
-        at = end;
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (!kept)
         out.clear();
     block.swap(out);
