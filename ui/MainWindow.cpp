@@ -505,7 +505,7 @@ std::vector<SizeVariant> MainWindow::sizeVariantsForRun() const
         // another preset's folder.
         std::string folder = variant.name;
         std::replace(folder.begin(), folder.end(), '/', '_');
-        if (folder == "." || folder == "..")
+        if (folder.empty() || folder == "." || folder == "..")
             folder = "_" + folder;
         const std::string base = folder;
         for (int n = 2; !folders.insert(folder).second; ++n)

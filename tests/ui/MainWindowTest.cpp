@@ -1490,16 +1490,17 @@ private Q_SLOTS:
             return entry;
         };
         QVERIFY(SavePreferenceFile({ { "a/b", preset(0, "png") }, { "a_b", preset(1, nullptr) },
-                                       { "..", preset(2, nullptr) } },
+                                       { "..", preset(2, nullptr) }, { "", preset(3, nullptr) } },
             QString::fromLatin1(kPresetsPreferenceFile)));
         QTemporaryDir destination;
         auto window = windowWithImages(0, destination.path());
-        window->settings().sizeVariants = { "a/b", "a_b", "..", "gone" };
+        window->settings().sizeVariants = { "a/b", "a_b", "..", "gone", "" };
         const std::vector<SizeVariant> variants = window->sizeVariantsForRun();
-        QCOMPARE(variants.size(), size_t(3));
+        QCOMPARE(variants.size(), size_t(4));
         QCOMPARE(variants[0].subfolder, std::filesystem::path("a_b"));
         QCOMPARE(variants[1].subfolder, std::filesystem::path("a_b 2"));
         QCOMPARE(variants[2].subfolder, std::filesystem::path("_.."));
+        QCOMPARE(variants[3].subfolder, std::filesystem::path("_"));
         QVERIFY(variants[0].outputType == std::optional<int32_t>(kImageTypePNG));
         QVERIFY(!variants[1].outputType);
         QCOMPARE(CheckSizeVariants(variants), std::string());
