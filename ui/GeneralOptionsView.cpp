@@ -161,6 +161,13 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     refresh();
 }
 
+GeneralOptionsView::~GeneralOptionsView()
+{
+    // The size field loses the focus while the widgets are taken down, after this view is gone:
+    // its "editing finished" must not reach the view any more.
+    QObject::disconnect(m_maxFileSize, nullptr, this, nullptr);
+}
+
 void GeneralOptionsView::refresh()
 {
     showBox(m_addRecursive, m_general.mAddRecursiveCheckBoxButton);

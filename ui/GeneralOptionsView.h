@@ -23,6 +23,7 @@ class GeneralOptionsView : public QWidget {
 public:
     // `general` must outlive the view. The view shows the model's state at once.
     explicit GeneralOptionsView(GeneralPreferences& general, QWidget* parent = nullptr);
+    ~GeneralOptionsView() override;
 
     // Shows the whole state of the model again, without calling any of its operations and
     // without emitting changed().
