@@ -185,9 +185,11 @@ bool replaceKeepingOld(const std::filesystem::path& temporary,
     if (!ReplaceWithTemporaryFile(temporary, destination, reason)) {
         if (linked) {
             DiscardTrashEntry(entry);
-        } else {
-            std::string ignored;
-            RestoreFromTrash(entry, &ignored);
+        } else if (std::string why; !RestoreFromTrash(entry, &why) && reason) {
+            // Not lost: the old file waits in the Trash, where the user can restore it.
+            *reason += "; the file it would have replaced stays in the Trash, as it could not be "
+                       "put back ("
+                + why + ")";
         }
         return false;
     }
