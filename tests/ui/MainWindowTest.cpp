@@ -10,6 +10,7 @@
 #include "ImageTable.h"
 #include "Localization.h"
 #include "ManualWindow.h"
+#include "MessageBoxes.h"
 #include "NumberFieldWidgets.h"
 #include "PreferenceFile.h"
 #include "PresetsDialog.h"
@@ -71,49 +72,6 @@ QStringList makeImages(
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-// The visible message box, if any.
-QMessageBox* visibleMessageBox()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    }
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
-// Answers the next message box once it shows (the run shows it when it ends); polls, so that
-// it also finds a box that appears only after a long run.
-void answerWhenShown(std::function<void(QMessageBox*)> answer)
-{
-    auto* timer = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, started, answer] {
-        if (QMessageBox* box = visibleMessageBox()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(box);
-        } else if (started->hasExpired(60000)) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
-QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
-{
-    for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
 }
 
 // Answers an alert without choosing a button, as a user in a hurry does.

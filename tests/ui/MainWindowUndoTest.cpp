@@ -5,6 +5,7 @@
 #include "BatchController.h"
 #include "Localization.h"
 #include "MainWindow.h"
+#include "MessageBoxes.h"
 #include "PrivateTrash.h"
 #include "RunJournal.h"
 
@@ -21,38 +22,6 @@
 #include <memory>
 
 namespace {
-
-QMessageBox* visibleMessageBox()
-{
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
-// Answers the next message box once it shows.
-void answerWhenShown(std::function<void(QMessageBox*)> answer)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QMessageBox* box = visibleMessageBox()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(box);
-        }
-    });
-    timer->start(10);
-}
-
-QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
-{
-    for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
 
 QByteArray readFile(const QString& path)
 {
