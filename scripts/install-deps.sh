@@ -13,6 +13,7 @@ packages=(
     libglib2.0-bin gvfs
     imagemagick icnsutils time
     libheif1 libaom3 libjxl0.7 libimage-exiftool-perl
+    locales
 )
 
 missing=()
@@ -22,14 +23,23 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
-echo "Installing: ${missing[*]}" >&2
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >&2
+fi
+
+# The tests run the programs in German and French: those locales must exist, or the C library
+# ignores LANG for them, and their decimal comma and texts would go untested.
+for name in de_DE fr_FR; do
+    if ! locale -a 2>/dev/null | grep -qix "${name}.utf-\?8"; then
+        echo "Generating the ${name}.UTF-8 locale" >&2
+        $SUDO localedef -i "$name" -f UTF-8 "${name}.UTF-8"
+    fi
+done
