@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Every option that kestrane-resize --help names is completed by each of the three completion
+# files: bash and zsh name it as written, fish as "-l long" or "-s x".
+# Usage: options_test.sh KESTRANE_RESIZE COMPLETIONS_FOLDER
+set -u
+
+program=$1
+folder=$2
+help=$(LC_ALL=C LANGUAGE= LANG=C "$program" --help) || {
+    echo "FAIL: $program --help"
+    exit 1
+}
+options=$(printf '%s\n' "$help" | grep -oE '(^|[[:space:](,])--?[[:alpha:]][[:alnum:]-]*' |
+    sed -E 's/^[^-]*//' | sort -u)
+count=$(printf '%s\n' "$options" | grep -c .)
+if ((count < 30)); then
+    echo "FAIL: only $count options found in the help:"
+    printf '%s\n' "$help"
+    exit 1
+fi
+
+failures=0
+for option in $options; do
+    for file in kestrane-resize.bash _kestrane-resize; do
+        grep -qE -- "(^|[^[:alnum:]-])${option}([^[:alnum:]-]|$)" "$folder/$file" || {
+            echo "FAIL: $file does not complete $option"
+            failures=$((failures + 1))
+        }
+    done
+    if [[ $option == --* ]]; then
+        pattern="-l ${option#--}"
+    else
+        pattern="-s ${option#-}"
+    fi
+    grep -qE -- "(^|[^[:alnum:]-])${pattern}([^[:alnum:]-]|$)" "$folder/kestrane-resize.fish" || {
+        echo "FAIL: kestrane-resize.fish does not complete $option"
+        failures=$((failures + 1))
+    }
+done
+if ((failures)); then
+    exit 1
+fi
+echo "all $count options are completed"
