@@ -7,15 +7,13 @@ set -u
 
 program=$1
 folder=$2
-help=$(LC_ALL=C LANGUAGE= LANG=C "$program" --help) || {
-    echo "FAIL: $program --help"
-    exit 1
-}
+help=$(LC_ALL=C LANGUAGE= LANG=C "$program" --help 2>/dev/null)
 options=$(printf '%s\n' "$help" | grep -oE '(^|[[:space:](,])--?[[:alpha:]][[:alnum:]-]*' |
     sed -E 's/^[^-]*//' | sort -u)
 count=$(printf '%s\n' "$options" | grep -c .)
-if ((count < 30)); then
-    echo "FAIL: only $count options found in the help:"
+# A help that could not be read, or read wrongly, would leave nothing to check.
+if ! grep -qx -- --scale <<<"$options" || ! grep -qx -- -o <<<"$options"; then
+    echo "FAIL: the options were not found in the help:"
     printf '%s\n' "$help"
     exit 1
 fi

@@ -52,6 +52,7 @@ if command -v zsh >/dev/null; then
     check zsh 'after|before|none' 'kestrane-resize --number '
     check zsh 'avif|jpeg|jxl|keep|png|tiff|webp' 'kestrane-resize --format '
     check zsh 'gps' 'kestrane-resize --strip='
+    check zsh 'gps|out|photo\ one.jpg|scan.TIF|web' 'kestrane-resize --strip '
     check zsh "It\\'s\\ \\\"big\\\"|My\\ Preset|Web" 'kestrane-resize --preset '
     check zsh 'out|web' 'kestrane-resize -o '
     check zsh 'out|web' 'kestrane-resize --output='

@@ -31,9 +31,11 @@ fail()
 }
 
 english=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=C LANGUAGE= LANG=C)
-help=$("${english[@]}" "$program" --help) || fail "$name --help without a display"
-version=$("${english[@]}" "$program" --version | head -n 1) ||
-    fail "$name --version without a display"
+# The output tells, not the exit status: a sanitizer build may add its own at exit.
+help=$("${english[@]}" "$program" --help 2>/dev/null)
+grep -q '^Usage: ' <<<"$help" || fail "$name --help without a display gives: $help"
+version=$("${english[@]}" "$program" --version 2>/dev/null | head -n 1)
+[[ $version == "$name "[0-9]* ]] || fail "$name --version without a display gives: $version"
 text=$(MANWIDTH=200 MAN_KEEP_FORMATTING=0 man --no-hyphenation --no-justification -l "$page" |
     col -b) || fail "man -l $page"
 
@@ -42,7 +44,7 @@ for section in NAME SYNOPSIS DESCRIPTION; do
 done
 grep -A1 -x NAME <<<"$text" | grep -qE "^ +$name - [[:alpha:]]" || fail "NAME does not name $name"
 grep -A1 -x SYNOPSIS <<<"$text" | grep -qE "^ +$name " || fail "SYNOPSIS does not show $name"
-[[ -n $version ]] && grep -qF -- "$version" <<<"$text" || fail "not the page of $version"
+grep -qF -- "$version" <<<"$text" || fail "not the page of $version"
 
 options=$(grep -oE '(^|[[:space:](,])--?[[:alpha:]][[:alnum:]-]*' <<<"$help" |
     sed -E 's/^[^-]*//' | sort -u)
