@@ -4,6 +4,7 @@
 # The saved presets, from the program itself; nothing when it is missing or fails.
 function __kestrane_resize_presets
     set -l program (commandline -opc)[1]
+    command -q -- $program; or return
     command $program --list-presets 2>/dev/null </dev/null
 end
 

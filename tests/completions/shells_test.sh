@@ -18,12 +18,14 @@ fail()
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/files/out" "$work/files/web" "$work/bin"
+mkdir -p "$work/files/out" "$work/files/web" "$work/bin" "$work/failing"
 touch "$work/files/photo one.jpg" "$work/files/scan.TIF" "$work/files/notes.txt" \
     "$work/files/run.journal"
 printf '%s\n' '#!/bin/sh' "printf '%s\\n' 'My Preset' 'It'\\''s \"big\"' 'Web'" \
     >"$work/bin/kestrane-resize"
-chmod +x "$work/bin/kestrane-resize"
+printf '%s\n' '#!/bin/sh' 'echo "cannot read the presets" >&2' 'exit 1' \
+    >"$work/failing/kestrane-resize"
+chmod +x "$work/bin/kestrane-resize" "$work/failing/kestrane-resize"
 cd "$work/files" || exit 1
 export PATH="$work/bin:$PATH"
 
@@ -54,6 +56,8 @@ if command -v zsh >/dev/null; then
     check zsh 'gps' 'kestrane-resize --strip='
     check zsh 'gps|out|photo\ one.jpg|scan.TIF|web' 'kestrane-resize --strip '
     check zsh "It\\'s\\ \\\"big\\\"|My\\ Preset|Web" 'kestrane-resize --preset '
+    check zsh '' "$work/failing/kestrane-resize --preset "
+    check zsh '' "$work/missing/kestrane-resize --preset "
     check zsh 'out|web' 'kestrane-resize -o '
     check zsh 'out|web' 'kestrane-resize --output='
     check zsh '' 'kestrane-resize --width '
@@ -75,6 +79,8 @@ if command -v fish >/dev/null; then
     check fish '--strip=gps' 'kestrane-resize --strip='
     check fish 'gps|notes.txt|out|photo one.jpg|run.journal|scan.TIF|web' 'kestrane-resize --strip '
     check fish "It's \"big\"|My Preset|Web" 'kestrane-resize --preset '
+    check fish '' "$work/failing/kestrane-resize --preset "
+    check fish '' "$work/missing/kestrane-resize --preset "
     check fish 'out|web' 'kestrane-resize -o '
     check fish '' 'kestrane-resize --width '
     check fish 'notes.txt' 'kestrane-resize -o out no'

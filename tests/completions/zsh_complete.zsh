@@ -1,7 +1,8 @@
 #!/usr/bin/zsh -f
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the completions an interactive zsh offers for LINE (the cursor at its end), one a line,
-# as they would be inserted, with the completion functions of FOLDER loaded.
+# as they would be inserted, with the completion functions of FOLDER loaded, then each line the
+# completion printed on stderr.
 # Usage: zsh_complete.zsh FOLDER LINE
 zmodload zsh/zpty || exit 77
 zpty shell zsh -f -i
@@ -16,6 +17,10 @@ zpty -w shell 'compadd() {
     builtin compadd "$@"
 }'
 zpty -w shell 'completion-ended() { print -r -- "<ENDED>" }; comppostfuncs=(completion-ended)'
+# What the completion prints on stderr is shown after the matches (the line editor writes to the
+# terminal itself).
+errors=$(mktemp)
+zpty -w shell "exec 2>${(q)errors}"
 zpty -w shell "print '<READY>'"
 # The echo of the command, then its output.
 zpty -r shell line '*<READY>*'
@@ -24,3 +29,5 @@ zpty -w -n shell "$2"$'\t'
 zpty -r shell output '*<ENDED>*'
 zpty -d shell
 print -r -- ${output//<\/MATCH>/$'\n'} | sed -n 's/.*<MATCH>//p' | sort -u
+sed 's/^/stderr: /' $errors
+rm -f $errors
