@@ -4,11 +4,14 @@
 # COMP_LINE, COMP_POINT), with bash-completion's helpers loaded ("helpers") or without them
 # ("plain"), in a folder of a few files, against stand-ins of kestrane-resize that list presets,
 # fail, or are missing.
-# Usage: bash_completion_test.sh COMPLETION_FILE helpers|plain
+# With KESTRANE_RESIZE, also the preset names that the real program lists from a preference file.
+# Usage: bash_completion_test.sh COMPLETION_FILE helpers|plain [KESTRANE_RESIZE]
 set -u
 
 completion=$1
 mode=$2
+program=${3-}
+[[ -n $program ]] && program=$(realpath "$program")
 if [[ $mode == helpers ]]; then
     if [[ ! -r /usr/share/bash-completion/bash_completion ]]; then
         echo "bash-completion is not installed"
@@ -113,6 +116,14 @@ check 'Web|Web large' "$work/presets/kestrane-resize" --preset = We
 check '' "$work/presets/kestrane-resize" --preset Nothing
 # The plain name, found on PATH.
 PATH=$work/presets:$PATH check 'Web|Web large' kestrane-resize --preset W
+if [[ -n $program ]]; then
+    mkdir "$work/config"
+    printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<plist version="1.0"><dict>' \
+        '<key>Web 1080</key><dict/>' '<key>It&apos;s &quot;big&quot;</key><dict/>' '</dict></plist>' \
+        >"$work/config/org.kestrane.resize-ResizePref.plist"
+    KESTRANE_CONFIG_DIR=$work/config check "It's \"big\"|Web 1080" "$program" --preset ''
+    KESTRANE_CONFIG_DIR=$work/config check 'Web 1080' "$program" --preset 'Web\ '
+fi
 # A program that fails, or is missing: nothing, and no message.
 check '' "$work/failing/kestrane-resize" --preset ''
 check '' "$work/missing/kestrane-resize" --preset ''
