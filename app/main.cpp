@@ -12,17 +12,20 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
+#include <string_view>
 
-int main(int argc, char** argv)
+namespace {
+
+void nameApplication()
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestrane"));
-    QApplication::setOrganizationDomain(QStringLiteral("kestrane.org"));
-    QApplication::setApplicationVersion(QStringLiteral(KESTRANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("org.kestrane.resize"));
-    InstallTranslations();
+    QCoreApplication::setApplicationName(QStringLiteral("kestrane"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("kestrane.org"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRANE_VERSION));
+}
 
-    QCommandLineParser parser;
+// The texts are looked up as the options are added: install the translations first.
+void describeOptions(QCommandLineParser& parser)
+{
     //% "Resizes many images at once."
     parser.setApplicationDescription(qtTrId("ApplicationDescription"));
     parser.addHelpOption();
@@ -30,6 +33,45 @@ int main(int argc, char** argv)
     //% "Images and folders to add to the list."
     parser.addPositionalArgument(
         QStringLiteral("files"), qtTrId("FilesArgumentDescription"), QStringLiteral("[FILE…]"));
+}
+
+// --help and --version are answered without a display (for a terminal over ssh, and for the
+// manual page made from them at build time). --help-all also lists the window system's options,
+// which only the window's application knows, so it is left to that one.
+bool asksForHelpOrVersion(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--")
+            return false;
+        if (argument == "-h" || argument == "--help" || argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        nameApplication();
+        InstallTranslations();
+        QCommandLineParser parser;
+        describeOptions(parser);
+        // Prints the help or the version (or what is wrong with the options) and exits.
+        parser.process(application);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    nameApplication();
+    QApplication::setDesktopFileName(QStringLiteral("org.kestrane.resize"));
+    InstallTranslations();
+
+    QCommandLineParser parser;
+    describeOptions(parser);
     parser.process(application);
 
     QStringList files;

@@ -14,6 +14,7 @@ packages=(
     imagemagick icnsutils time
     libheif1 libaom3 libjxl0.7 libimage-exiftool-perl
     locales
+    help2man man-db bash-completion zsh fish
 )
 
 missing=()
