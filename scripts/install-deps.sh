@@ -14,6 +14,12 @@ packages=(
     imagemagick icnsutils time
     libheif1 libaom3 libjxl0.7 libimage-exiftool-perl
     locales
+    dpkg-dev
+    lintian
+    appstream
+    desktop-file-utils
+    file
+    man-db
 )
 
 missing=()
