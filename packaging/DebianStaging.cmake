@@ -10,6 +10,21 @@ endif()
 
 find_program(GZIP gzip REQUIRED)
 
+# The programs are stripped at the staging install; the compiler's notes go too, as in every
+# Debian package.
+file(GLOB programs "${root}/${CPACK_KESTRANE_BINDIR}/*")
+foreach(program IN LISTS programs)
+    file(READ "${program}" magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46")
+        continue()
+    endif()
+    execute_process(COMMAND "${CPACK_KESTRANE_STRIP}" --remove-section=.comment
+        --remove-section=.note "${program}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "Could not strip ${program}")
+    endif()
+endforeach()
+
 # Manual pages are shipped compressed, at maximum compression and without the file's name and
 # time, so that the same pages give the same package.
 file(GLOB_RECURSE pages "${root}/${CPACK_KESTRANE_MANDIR}/*.[1-9]")

@@ -60,7 +60,9 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libmagickcore-6.q16-6-extra")
 
 # After the staging install: compressed manual pages, the copyright and the changelog.
 set(CPACK_KESTRANE_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(CPACK_KESTRANE_BINDIR ${CMAKE_INSTALL_BINDIR})
 set(CPACK_KESTRANE_MANDIR ${CMAKE_INSTALL_MANDIR})
+set(CPACK_KESTRANE_STRIP ${CMAKE_STRIP})
 set(CPACK_KESTRANE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/kestrane)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianStaging.cmake)
 

@@ -20,6 +20,7 @@ packages=(
     desktop-file-utils
     file
     man-db
+    bash-completion
 )
 
 missing=()

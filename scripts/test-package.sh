@@ -77,6 +77,7 @@ check "lintian finds no error or warning" \
 
 # apt resolves the dependencies; the lists are fetched only when it cannot.
 export DEBIAN_FRONTEND=noninteractive
+installed=1
 if ! apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
     apt-get update -qq >/dev/null 2>&1
     if ! apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
@@ -85,7 +86,6 @@ if ! apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1; then
         finish
     fi
 fi
-installed=1
 echo "test-package.sh: ok: installed $name $version"
 mapfile -t listed < <(dpkg -L "$name")
 
@@ -104,9 +104,10 @@ done
 check "kestrane-resize --version names $version" \
     bash -c "/usr/bin/kestrane-resize --version | grep -qF -- '$version'"
 
-# A real conversion: a 640 × 480 JPEG made with libvips' own tool, fitted into 200 × 200.
+# A real conversion: a 640 × 480 colour JPEG made with libvips' own tool, fitted into 200 × 200.
 mkdir -p in out
-if vips gaussnoise in/photo.jpg 640 480 --mean 128 --sigma 48 >/dev/null 2>&1; then
+if vips gaussnoise noise.v 640 480 --mean 128 --sigma 48 >/dev/null 2>&1 &&
+    vips colourspace noise.v in/photo.jpg srgb >/dev/null 2>&1; then
     if /usr/bin/kestrane-resize --size 200 -o out in/photo.jpg >resize.log 2>&1; then
         check "kestrane-resize converts a JPEG into 200 × 150" \
             bash -c '[ "$(vipsheader -f width out/photo.jpg)x$(vipsheader -f height out/photo.jpg)" = 200x150 ]'
@@ -133,6 +134,11 @@ sleep 2
 if kill -0 "$window_pid" 2>/dev/null; then
     echo "test-package.sh: ok: the window is up"
     kill -TERM "$window_pid"
+    for _ in $(seq 20); do
+        kill -0 "$window_pid" 2>/dev/null || break
+        sleep 0.5
+    done
+    kill -KILL "$window_pid" 2>/dev/null
     wait "$window_pid" 2>/dev/null
 else
     wait "$window_pid"
@@ -168,8 +174,18 @@ check "fish's completion of kestrane-resize is installed" \
 # Removal: remove, then purge; every file the package listed is gone, and so is every folder it
 # listed that no other package owns, unless something else put files in it.
 cd /
-check "apt-get remove $name" apt-get remove -y -qq "$name"
-check "apt-get purge $name" apt-get purge -y -qq "$name"
+# quietly COMMAND...: runs the command, showing its output only when it fails.
+quietly() {
+    local output
+    output="$("$@" 2>&1)" || { echo "$output" >&2; return 1; }
+}
+check "apt-get remove $name" quietly apt-get remove -y "$name"
+# A package without configuration files is forgotten at its removal; one that has some is
+# purged.
+state="$(dpkg-query -W -f='${Status}' "$name" 2>/dev/null)"
+if [ -n "$state" ] && [[ "$state" != *not-installed ]]; then
+    check "apt-get purge $name" quietly apt-get purge -y "$name"
+fi
 installed=0
 check "dpkg no longer knows $name" bash -c "! dpkg -s '$name' >/dev/null 2>&1"
 left=()
