@@ -54,5 +54,11 @@ execute_process(COMMAND ${GZIP} -9nf "${docdir}/changelog" RESULT_VARIABLE statu
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "Could not compress the changelog")
 endif()
-file(CHMOD "${docdir}/copyright" "${docdir}/changelog.gz"
+
+# Findings of lintian that are meant, each with its reason.
+set(overrides "${root}/share/lintian/overrides")
+file(MAKE_DIRECTORY "${overrides}")
+file(COPY_FILE "${CPACK_KESTRANE_PACKAGING_DIR}/lintian-overrides" "${overrides}/${CPACK_PACKAGE_NAME}")
+
+file(CHMOD "${docdir}/copyright" "${docdir}/changelog.gz" "${overrides}/${CPACK_PACKAGE_NAME}"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
