@@ -45,20 +45,24 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# dpkg-shlibdeps finds the linked libraries. What is loaded at run time is named here:
-# - libqt6svg6: Qt's SVG icon engine and image plugin, which draw the window's own icons and
-#   the theme's SVG icons;
-# libvips42 (a linked library) depends itself on libheif1 and libjxl0.7, which its HEIF/AVIF and
-# JPEG XL modules load, and libheif1 on the AV1 and HEVC codecs.
+# dpkg-shlibdeps finds the linked libraries; only what is loaded at run time is named here.
+# libvips42, one of the linked libraries, depends itself on libheif1 and libjxl0.7, which its
+# HEIF/AVIF and JPEG XL modules load (and libheif1 on the AV1 and HEVC codecs); Qt's xcb and
+# offscreen platform plugins come with libqt6gui6.
+# Depends: libqt6svg6, Qt's SVG icon engine and image plugin, which draw the window's own icons
+# and the theme's SVG icons.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Recommends:
 # - qt6-translations-l10n: Qt's own texts (standard buttons, context menus) in the user's
 #   language; without it they stay English;
 # - qt6-wayland: the native Wayland platform plugin; without it Qt runs through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
-# ImageMagick's extra coders (SVG, OpenEXR, DjVu, WMF) widen what its loader reads.
+# Suggests: ImageMagick's extra coders (SVG, OpenEXR, DjVu, WMF), which widen what its loader
+# reads.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libmagickcore-6.q16-6-extra")
 
-# After the staging install: compressed manual pages, the copyright and the changelog.
+# After the staging install (DebianStaging.cmake): programs without the compiler's notes,
+# compressed manual pages, the copyright, the changelog and the lintian overrides.
 set(CPACK_KESTRANE_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(CPACK_KESTRANE_BINDIR ${CMAKE_INSTALL_BINDIR})
 set(CPACK_KESTRANE_MANDIR ${CMAKE_INSTALL_MANDIR})
