@@ -5,7 +5,7 @@
 # end and make the exit status 1.
 # Usage: scripts/test-package.sh [DEB]   (default: the kestrane_*.deb in build-package/)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 
 failures=()
 fail() {
@@ -70,6 +70,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # The package's own checks: no lintian error or warning.
 check "lintian finds no error or warning" \
@@ -96,7 +97,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$w
 export XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-cd "$work"
+cd "$work" || exit 2
 
 for program in kestrane kestrane-resize kestrane-worker; do
     check "/usr/bin/$program is installed" test -x "/usr/bin/$program"
