@@ -15,6 +15,9 @@ install(FILES org.kestrane.resize.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/a
 install(FILES ${PROJECT_SOURCE_DIR}/ui/icons/org.kestrane.resize.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES "${KESTRANE_MANUAL}" DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrane)
+# What software centres show of the window.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.kestrane.resize.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The manual beside the program in the build tree, so that Help works without installing.
 # configure_file makes CMake run again (and copy again) whenever the manual changes.

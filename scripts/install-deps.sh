@@ -15,6 +15,7 @@ packages=(
     libheif1 libaom3 libjxl0.7 libimage-exiftool-perl
     locales
     help2man man-db bash-completion zsh fish
+    dpkg-dev lintian appstream desktop-file-utils file
 )
 
 missing=()
