@@ -158,7 +158,11 @@ std::string trashName(const std::string& name, int number)
         stem = name.substr(0, dot);
         extension = name.substr(dot);
     }
-    const std::string suffix = number > 1 ? " " + std::to_string(number) : std::string();
+    std::string suffix;
+    if (number > 1) {
+        suffix = ' ';
+        suffix += std::to_string(number);
+    }
     return cutName(stem, kLongest - suffix.size() - extension.size()) + suffix + extension;
 }
 
