@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -160,6 +161,83 @@ const ReasonEntry kReasons[] = {
     { "the pixels could not be computed", QT_TRID_NOOP("CliReasonPixelsNotComputed") },
     //% "complex-valued images cannot be written as OpenEXR"
     { "complex-valued images cannot be written as OpenEXR", QT_TRID_NOOP("CliReasonComplexExr") },
+
+    //% "the image is too large (%1 × %2 pixels)"
+    { "the image is too large (%1 × %2 pixels)", QT_TRID_NOOP("CliReasonTooManyPixelsBare"),
+        { C, C } },
+    //% "the image is too large to decode: %1"
+    { "the image is too large to decode: %1", QT_TRID_NOOP("CliReasonTooLargeToDecode") },
+    //% "the image is empty"
+    { "the image is empty", QT_TRID_NOOP("CliReasonImageEmpty") },
+    //% "cannot read the file"
+    { "cannot read the file", QT_TRID_NOOP("CliReasonCannotReadFile") },
+    //% "cannot open the file"
+    { "cannot open the file", QT_TRID_NOOP("CliReasonCannotOpenFile") },
+    //% "cannot read the icon file"
+    { "cannot read the icon file", QT_TRID_NOOP("CliReasonCannotReadIcon") },
+    //% "cannot read the Targa file"
+    { "cannot read the Targa file", QT_TRID_NOOP("CliReasonCannotReadTarga") },
+    //% "not a gray Targa image of 16 bits a pixel"
+    { "not a gray Targa image of 16 bits a pixel", QT_TRID_NOOP("CliReasonNotGrayTarga") },
+    //% "not a file for ImageMagick"
+    { "not a file for ImageMagick", QT_TRID_NOOP("CliReasonNotForImageMagick") },
+    //% "the Photoshop header cannot be read"
+    { "the Photoshop header cannot be read", QT_TRID_NOOP("CliReasonPhotoshopHeader") },
+    //% "the OpenEXR file has no R, G, B or Y channel"
+    { "the OpenEXR file has no R, G, B or Y channel", QT_TRID_NOOP("CliReasonExrNoChannel") },
+    //% "Cannot open camera raw file %1"
+    { "Cannot open camera raw file %1", QT_TRID_NOOP("CliReasonRawNotOpened") },
+    //% "Cannot read camera raw file %1: %2"
+    { "Cannot read camera raw file %1: %2", QT_TRID_NOOP("CliReasonRawNotRead") },
+    //% "Cannot decode camera raw file %1: %2"
+    { "Cannot decode camera raw file %1: %2", QT_TRID_NOOP("CliReasonRawNotDecoded") },
+    //% "not an ICNS file"
+    { "not an ICNS file", QT_TRID_NOOP("CliReasonNotIcns") },
+    //% "ICNS file ends inside an element header"
+    { "ICNS file ends inside an element header", QT_TRID_NOOP("CliReasonIcnsEndsInHeader") },
+    //% "ICNS element %1 runs past the end of the file"
+    { "ICNS element %1 runs past the end of the file", QT_TRID_NOOP("CliReasonIcnsPastEnd") },
+    //% "ICNS element %1 has %2 bytes of data instead of %3"
+    { "ICNS element %1 has %2 bytes of data instead of %3", QT_TRID_NOOP("CliReasonIcnsDataSize"),
+        { T, C, C } },
+    //% "ICNS file holds no icon image"
+    { "ICNS file holds no icon image", QT_TRID_NOOP("CliReasonIcnsNoImage") },
+    //% "ICNS encoding failed: %1"
+    { "ICNS encoding failed: %1", QT_TRID_NOOP("CliReasonIcnsNotEncoded"), { R } },
+    //% "the XMP packet nests too deeply"
+    { "the XMP packet nests too deeply", QT_TRID_NOOP("CliReasonXmpTooDeep") },
+    //% "the XMP toolkit could not be set up"
+    { "the XMP toolkit could not be set up", QT_TRID_NOOP("CliReasonXmpToolkit") },
+    //% "the XMP packet cannot be parsed"
+    { "the XMP packet cannot be parsed", QT_TRID_NOOP("CliReasonXmpNotParsed") },
+    //% "the XMP packet cannot be written"
+    { "the XMP packet cannot be written", QT_TRID_NOOP("CliReasonXmpNotWritten") },
+    //% "the JPEG 2000 writer produced no codestream"
+    { "the JPEG 2000 writer produced no codestream", QT_TRID_NOOP("CliReasonJp2NoCodestream") },
+    //% "the JPEG 2000 writer produced no JP2 header for the resolution"
+    { "the JPEG 2000 writer produced no JP2 header for the resolution",
+        QT_TRID_NOOP("CliReasonJp2NoHeader") },
+    //% "the JPEG XL writer produced no codestream"
+    { "the JPEG XL writer produced no codestream", QT_TRID_NOOP("CliReasonJxlNoCodestream") },
+    //% "the BMP writer left no room for the resolution"
+    { "the BMP writer left no room for the resolution", QT_TRID_NOOP("CliReasonBmpNoRoom") },
+    //% "CMYK JPEG: empty canvas"
+    { "CMYK JPEG: empty canvas", QT_TRID_NOOP("CliReasonCmykEmpty") },
+    //% "CMYK JPEG: libjpeg produced no data"
+    { "CMYK JPEG: libjpeg produced no data", QT_TRID_NOOP("CliReasonCmykNoData") },
+    //% "the resampler made too few rows"
+    { "the resampler made too few rows", QT_TRID_NOOP("CliReasonResamplerFewRows") },
+    //% "a resampled plane has the wrong size"
+    { "a resampled plane has the wrong size", QT_TRID_NOOP("CliReasonPlaneSize") },
+    //% "%1x%2 pixels is larger than the %3 pixels a PSD allows on each side"
+    { "%1x%2 pixels is larger than the %3 pixels a PSD allows on each side",
+        QT_TRID_NOOP("CliReasonPsdTooWide"), { C, C, C } },
+    //% "samples of type %1 cannot be stored; convert to 8 or 16 bits"
+    { "samples of type %1 cannot be stored; convert to 8 or 16 bits",
+        QT_TRID_NOOP("CliReasonPsdSampleType") },
+    //% "%1 bands cannot be stored; expected gray, RGB or CMYK, with optional alpha"
+    { "%1 bands cannot be stored; expected gray, RGB or CMYK, with optional alpha",
+        QT_TRID_NOOP("CliReasonPsdBands"), { C } },
 
     // A target file size (FileSizeTarget.cpp).
     //% "even at the lowest quality the output is %1, over the %2 limit"
@@ -367,7 +445,8 @@ template <size_t N> std::optional<QString> quantity(std::string_view text, const
 // The text of one placeholder, or nothing when it does not hold what the entry says.
 std::optional<QString> filled(Fill fill, std::string_view text)
 {
-    if (text.empty())
+    // Only a name may be empty (a size's suffix, say).
+    if (text.empty() && fill != Fill::Text)
         return std::nullopt;
     switch (fill) {
     case Fill::Text:
@@ -387,8 +466,8 @@ std::optional<QString> filled(Fill fill, std::string_view text)
 }
 
 // Whether `reason` from `at` is `pattern` from `from`, its placeholders filled (into `fills`).
-// A placeholder takes at least one character; where the words after it occur more than once
-// (a path may hold them), each place is tried.
+// A placeholder takes at least one character, unless it is text between fixed words; where the
+// words after it occur more than once (a path may hold them), each place is tried.
 bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, size_t at,
     std::array<QString, 9>& fills)
 {
@@ -417,8 +496,8 @@ bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, siz
         fills[size_t(number - 1)] = *text;
         return true;
     }
-    for (size_t end = reason.find(words, at + 1); end != std::string_view::npos;
-         end = reason.find(words, end + 1)) {
+    for (size_t end = reason.find(words, fill == Fill::Text ? at : at + 1);
+         end != std::string_view::npos; end = reason.find(words, end + 1)) {
         const auto text = filled(fill, reason.substr(at, end - at));
         if (text && matches(entry, after, reason, end, fills)) {
             fills[size_t(number - 1)] = *text;
@@ -438,8 +517,8 @@ QString ReasonText(const std::string& reason)
             continue;
         QString text = translated(entry.id);
         int count = 0;
-        for (const QString& fill : fills)
-            count += fill.isNull() ? 0 : 1;
+        for (size_t at = 0; at < entry.english.size(); ++at)
+            count = std::max(count, placeholderAt(entry.english, at));
         // All placeholders at once, so that a path holding "%2" is never filled in turn.
         switch (count) {
         case 0:
