@@ -310,10 +310,9 @@ const HelpOption kSizeOptions[] = {
     //% "values); given more than once, each preset is one output, into a sub-folder NAME"
     { "--preset NAME", QT_TRID_NOOP("CliHelpPreset") },
     //% "one output of each source (repeat for several sizes): W (W x W) or WxH, in the "
-    //% "--unit and --scale mode, then any of :folder=F :suffix=S :name=N. With two or more outputs
-    //"
-    //% "each goes to a sub-folder named after it (\"2048px\") unless given a folder or suffix; "
-    //% "two outputs in one place are refused"
+    //% "--unit and --scale mode, then any of :folder=F :suffix=S :name=N. With two or more "
+    //% "outputs each goes to a sub-folder named after it (\"2048px\") unless given a "
+    //% "folder or suffix; two outputs in one place are refused"
     { "--size SPEC", QT_TRID_NOOP("CliHelpSize") },
     //% "list the saved presets, in the window's menu order"
     { "--list-presets", QT_TRID_NOOP("CliHelpListPresets") },
@@ -625,8 +624,8 @@ bool ParseCommandLine(
                 return false;
             const auto option = lookUp(kScaleNames, text);
             if (!option) {
-                //% "unknown --scale \"%1\" (use fit-width, fit-height, fit, crop, stretch, cover or
-                //" % "cover-crop)"
+                //% "unknown --scale \"%1\" (use fit-width, fit-height, fit, crop, stretch, "
+                //% "cover or cover-crop)"
                 message = fillIn(qtTrId("CliUnknownScale"), { text });
                 return false;
             }
