@@ -408,8 +408,7 @@ const HelpOption kRunOptions[] = {
 };
 
 // `text` in lines of at most `width` characters, broken at spaces (a longer word alone on its
-// line); a line break in the text starts a new line. A no-break space holds its words together
-// and is written as a space.
+// line); a line break in the text starts a new line. A no-break space holds its words together.
 QStringList wrapped(const QString& text, int width)
 {
     QStringList lines;
@@ -424,8 +423,6 @@ QStringList wrapped(const QString& text, int width)
         }
         lines << line;
     }
-    for (QString& line : lines)
-        line.replace(QChar(0x00A0), QLatin1Char(' '));
     return lines;
 }
 
@@ -497,7 +494,8 @@ std::string CommandLineUsage()
         "  kestrane-resize --scale cover-crop --width 10 --height 15 --unit cm --dpi 300 \\\n"
         "      --sharpen -o prints/ IMG_0001.JPG\n"
         "  kestrane-resize --size 2048:folder=web --size 320:suffix=_thumb -o out/ *.jpg\n");
-    return out.toStdString();
+    // No-break spaces keep words together on a line; on the terminal they are spaces.
+    return out.replace(QChar(0x00A0), QLatin1Char(' ')).toStdString();
 }
 
 bool ParseCommandLine(
