@@ -53,7 +53,7 @@
     </message>
     <message id="CliHelpSize">
         <source>one output of each source (repeat for several sizes): W (W&#xa0;x&#xa0;W) or WxH, in the --unit and --scale mode, then any of :folder=F :suffix=S :name=N. With two or more outputs each goes to a sub-folder named after it (&quot;2048px&quot;) unless given a folder or suffix; two outputs in one place are refused</source>
-        <translation>une sortie de chaque source (à répéter pour plusieurs tailles)&#xa0;: W (W&#xa0;x&#xa0;W) ou WxH, dans l’unité de --unit et le mode de --scale, puis, au choix,&#xa0;:folder=F&#xa0;:suffix=S&#xa0;:name=N. Avec deux sorties ou plus, chacune va dans un sous-dossier à son nom («&#xa0;2048px&#xa0;»), sauf si elle a un dossier ou un suffixe&#xa0;; deux sorties au même endroit sont refusées</translation>
+        <translation>une sortie de chaque source (à répéter pour plusieurs tailles)&#xa0;: W (W&#xa0;x&#xa0;W) ou WxH, dans l’unité de --unit et le mode de --scale, puis, au choix, :folder=F :suffix=S :name=N. Avec deux sorties ou plus, chacune va dans un sous-dossier à son nom («&#xa0;2048px&#xa0;»), sauf si elle a un dossier ou un suffixe&#xa0;; deux sorties au même endroit sont refusées</translation>
     </message>
     <message id="CliHelpListPresets">
         <source>list the saved presets, in the window&apos;s menu order</source>
