@@ -465,12 +465,25 @@ std::optional<QString> filled(Fill fill, std::string_view text)
     return std::nullopt;
 }
 
-// Whether `reason` from `at` is `pattern` from `from`, its placeholders filled (into `fills`).
+// Whether a placeholder may hold `text`: numbers and sizes must read as such; a reason within
+// is translated only once the whole sentence matched.
+bool holds(Fill fill, std::string_view text)
+{
+    if (fill == Fill::Reason)
+        return !text.empty();
+    return filled(fill, text).has_value();
+}
+
+// Whether `reason` from `at` is `pattern` from `from`, its placeholders taken (into `fills`).
 // A placeholder takes at least one character, unless it is text between fixed words; where the
 // words after it occur more than once (a path may hold them), each place is tried.
 bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, size_t at,
-    std::array<QString, 9>& fills)
+    std::array<std::string_view, 9>& fills, int& budget)
 {
+    // A name that repeats the words many times over would make the places to try explode; past
+    // the budget the reason is shown as it is.
+    if (--budget < 0)
+        return false;
     const std::string_view pattern = entry.english;
     if (from == pattern.size())
         return at == reason.size();
@@ -481,7 +494,7 @@ bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, siz
             ++next;
         const std::string_view words = pattern.substr(from, next - from);
         return reason.substr(at, words.size()) == words
-            && matches(entry, next, reason, at + words.size(), fills);
+            && matches(entry, next, reason, at + words.size(), fills, budget);
     }
     const Fill fill = number <= int(entry.fills.size()) ? entry.fills[size_t(number - 1)] : T;
     const size_t after = from + 2;
@@ -490,17 +503,16 @@ bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, siz
         ++wordsEnd;
     const std::string_view words = pattern.substr(after, wordsEnd - after);
     if (words.empty()) {
-        const auto text = filled(fill, reason.substr(at));
-        if (!text)
+        if (!holds(fill, reason.substr(at)))
             return false;
-        fills[size_t(number - 1)] = *text;
+        fills[size_t(number - 1)] = reason.substr(at);
         return true;
     }
     for (size_t end = reason.find(words, fill == Fill::Text ? at : at + 1);
          end != std::string_view::npos; end = reason.find(words, end + 1)) {
-        const auto text = filled(fill, reason.substr(at, end - at));
-        if (text && matches(entry, after, reason, end, fills)) {
-            fills[size_t(number - 1)] = *text;
+        if (holds(fill, reason.substr(at, end - at))
+            && matches(entry, after, reason, end, fills, budget)) {
+            fills[size_t(number - 1)] = reason.substr(at, end - at);
             return true;
         }
     }
@@ -512,13 +524,19 @@ bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, siz
 QString ReasonText(const std::string& reason)
 {
     for (const ReasonEntry& entry : kReasons) {
-        std::array<QString, 9> fills;
-        if (!matches(entry, 0, reason, 0, fills))
+        std::array<std::string_view, 9> taken;
+        int budget = 1000;
+        if (!matches(entry, 0, reason, 0, taken, budget))
             continue;
         QString text = translated(entry.id);
         int count = 0;
         for (size_t at = 0; at < entry.english.size(); ++at)
             count = std::max(count, placeholderAt(entry.english, at));
+        std::array<QString, 9> fills;
+        for (int i = 0; i < count; ++i) {
+            const Fill fill = size_t(i) < entry.fills.size() ? entry.fills[size_t(i)] : T;
+            fills[size_t(i)] = filled(fill, taken[size_t(i)]).value_or(QString());
+        }
         // All placeholders at once, so that a path holding "%2" is never filled in turn.
         switch (count) {
         case 0:

@@ -293,6 +293,23 @@ TEST(ReasonTexts, NumbersFollowTheLocaleAndPathsStayAsTheyAre)
         EXPECT_EQ(ReasonText(c.reason).toStdString(), c.shown);
 }
 
+// A name that repeats a reason's fixed words over and over (a size named by the user, a path)
+// is still matched in bounded time: as many places to try as repeats, to the power of the
+// placeholders, would never end.
+TEST(ReasonTexts, RepeatedWordsInNamesDoNotStallTheTable)
+{
+    std::string name;
+    for (int i = 0; i < 400; ++i)
+        name += "\" (of x) and \"";
+    // Almost the sentence of two sizes writing one file: every way of cutting the names is tried
+    // before it is known that none fits.
+    const std::string reason = "the sizes \"" + name + "\" (of /in/a.jpg) and \"" + name
+        + "\" (of /in/b.jpg) would write /out/" + name + ".jpg";
+    EXPECT_EQ(ReasonText(reason).toStdString(), reason);
+    EXPECT_EQ(ReasonText("cannot move " + name + " to the Trash: Permission denied").toStdString(),
+        "cannot move " + name + " to the Trash: Permission denied");
+}
+
 // An undo's summary, its problems and its journal's failure, all translated; counts in the
 // locale's digits.
 TEST(ReasonTexts, UndoSummaries)
