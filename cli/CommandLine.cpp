@@ -37,23 +37,11 @@ namespace {
 
 constexpr int64_t kMaxResolution = 3000;
 
-// A translated text for the standard streams, with %1, %2... filled in with `values` as bytes:
-// paths and the user's own words come out exactly as given, even when they are not UTF-8.
+// A translated text for the standard streams, with %1, %2... filled in with `values` as bytes
+// (see FilledIn()).
 std::string fillIn(const QString& text, std::initializer_list<std::string> values)
 {
-    const std::string pattern = text.toStdString();
-    const std::vector<std::string> fills(values);
-    std::string out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (pattern[i] == '%' && next >= '1' && next <= '9' && size_t(next - '1') < fills.size()) {
-            out += fills[size_t(next - '1')];
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
+    return FilledIn(text, std::vector<std::string>(values));
 }
 
 std::string localNumber(int64_t number)
@@ -864,7 +852,7 @@ bool ParseCommandLine(
         }
     }
     if (const std::string refusal = CheckSizeVariants(options.variants); !refusal.empty()) {
-        message = ReasonText(refusal).toStdString();
+        message = ReasonBytes(refusal);
         return false;
     }
     if (!options.variants.empty()) {
@@ -1069,7 +1057,7 @@ std::string jsonName(const std::string& key, const std::filesystem::path& path)
 // A failure as the user reads it: `FILE: reason`, and the library's words indented below.
 void printFailure(const FileFailure& failure)
 {
-    const std::string reason = ReasonText(failure.reason).toStdString();
+    const std::string reason = ReasonBytes(failure.reason);
     if (failure.variant.empty())
         //% "%1: %2"
         std::cerr << fillIn(qtTrId("CliFailureLine"), { failure.source.string(), reason }) << "\n";
@@ -1189,14 +1177,14 @@ int undoRun(std::filesystem::path journal)
     const UndoSummary summary = UndoRun(journal);
     //% "Undoing %1"
     std::cout << fillIn(qtTrId("CliUndoing"), { journal.string() }) << "\n";
-    const QStringList lines = UndoTexts(summary);
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        std::cerr << lines[i].toStdString() << "\n";
+    const std::vector<std::string> lines = UndoLines(summary);
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        std::cerr << lines[i] << "\n";
     if (summary.complete())
-        std::cout << lines.back().toStdString() << "\n";
-    else if (!lines.isEmpty())
+        std::cout << lines.back() << "\n";
+    else if (!lines.empty())
         //% "kestrane-resize: %1"
-        std::cerr << fillIn(qtTrId("CliProgramMessage"), { lines.back().toStdString() }) << "\n";
+        std::cerr << fillIn(qtTrId("CliProgramMessage"), { lines.back() }) << "\n";
     return summary.complete() ? kExitAllWritten : kExitSomeFailed;
 }
 
@@ -1324,7 +1312,7 @@ int RunCommandLine(int argc, char** argv)
         options.request.options.outputType, options.mirror, options.overwrite, options.variants);
     if (const std::string clash = VariantsWritingSameFile(plan); !clash.empty()) {
         //% "kestrane-resize: %1; give the sizes other folders or suffixes"
-        std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonText(clash).toStdString() }) << "\n";
+        std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonBytes(clash) }) << "\n";
         return kExitUsage;
     }
     if (options.dryRun) {
@@ -1402,8 +1390,7 @@ int RunCommandLine(int argc, char** argv)
     // The run went on without a way to undo it; what it replaced is in the Trash all the same.
     if (!report.journalError.empty())
         //% "kestrane-resize: warning: %1"
-        std::cerr << fillIn(qtTrId("CliWarning"), { ReasonText(report.journalError).toStdString() })
-                  << "\n";
+        std::cerr << fillIn(qtTrId("CliWarning"), { ReasonBytes(report.journalError) }) << "\n";
     if (report.cancelled || interrupted)
         //% "kestrane-resize: cancelled; %1 written"
         std::cerr << fillIn(qtTrId("CliCancelled"), { localNumber(report.written) }) << "\n";

@@ -521,77 +521,91 @@ bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, siz
 
 } // namespace
 
-QString ReasonText(const std::string& reason)
+std::string FilledIn(const QString& text, const std::vector<std::string>& values)
+{
+    const std::string pattern = text.toStdString();
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const int number = placeholderAt(pattern, i);
+        if (number > 0 && size_t(number) <= values.size()) {
+            out += values[size_t(number - 1)];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+std::string ReasonBytes(const std::string& reason)
 {
     for (const ReasonEntry& entry : kReasons) {
         std::array<std::string_view, 9> taken;
         int budget = 1000;
         if (!matches(entry, 0, reason, 0, taken, budget))
             continue;
-        QString text = translated(entry.id);
         int count = 0;
         for (size_t at = 0; at < entry.english.size(); ++at)
             count = std::max(count, placeholderAt(entry.english, at));
-        std::array<QString, 9> fills;
+        std::vector<std::string> fills;
         for (int i = 0; i < count; ++i) {
             const Fill fill = size_t(i) < entry.fills.size() ? entry.fills[size_t(i)] : T;
-            fills[size_t(i)] = filled(fill, taken[size_t(i)]).value_or(QString());
+            const std::string_view text = taken[size_t(i)];
+            if (fill == Fill::Text)
+                fills.emplace_back(text);
+            else if (fill == Fill::Reason)
+                fills.push_back(ReasonBytes(std::string(text)));
+            else
+                fills.push_back(filled(fill, text).value_or(QString()).toStdString());
         }
-        // All placeholders at once, so that a path holding "%2" is never filled in turn.
-        switch (count) {
-        case 0:
-            return text;
-        case 1:
-            return text.arg(fills[0]);
-        case 2:
-            return text.arg(fills[0], fills[1]);
-        case 3:
-            return text.arg(fills[0], fills[1], fills[2]);
-        case 4:
-            return text.arg(fills[0], fills[1], fills[2], fills[3]);
-        default:
-            return text.arg(fills[0], fills[1], fills[2], fills[3], fills[4]);
-        }
+        return FilledIn(translated(entry.id), fills);
     }
-    return QString::fromStdString(reason);
+    return reason;
 }
 
-QString ByteSizeText(const std::string& size)
+QString ReasonText(const std::string& reason)
 {
-    return quantity(size, kSizeUnits).value_or(QString::fromStdString(size));
+    return QString::fromStdString(ReasonBytes(reason));
+}
+
+std::vector<std::string> UndoLines(const UndoSummary& summary)
+{
+    if (!summary.error.empty())
+        return { ReasonBytes(summary.error) };
+    if (summary.alreadyUndone) {
+        if (summary.undoneAt.empty())
+            //% "this run was already undone; nothing was done"
+            return { qtTrId("CliUndoAlreadyDone").toStdString() };
+        //% "this run was already undone (%1); nothing was done"
+        return { FilledIn(qtTrId("CliUndoAlreadyDoneAt"), { summary.undoneAt }) };
+    }
+    std::vector<std::string> lines;
+    for (const UndoProblem& problem : summary.problems) {
+        //% "%1: %2"
+        lines.push_back(FilledIn(
+            qtTrId("CliUndoProblemLine"), { problem.path.string(), ReasonBytes(problem.reason) }));
+    }
+    const QLocale locale;
+    const auto number
+        = [&locale](int64_t value) { return locale.toString(qlonglong(value)).toStdString(); };
+    if (summary.problems.empty()) {
+        //% "outputs removed: %1 of %2, replaced files put back: %3 of %4"
+        lines.push_back(FilledIn(qtTrId("CliUndoTotals"),
+            { number(summary.removed), number(summary.outputs), number(summary.restored),
+                number(summary.replaced) }));
+    } else {
+        //% "outputs removed: %1 of %2, replaced files put back: %3 of %4; problems: %5"
+        lines.push_back(FilledIn(qtTrId("CliUndoTotalsWithProblems"),
+            { number(summary.removed), number(summary.outputs), number(summary.restored),
+                number(summary.replaced), number(int64_t(summary.problems.size())) }));
+    }
+    return lines;
 }
 
 QStringList UndoTexts(const UndoSummary& summary)
 {
-    if (!summary.error.empty())
-        return { ReasonText(summary.error) };
-    if (summary.alreadyUndone) {
-        if (summary.undoneAt.empty())
-            //% "this run was already undone; nothing was done"
-            return { qtTrId("CliUndoAlreadyDone") };
-        //% "this run was already undone (%1); nothing was done"
-        return { qtTrId("CliUndoAlreadyDoneAt").arg(QString::fromStdString(summary.undoneAt)) };
-    }
     QStringList lines;
-    for (const UndoProblem& problem : summary.problems) {
-        //% "%1: %2"
-        lines << qtTrId("CliUndoProblemLine")
-                     .arg(
-                         QString::fromStdString(problem.path.string()), ReasonText(problem.reason));
-    }
-    const QLocale locale;
-    const QString removed = locale.toString(qlonglong(summary.removed));
-    const QString outputs = locale.toString(qlonglong(summary.outputs));
-    const QString restored = locale.toString(qlonglong(summary.restored));
-    const QString replaced = locale.toString(qlonglong(summary.replaced));
-    if (summary.problems.empty()) {
-        //% "outputs removed: %1 of %2, replaced files put back: %3 of %4"
-        lines << qtTrId("CliUndoTotals").arg(removed, outputs, restored, replaced);
-    } else {
-        //% "outputs removed: %1 of %2, replaced files put back: %3 of %4; problems: %5"
-        lines << qtTrId("CliUndoTotalsWithProblems")
-                     .arg(removed, outputs, restored, replaced,
-                         locale.toString(qlonglong(summary.problems.size())));
-    }
+    for (const std::string& line : UndoLines(summary))
+        lines << QString::fromStdString(line);
     return lines;
 }

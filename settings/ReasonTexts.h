@@ -14,16 +14,25 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 struct UndoSummary;
 
 // The reason in the user's language.
 QString ReasonText(const std::string& reason);
 
+// The same as UTF-8 bytes for a terminal, with the paths and names in it kept byte for byte as
+// the file system has them (a name that is not UTF-8 stays the user's file's name).
+std::string ReasonBytes(const std::string& reason);
+
 // An undo's summary for the user, as DescribeUndo() lines, in the user's language: the journal's
 // problem, or one line per file left alone ("path: reason"), then the totals.
 QStringList UndoTexts(const UndoSummary& summary);
 
-// A size as the lower layers write it ("812 bytes", "1.5 MB", "500 KiB") in the user's locale
-// and words; the text as it is when it is no such size.
-QString ByteSizeText(const std::string& size);
+// The same as bytes for a terminal (see ReasonBytes()).
+std::vector<std::string> UndoLines(const UndoSummary& summary);
+
+// `text` (a translated text) with %1, %2... replaced by `values` in one pass, so that a value
+// holding "%2" stays as it is, as bytes: paths and the user's words come out exactly as given,
+// even when they are not UTF-8.
+std::string FilledIn(const QString& text, const std::vector<std::string>& values);

@@ -286,11 +286,14 @@ TEST(ReasonTexts, NumbersFollowTheLocaleAndPathsStayAsTheyAre)
             "cannot create /out/%2 1.5 MB.jpg: Permission denied" },
         { "cannot move /x/cannot move to the Trash: y to the Trash: Permission denied",
             "cannot move /x/cannot move to the Trash: y to the Trash: Permission denied" },
+        // A name that is not UTF-8 keeps its bytes, so that the user can tell the file.
+        { "cannot create /out/caf\xe9.jpg: Permission denied",
+            "cannot create /out/caf\xe9.jpg: Permission denied" },
         // Not the table's: as it is.
         { "a sentence nobody wrote 1.5 MB", "a sentence nobody wrote 1.5 MB" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReasonText(c.reason).toStdString(), c.shown);
+        EXPECT_EQ(ReasonBytes(c.reason), c.shown);
 }
 
 // A name that repeats a reason's fixed words over and over (a size named by the user, a path)
