@@ -50,13 +50,14 @@ std::string describeDuration(std::chrono::milliseconds limit)
 
 std::string describeSize(uint64_t bytes)
 {
-    char text[32];
-    if (bytes >= (uint64_t(1) << 30))
-        std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / double(uint64_t(1) << 30));
-    else
-        std::snprintf(text, sizeof text, "%llu MB",
-            static_cast<unsigned long long>(bytes / (uint64_t(1) << 20)));
-    return text;
+    // With a point whatever the locale, as every reason is written (see ReasonTexts.h).
+    if (bytes >= (uint64_t(1) << 30)) {
+        char text[32];
+        const auto [end, error] = std::to_chars(text, text + sizeof text,
+            double(bytes) / double(uint64_t(1) << 30), std::chars_format::fixed, 1);
+        return std::string(text, error == std::errc() ? end : text) + " GB";
+    }
+    return std::to_string(bytes / (uint64_t(1) << 20)) + " MB";
 }
 
 // The private memory a process uses: resident pages that are not file-backed or shared. None

@@ -10,6 +10,7 @@
 #include "ImageTypes.h"
 #include "Localization.h"
 #include "ProbeAhead.h"
+#include "ReasonTexts.h"
 #include "ResizePresets.h"
 #include "RunJournal.h"
 #include "RunPlan.h"
@@ -17,6 +18,7 @@
 #include "WorkerPool.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -34,6 +36,18 @@
 namespace {
 
 constexpr int64_t kMaxResolution = 3000;
+
+// A translated text for the standard streams, with %1, %2... filled in with `values` as bytes
+// (see FilledIn()).
+std::string fillIn(const QString& text, std::initializer_list<std::string> values)
+{
+    return FilledIn(text, std::vector<std::string>(values));
+}
+
+std::string localNumber(int64_t number)
+{
+    return QLocale().toString(static_cast<qlonglong>(number)).toStdString();
+}
 
 // The values of the --preset options, in the order given.
 std::vector<std::string> presetArguments(const std::vector<std::string>& arguments)
@@ -58,7 +72,8 @@ bool applyPreset(
 {
     ResizeControls controls;
     if (!ApplyResizePreset(controls, QString::fromStdString(name))) {
-        message = "there is no preset named \"" + name + "\" (see --list-presets)";
+        //% "there is no preset named \"%1\" (see --list-presets)"
+        message = fillIn(qtTrId("CliNoSuchPreset"), { name });
         return false;
     }
     ConversionControlsSnapshot snapshot;
@@ -66,10 +81,15 @@ bool applyPreset(
     ImageConversion captured {};
     SilentOptionsHost host;
     if (!IsConversionOptionsValid(&captured, snapshot, host)) {
-        const char* what = host.field == OptionField::Width ? "width"
-            : host.field == OptionField::Height             ? "height"
-                                                            : "resolution";
-        message = "the preset \"" + name + "\" holds an unusable " + what;
+        if (host.field == OptionField::Width)
+            //% "the preset \"%1\" holds an unusable width"
+            message = fillIn(qtTrId("CliPresetUnusableWidth"), { name });
+        else if (host.field == OptionField::Height)
+            //% "the preset \"%1\" holds an unusable height"
+            message = fillIn(qtTrId("CliPresetUnusableHeight"), { name });
+        else
+            //% "the preset \"%1\" holds an unusable resolution"
+            message = fillIn(qtTrId("CliPresetUnusableResolution"), { name });
         return false;
     }
     resize = captured.resize;
@@ -113,8 +133,21 @@ std::optional<int32_t> lookUp(
     return std::nullopt;
 }
 
-std::optional<double> parseNumber(const std::string& text)
+// A number as scripts write it ("12.5"), or, where the user's language writes a decimal comma,
+// as the user does ("12,5"), with a point. A text with a point, or with several commas, is left
+// as it is.
+std::string withDecimalPoint(std::string text)
 {
+    if (QLocale().decimalPoint() == QStringLiteral(",") && text.find('.') == std::string::npos
+        && std::count(text.begin(), text.end(), ',') == 1)
+        std::replace(text.begin(), text.end(), ',', '.');
+    return text;
+}
+
+// A number in either way withDecimalPoint() reads; never through the C library's locale.
+std::optional<double> parseNumber(const std::string& given)
+{
+    const std::string text = withDecimalPoint(given);
     double value = 0.0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -154,12 +187,12 @@ std::optional<std::string> unusableName(const std::optional<std::string>& name,
     const std::string& text = name ? *name : prefix.value_or("");
     const char* option = name ? "--name" : "--prefix";
     if (name && text.empty() && numberPosition == NumberTypeNone)
-        return std::string(
-            "--name \"\" with --number none would leave every output without a name");
+        //% "--name \"\" with --number none would leave every output without a name"
+        return fillIn(qtTrId("CliNameEmpty"), {});
     if (!text.empty() && text[0] == '.')
-        return std::string(option) + " \"" + text
-            + "\" would make hidden files (names that start with a dot); choose a name that does "
-              "not start with \".\", or put the number before it (--number before)";
+        //% "%1 \"%2\" would make hidden files (names that start with a dot); choose a name that "
+        //% "does not start with \".\", or put the number before it (--number before)"
+        return fillIn(qtTrId("CliNameHidden"), { option, text });
     return std::nullopt;
 }
 
@@ -191,7 +224,8 @@ bool parseSize(const std::string& spec, const ImageResizeOptions& base, SizeVari
     const auto width = parseNumber(size.substr(0, times));
     const auto height = times == std::string::npos ? width : parseNumber(size.substr(times + 1));
     if (!width || !height || !(*width > 0.0) || !(*height > 0.0)) {
-        message = "--size \"" + spec + "\": the size must be W or WxH, numbers above 0";
+        //% "--size \"%1\": the size must be W or WxH, numbers above 0"
+        message = fillIn(qtTrId("CliSizeNotASize"), { spec });
         return false;
     }
     ImageResizeOptions resize = base;
@@ -215,8 +249,8 @@ bool parseSize(const std::string& spec, const ImageResizeOptions& base, SizeVari
         const std::string value = equals == std::string::npos ? "" : field.substr(equals + 1);
         if (equals == std::string::npos || (key != "folder" && key != "suffix" && key != "name")
             || value.empty()) {
-            message
-                = "--size \"" + spec + "\": \"" + field + "\" is not folder=F, suffix=S or name=N";
+            //% "--size \"%1\": \"%2\" is not folder=F, suffix=S or name=N"
+            message = fillIn(qtTrId("CliSizeBadField"), { spec, field });
             return false;
         }
         if (key == "folder")
@@ -230,11 +264,15 @@ bool parseSize(const std::string& spec, const ImageResizeOptions& base, SizeVari
     ImageConversion captured {};
     SilentOptionsHost host;
     if (!IsConversionOptionsValid(&captured, variant.controls, host)) {
-        message = "--size \"" + spec + "\": the "
-            + (host.field == OptionField::Width         ? "width"
-                    : host.field == OptionField::Height ? "height"
-                                                        : "resolution")
-            + " is not usable in this unit";
+        if (host.field == OptionField::Width)
+            //% "--size \"%1\": the width is not usable in this unit"
+            message = fillIn(qtTrId("CliSizeUnusableWidth"), { spec });
+        else if (host.field == OptionField::Height)
+            //% "--size \"%1\": the height is not usable in this unit"
+            message = fillIn(qtTrId("CliSizeUnusableHeight"), { spec });
+        else
+            //% "--size \"%1\": the resolution is not usable in this unit"
+            message = fillIn(qtTrId("CliSizeUnusableResolution"), { spec });
         return false;
     }
     return true;
@@ -242,102 +280,210 @@ bool parseSize(const std::string& spec, const ImageResizeOptions& base, SizeVari
 
 } // namespace
 
+namespace {
+
+// One option of the help: its syntax (more than one line where it has several forms) and the id
+// of its description, which the help wraps into the description column.
+struct HelpOption {
+    const char* syntax;
+    const char* description;
+};
+
+// The descriptions start in this column; lines end by column 80, whatever the language.
+constexpr int kHelpColumn = 21;
+constexpr int kHelpWidth = 80;
+
+const HelpOption kSizeOptions[] = {
+    //% "start from the resize preset NAME saved in the window (the options below override its "
+    //% "values); given more than once, each preset is one output, into a sub-folder NAME"
+    { "--preset NAME", QT_TRID_NOOP("CliHelpPreset") },
+    //% "one output of each source (repeat for several sizes): W (W x W) or WxH, in the "
+    //% "--unit and --scale mode, then any of :folder=F :suffix=S :name=N. With two or more "
+    //% "outputs each goes to a sub-folder named after it (\"2048px\") unless given a "
+    //% "folder or suffix; two outputs in one place are refused"
+    { "--size SPEC", QT_TRID_NOOP("CliHelpSize") },
+    //% "list the saved presets, in the window's menu order"
+    { "--list-presets", QT_TRID_NOOP("CliHelpListPresets") },
+    //% "fit-width, fit-height, fit (default), crop, stretch, cover, cover-crop"
+    { "--scale MODE", QT_TRID_NOOP("CliHelpScale") },
+    //% "target width, in the unit (not used by fit-height)"
+    { "--width W", QT_TRID_NOOP("CliHelpWidth") },
+    //% "target height, in the unit (not used by fit-width)"
+    { "--height H", QT_TRID_NOOP("CliHelpHeight") },
+    //% "percent, px (default), in, cm, mm, pt"
+    { "--unit UNIT", QT_TRID_NOOP("CliHelpUnit") },
+    //% "keep the pixels; change only the resolution so that they span the requested size"
+    { "--no-resample", QT_TRID_NOOP("CliHelpNoResample") },
+    //% "allow enlarging beyond the source size"
+    { "--upscale", QT_TRID_NOOP("CliHelpUpscale") },
+    //% "sharpen after resizing (not with stretch)"
+    { "--sharpen", QT_TRID_NOOP("CliHelpSharpen") },
+};
+
+const HelpOption kOutputOptions[] = {
+    //% "output resolution, 1 to 3000 (default: the source's)"
+    { "--dpi N", QT_TRID_NOOP("CliHelpDpi") },
+    //% "keep (default: each source's own format, or JPEG for those not written), jpeg, png, "
+    //% "webp, avif, jxl or tiff"
+    { "--format FORMAT", QT_TRID_NOOP("CliHelpFormat") },
+    //% "quality of lossy formats, 0 to 100 (default 80)"
+    { "--quality Q", QT_TRID_NOOP("CliHelpQuality") },
+    //% "drop EXIF, GPS, IPTC and XMP metadata (kept by default; the colour profile is always "
+    //% "kept)"
+    { "--strip", QT_TRID_NOOP("CliHelpStrip") },
+    //% "keep the metadata but remove the location and personal data: GPS, serial numbers, "
+    //% "camera maker notes, owner, artist and creator names, XMP and IPTC places; dates, "
+    //% "exposure, camera and lens model and copyright stay (a file named \"gps\" right after "
+    //% "--strip is written ./gps)"
+    { "--strip gps\n--strip=gps", QT_TRID_NOOP("CliHelpStripGps") },
+    //% "the largest file to write: the highest quality (up to --quality) whose output fits; "
+    //% "500k and 2M count in KiB and MiB (1024), 500kB and 1.5MB in kB and MB (1000), a plain "
+    //% "number in bytes. A file that does not fit even at the lowest quality fails, as does one "
+    //% "in a format without a quality setting (PNG, TIFF...) that comes out larger"
+    { "--max-size SIZE", QT_TRID_NOOP("CliHelpMaxSize") },
+    //% "with --max-size: reduce a file that does not fit at the lowest quality further, by "
+    //% "steps, until it fits"
+    { "--shrink-to-fit", QT_TRID_NOOP("CliHelpShrinkToFit") },
+    //% "copy a source as it is when it already is what would be written: same size, format and "
+    //% "resolution, upright, and no metadata to remove"
+    { "--skip-unchanged", QT_TRID_NOOP("CliHelpSkipUnchanged") },
+    //% "when an output would be larger than its source of the same format, write the source "
+    //% "itself instead: such an output is the source's file, unresized"
+    { "--never-larger", QT_TRID_NOOP("CliHelpNeverLarger") },
+    //% "the folder to write into (created when missing)"
+    { "-o, --output DIR", QT_TRID_NOOP("CliHelpOutput") },
+};
+
+const HelpOption kNamingOptions[] = {
+    //% "take only the images directly in each folder"
+    { "--no-recursive", QT_TRID_NOOP("CliHelpNoRecursive") },
+    //% "put everything into DIR instead of repeating each folder's sub-folders below it"
+    { "--no-mirror", QT_TRID_NOOP("CliHelpNoMirror") },
+    //% "replace existing files of the same name (the replaced files go to the Trash)"
+    { "--overwrite", QT_TRID_NOOP("CliHelpOverwrite") },
+    //% "name every output TEXT (with a number)"
+    { "--name TEXT", QT_TRID_NOOP("CliHelpName") },
+    //% "put TEXT before each source's name"
+    { "--prefix TEXT", QT_TRID_NOOP("CliHelpPrefix") },
+    //% "put TEXT after each source's name"
+    { "--suffix TEXT", QT_TRID_NOOP("CliHelpSuffix") },
+    //% "before, after or none: where the running number goes (default after when --name, "
+    //% "--prefix or --suffix is given)"
+    { "--number POS", QT_TRID_NOOP("CliHelpNumber") },
+    //% "pad numbers with zeros to N + 1 digits (0 to 9)"
+    { "--zeros N", QT_TRID_NOOP("CliHelpZeros") },
+    //% "first number (default 1)"
+    { "--start N", QT_TRID_NOOP("CliHelpStart") },
+    //% "give each output its source's modification time"
+    { "--keep-dates", QT_TRID_NOOP("CliHelpKeepDates") },
+};
+
+const HelpOption kRunOptions[] = {
+    //% "convert N files at once (default: one a core)"
+    { "--jobs N", QT_TRID_NOOP("CliHelpJobs") },
+    //% "print where each file would go, and write nothing"
+    { "--dry-run", QT_TRID_NOOP("CliHelpDryRun") },
+    //% "print one JSON summary of what was written, failed and skipped (in English, for "
+    //% "programs)"
+    { "--json", QT_TRID_NOOP("CliHelpJson") },
+    //% "undo the last run (or the run of JOURNAL): remove the files it wrote that are unchanged "
+    //% "since, and put back from the Trash the files they replaced"
+    { "--undo [JOURNAL]", QT_TRID_NOOP("CliHelpUndo") },
+    //% "show this help"
+    { "-h, --help", QT_TRID_NOOP("CliHelpHelp") },
+    //% "show the version"
+    { "--version", QT_TRID_NOOP("CliHelpVersion") },
+};
+
+// `text` in lines of at most `width` characters, broken at spaces (a longer word alone on its
+// line); a line break in the text starts a new line. A no-break space holds its words together.
+QStringList wrapped(const QString& text, int width)
+{
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+                lines << line;
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+QString paragraph(const QString& text)
+{
+    return wrapped(text, kHelpWidth).join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// A heading and its options: the syntax in the first column, the description wrapped beside it.
+QString optionBlock(const QString& heading, const HelpOption* begin, const HelpOption* end)
+{
+    QString out = heading + QLatin1Char('\n');
+    for (const HelpOption* option = begin; option != end; ++option) {
+        const QStringList syntax = QString::fromLatin1(option->syntax).split(QLatin1Char('\n'));
+        const QStringList description
+            = wrapped(qtTrId(option->description), kHelpWidth - kHelpColumn);
+        for (qsizetype i = 0; i < std::max(syntax.size(), description.size()); ++i) {
+            const QString left = QStringLiteral("  ") + (i < syntax.size() ? syntax[i] : QString());
+            const QString right = i < description.size() ? description[i] : QString();
+            out += (right.isEmpty()
+                           ? left
+                           : left.leftJustified(kHelpColumn - 1) + QLatin1Char(' ') + right)
+                + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+template <size_t N> QString optionBlock(const QString& heading, const HelpOption (&options)[N])
+{
+    return optionBlock(heading, options, options + N);
+}
+
+} // namespace
+
 std::string CommandLineUsage()
 {
-    return R"(Usage: kestrane-resize [OPTIONS] -o DIR PATH...
-       kestrane-resize --undo [JOURNAL]
-
-Resizes each image file, and the images in each folder PATH, into the folder DIR.
-Outputs keep their format and name unless the naming options say otherwise; an
-output written in another format gets that format's extension. A name that is
-taken gets a number ("photo 1.jpg"); nothing is replaced unless --overwrite.
-
-Size:
-  --preset NAME      start from the resize preset NAME saved in the window
-                     (the options below override its values); given more than
-                     once, each preset is one output, into a sub-folder NAME
-  --size SPEC        one output of each source (repeat for several sizes): W
-                     (W x W) or WxH, in the --unit and --scale mode, then any
-                     of :folder=F :suffix=S :name=N. With two or more outputs
-                     each goes to a sub-folder named after it ("2048px") unless
-                     given a folder or suffix; two outputs in one place are
-                     refused
-  --list-presets     list the saved presets, in the window's menu order
-  --scale MODE       fit-width, fit-height, fit (default), crop, stretch, cover,
-                     cover-crop
-  --width W          target width, in the unit (not used by fit-height)
-  --height H         target height, in the unit (not used by fit-width)
-  --unit UNIT        percent, px (default), in, cm, mm, pt
-  --no-resample      keep the pixels; change only the resolution so that they
-                     span the requested size
-  --upscale          allow enlarging beyond the source size
-  --sharpen          sharpen after resizing (not with stretch)
-Output:
-  --dpi N            output resolution, 1 to 3000 (default: the source's)
-  --format FORMAT    keep (default: each source's own format, or JPEG for those
-                     not written), jpeg, png, webp, avif, jxl or tiff
-  --quality Q        quality of lossy formats, 0 to 100 (default 80)
-  --strip            drop EXIF, GPS, IPTC and XMP metadata (kept by default;
-                     the colour profile is always kept)
-  --strip gps        keep the metadata but remove the location and personal
-  --strip=gps        data: GPS, serial numbers, camera maker notes, owner,
-                     artist and creator names, XMP and IPTC places; dates,
-                     exposure, camera and lens model and copyright stay
-                     (a file named "gps" right after --strip is written ./gps)
-  --max-size SIZE    the largest file to write: the highest quality (up to
-                     --quality) whose output fits; 500k and 2M count in KiB and
-                     MiB (1024), 500kB and 1.5MB in kB and MB (1000), a plain
-                     number in bytes. A file that does not fit even at the
-                     lowest quality fails, as does one in a format without a
-                     quality setting (PNG, TIFF...) that comes out larger
-  --shrink-to-fit    with --max-size: reduce a file that does not fit at the
-                     lowest quality further, by steps, until it fits
-  --skip-unchanged   copy a source as it is when it already is what would be
-                     written: same size, format and resolution, upright, and
-                     no metadata to remove
-  --never-larger     when an output would be larger than its source of the
-                     same format, write the source itself instead: such an
-                     output is the source's file, unresized
-  -o, --output DIR   the folder to write into (created when missing)
-Folders and names:
-  --no-recursive     take only the images directly in each folder
-  --no-mirror        put everything into DIR instead of repeating each folder's
-                     sub-folders below it
-  --overwrite        replace existing files of the same name (the replaced files
-                     go to the Trash)
-  --name TEXT        name every output TEXT (with a number)
-  --prefix TEXT      put TEXT before each source's name
-  --suffix TEXT      put TEXT after each source's name
-  --number POS       before, after or none: where the running number goes
-                     (default after when --name, --prefix or --suffix is given)
-  --zeros N          pad numbers with zeros to N + 1 digits (0 to 9)
-  --start N          first number (default 1)
-  --keep-dates       give each output its source's modification time
-Run:
-  --jobs N           convert N files at once (default: one a core)
-  --dry-run          print where each file would go, and write nothing
-  --json             print one JSON summary of what was written, failed and skipped
-  --undo [JOURNAL]   undo the last run (or the run of JOURNAL): remove the files
-                     it wrote that are unchanged since, and put back from the
-                     Trash the files they replaced
-  -h, --help         show this help
-  --version          show the version
-
-Ctrl-C stops after the files in progress; a second Ctrl-C stops at once. No
-partial file is ever left behind.
-
-Exit status: 0 when every file was written, 1 when any failed (each failure is
-reported on stderr with its reason), 2 when the options are not usable. With
---undo: 0 when everything was undone, 1 otherwise (each reason on stderr).
-
-Examples:
-  kestrane-resize --width 1920 --height 1920 -o small/ *.jpg
-  kestrane-resize --scale fit-width --width 50 --unit percent -o half/ scan.tif
-  kestrane-resize --width 2048 --height 2048 --prefix web_ -o web/ ~/Pictures/2026
-  kestrane-resize --scale cover-crop --width 10 --height 15 --unit cm --dpi 300 \
-      --sharpen -o prints/ IMG_0001.JPG
-  kestrane-resize --size 2048:folder=web --size 320:suffix=_thumb -o out/ *.jpg
-)";
+    //% "Usage:"
+    const QString usage = qtTrId("CliHelpUsage");
+    QString out = usage + QStringLiteral(" kestrane-resize [OPTIONS] -o DIR PATH...\n")
+        + QString(usage.size() + 1, QLatin1Char(' '))
+        + QStringLiteral("kestrane-resize --undo [JOURNAL]\n\n");
+    //% "Resizes each image file, and the images in each folder PATH, into the folder DIR. "
+    //% "Outputs keep their format and name unless the naming options say otherwise; an output "
+    //% "written in another format gets that format's extension. A name that is taken gets a "
+    //% "number (\"photo 1.jpg\"); nothing is replaced unless --overwrite."
+    out += paragraph(qtTrId("CliHelpIntro")) + QLatin1Char('\n');
+    //% "Size:"
+    out += optionBlock(qtTrId("CliHelpSizeHeading"), kSizeOptions);
+    //% "Output:"
+    out += optionBlock(qtTrId("CliHelpOutputHeading"), kOutputOptions);
+    //% "Folders and names:"
+    out += optionBlock(qtTrId("CliHelpNamingHeading"), kNamingOptions);
+    //% "Run:"
+    out += optionBlock(qtTrId("CliHelpRunHeading"), kRunOptions);
+    //% "Ctrl-C stops after the files in progress; a second Ctrl-C stops at once. No partial "
+    //% "file is ever left behind."
+    out += QLatin1Char('\n') + paragraph(qtTrId("CliHelpInterrupt")) + QLatin1Char('\n');
+    //% "Exit status: 0 when every file was written, 1 when any failed (each failure is reported "
+    //% "on stderr with its reason), 2 when the options are not usable. With --undo: 0 when "
+    //% "everything was undone, 1 otherwise (each reason on stderr)."
+    out += paragraph(qtTrId("CliHelpExitStatus")) + QLatin1Char('\n');
+    //% "Examples:"
+    out += qtTrId("CliHelpExamples") + QLatin1Char('\n');
+    out += QStringLiteral(
+        "  kestrane-resize --width 1920 --height 1920 -o small/ *.jpg\n"
+        "  kestrane-resize --scale fit-width --width 50 --unit percent -o half/ scan.tif\n"
+        "  kestrane-resize --width 2048 --height 2048 --prefix web_ -o web/ ~/Pictures/2026\n"
+        "  kestrane-resize --scale cover-crop --width 10 --height 15 --unit cm --dpi 300 \\\n"
+        "      --sharpen -o prints/ IMG_0001.JPG\n"
+        "  kestrane-resize --size 2048:folder=web --size 320:suffix=_thumb -o out/ *.jpg\n");
+    // No-break spaces keep words together on a line; on the terminal they are spaces.
+    return out.replace(QChar(0x00A0), QLatin1Char(' ')).toStdString();
 }
 
 bool ParseCommandLine(
@@ -414,7 +560,8 @@ bool ParseCommandLine(
                 return true;
             }
             if (i + 1 >= arguments.size()) {
-                message = argument + " needs a value";
+                //% "%1 needs a value"
+                message = fillIn(qtTrId("CliNeedsValue"), { argument });
                 return false;
             }
             out = arguments[++i];
@@ -422,7 +569,8 @@ bool ParseCommandLine(
         };
         auto flag = [&]() {
             if (inlineValue) {
-                message = argument + " takes no value";
+                //% "%1 takes no value"
+                message = fillIn(qtTrId("CliTakesNoValue"), { argument });
                 return false;
             }
             return true;
@@ -462,8 +610,9 @@ bool ParseCommandLine(
                 return false;
             const auto option = lookUp(kScaleNames, text);
             if (!option) {
-                message = "unknown --scale \"" + text
-                    + "\" (use fit-width, fit-height, fit, crop, stretch, cover or cover-crop)";
+                //% "unknown --scale \"%1\" (use fit-width, fit-height, fit, crop, stretch, "
+                //% "cover or cover-crop)"
+                message = fillIn(qtTrId("CliUnknownScale"), { text });
                 return false;
             }
             resize.scaleOption = *option;
@@ -472,7 +621,8 @@ bool ParseCommandLine(
                 return false;
             const auto unit = lookUp(kUnitNames, text);
             if (!unit) {
-                message = "unknown --unit \"" + text + "\" (use percent, px, in, cm, mm or pt)";
+                //% "unknown --unit \"%1\" (use percent, px, in, cm, mm or pt)"
+                message = fillIn(qtTrId("CliUnknownUnit"), { text });
                 return false;
             }
             resize.sizeFormatType = *unit;
@@ -481,7 +631,8 @@ bool ParseCommandLine(
                 return false;
             const auto number = parseNumber(text);
             if (!number) {
-                message = argument + " needs a number, not \"" + text + "\"";
+                //% "%1 needs a number, not \"%2\""
+                message = fillIn(qtTrId("CliNeedsNumber"), { argument, text });
                 return false;
             }
             (argument == "--width" ? resize.width : resize.height) = *number;
@@ -491,7 +642,9 @@ bool ParseCommandLine(
                 return false;
             const auto number = parseInteger(text);
             if (!number || *number < 1 || *number > kMaxResolution) {
-                message = "--dpi must be a whole number from 1 to 3000, not \"" + text + "\"";
+                //% "%1 must be a whole number from %2 to %3, not \"%4\""
+                message = fillIn(qtTrId("CliNeedsWholeNumber"),
+                    { "--dpi", localNumber(1), localNumber(kMaxResolution), text });
                 return false;
             }
             resize.resolution = *number;
@@ -500,8 +653,8 @@ bool ParseCommandLine(
                 return false;
             const auto type = OutputTypeForFormatName(text);
             if (!type) {
-                message = "unknown --format \"" + text
-                    + "\" (use keep, jpeg, png, webp, avif, jxl or tiff)";
+                //% "unknown --format \"%1\" (use keep, jpeg, png, webp, avif, jxl or tiff)"
+                message = fillIn(qtTrId("CliUnknownFormat"), { text });
                 return false;
             }
             request.options.outputType = *type;
@@ -512,7 +665,9 @@ bool ParseCommandLine(
                 return false;
             const auto number = parseNumber(text);
             if (!number || *number < 0.0 || *number > 100.0) {
-                message = "--quality must be a number from 0 to 100, not \"" + text + "\"";
+                //% "%1 must be a number from %2 to %3, not \"%4\""
+                message = fillIn(qtTrId("CliNeedsNumberInRange"),
+                    { "--quality", localNumber(0), localNumber(100), text });
                 return false;
             }
             request.options.quality = *number / 100.0;
@@ -543,16 +698,17 @@ bool ParseCommandLine(
                 request.options.preserveMetadata = true;
                 request.options.removePersonalData = true;
             } else {
-                message = "--strip takes gps or all, not \"" + what + "\"";
+                //% "--strip takes gps or all, not \"%1\""
+                message = fillIn(qtTrId("CliStripValue"), { what });
                 return false;
             }
         } else if (argument == "--max-size") {
             if (!value(text))
                 return false;
-            const auto bytes = ParseByteSize(text);
+            const auto bytes = ParseByteSize(withDecimalPoint(text));
             if (!bytes) {
-                message = "--max-size must be a file size such as 500k, 2M, 1.5MB or 200000, not \""
-                    + text + "\"";
+                //% "--max-size must be a file size such as 500k, 2M, 1.5MB or 200000, not \"%1\""
+                message = fillIn(qtTrId("CliMaxSizeValue"), { text });
                 return false;
             }
             request.options.maxFileBytes = *bytes;
@@ -598,7 +754,8 @@ bool ParseCommandLine(
                 return false;
             const auto position = lookUp(kNumberPositions, text);
             if (!position) {
-                message = "unknown --number \"" + text + "\" (use before, after or none)";
+                //% "unknown --number \"%1\" (use before, after or none)"
+                message = fillIn(qtTrId("CliUnknownNumber"), { text });
                 return false;
             }
             numberPosition = *position;
@@ -609,8 +766,8 @@ bool ParseCommandLine(
             const int64_t low = argument == "--jobs" ? 1 : 0;
             const int64_t high = argument == "--zeros" ? 9 : argument == "--jobs" ? 64 : 2147483647;
             if (!number || *number < low || *number > high) {
-                message = argument + " must be a whole number from " + std::to_string(low) + " to "
-                    + std::to_string(high) + ", not \"" + text + "\"";
+                message = fillIn(qtTrId("CliNeedsWholeNumber"),
+                    { argument, localNumber(low), localNumber(high), text });
                 return false;
             }
             if (argument == "--zeros")
@@ -620,7 +777,8 @@ bool ParseCommandLine(
             else
                 options.jobs = static_cast<size_t>(*number);
         } else {
-            message = "unknown option " + argument;
+            //% "unknown option %1"
+            message = fillIn(qtTrId("CliUnknownOption"), { argument });
             return false;
         }
     }
@@ -629,7 +787,8 @@ bool ParseCommandLine(
         return true;
     if (options.undo) {
         if (options.files.size() > 1) {
-            message = "--undo takes one journal at most";
+            //% "--undo takes one journal at most"
+            message = fillIn(qtTrId("CliUndoOneJournal"), {});
             return false;
         }
         if (!options.files.empty()) {
@@ -640,14 +799,16 @@ bool ParseCommandLine(
     }
 
     if (request.options.shrinkToFitFileBytes && request.options.maxFileBytes == 0) {
-        message = "--shrink-to-fit needs --max-size";
+        //% "--shrink-to-fit needs --max-size"
+        message = fillIn(qtTrId("CliShrinkNeedsMaxSize"), {});
         return false;
     }
 
     // Naming: a new name, or a prefix and suffix around the source's name, each numbered after
     // it unless told otherwise; neither keeps the source's name.
     if (name && (prefix || suffix)) {
-        message = "--name cannot go with --prefix or --suffix";
+        //% "--name cannot go with --prefix or --suffix"
+        message = fillIn(qtTrId("CliNameWithPrefix"), {});
         return false;
     }
     if (name) {
@@ -691,7 +852,7 @@ bool ParseCommandLine(
         }
     }
     if (const std::string refusal = CheckSizeVariants(options.variants); !refusal.empty()) {
-        message = refusal;
+        message = ReasonBytes(refusal);
         return false;
     }
     if (!options.variants.empty()) {
@@ -705,19 +866,31 @@ bool ParseCommandLine(
     }
 
     if (usesWidth(option) && (!widthGiven || !(resize.width > 0.0))) {
-        message = widthGiven ? "the width must be above 0" : "--width is missing";
+        if (widthGiven)
+            //% "the width must be above 0"
+            message = fillIn(qtTrId("CliWidthNotAboveZero"), {});
+        else
+            //% "--width is missing"
+            message = fillIn(qtTrId("CliWidthMissing"), {});
         return false;
     }
     if (usesHeight(option) && (!heightGiven || !(resize.height > 0.0))) {
-        message = heightGiven ? "the height must be above 0" : "--height is missing";
+        if (heightGiven)
+            //% "the height must be above 0"
+            message = fillIn(qtTrId("CliHeightNotAboveZero"), {});
+        else
+            //% "--height is missing"
+            message = fillIn(qtTrId("CliHeightMissing"), {});
         return false;
     }
     if (options.outputFolder.empty()) {
-        message = "-o DIR is missing: name the folder to write into";
+        //% "-o DIR is missing: name the folder to write into"
+        message = fillIn(qtTrId("CliOutputMissing"), {});
         return false;
     }
     if (options.files.empty()) {
-        message = "no files to convert";
+        //% "no files to convert"
+        message = fillIn(qtTrId("CliNoFiles"), {});
         return false;
     }
     return true;
@@ -733,14 +906,16 @@ std::atomic<int> g_interrupts { 0 };
 std::atomic<WorkerPool*> g_pool { nullptr };
 std::atomic<int> g_stops { 0 };
 
+// The notice of the first Ctrl-C, in the user's language: made before the handler is installed,
+// as a signal handler may not translate or allocate.
+std::string g_interruptNotice;
+
 void onInterrupt(int signal)
 {
     const int earlier = signal == SIGINT ? g_interrupts.fetch_add(1) : g_interrupts.fetch_add(2);
     if (signal == SIGINT && earlier == 0) {
-        static const char notice[]
-            = "\nkestrane-resize: stopping after the files in progress (Ctrl-C again to stop at "
-              "once)\n";
-        [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, notice, sizeof notice - 1);
+        [[maybe_unused]] const ssize_t written
+            = ::write(STDERR_FILENO, g_interruptNotice.data(), g_interruptNotice.size());
         return;
     }
     // A main thread held elsewhere (a folder on a dead network mount) never sees the stop: when
@@ -882,10 +1057,15 @@ std::string jsonName(const std::string& key, const std::filesystem::path& path)
 // A failure as the user reads it: `FILE: reason`, and the library's words indented below.
 void printFailure(const FileFailure& failure)
 {
-    std::cerr << failure.source.string();
-    if (!failure.variant.empty())
-        std::cerr << " [" << failure.variant << "]";
-    std::cerr << ": " << failure.reason << "\n";
+    const std::string reason = ReasonBytes(failure.reason);
+    if (failure.variant.empty())
+        //% "%1: %2"
+        std::cerr << fillIn(qtTrId("CliFailureLine"), { failure.source.string(), reason }) << "\n";
+    else
+        //% "%1 [%2]: %3"
+        std::cerr << fillIn(
+            qtTrId("CliFailureLineOfSize"), { failure.source.string(), failure.variant, reason })
+                  << "\n";
     if (!failure.details.empty())
         std::cerr << "    " << failure.details << "\n";
 }
@@ -989,19 +1169,22 @@ int undoRun(std::filesystem::path journal)
         const std::filesystem::path folder = RunJournal::defaultFolder();
         journal = NewestJournal(folder);
         if (journal.empty()) {
-            std::cerr << "kestrane-resize: there is no run to undo (no journal in "
-                      << folder.string() << ")\n";
+            //% "kestrane-resize: there is no run to undo (no journal in %1)"
+            std::cerr << fillIn(qtTrId("CliNoRunToUndo"), { folder.string() }) << "\n";
             return kExitSomeFailed;
         }
     }
     const UndoSummary summary = UndoRun(journal);
-    std::cout << "Undoing " << journal.string() << "\n";
-    const std::vector<std::string> lines = DescribeUndo(summary);
+    //% "Undoing %1"
+    std::cout << fillIn(qtTrId("CliUndoing"), { journal.string() }) << "\n";
+    const std::vector<std::string> lines = UndoLines(summary);
     for (size_t i = 0; i + 1 < lines.size(); ++i)
         std::cerr << lines[i] << "\n";
-    if (!lines.empty())
-        (summary.complete() ? std::cout : std::cerr)
-            << (summary.complete() ? "" : "kestrane-resize: ") << lines.back() << "\n";
+    if (summary.complete())
+        std::cout << lines.back() << "\n";
+    else if (!lines.empty())
+        //% "kestrane-resize: %1"
+        std::cerr << fillIn(qtTrId("CliProgramMessage"), { lines.back() }) << "\n";
     return summary.complete() ? kExitAllWritten : kExitSomeFailed;
 }
 
@@ -1019,7 +1202,10 @@ int RunCommandLine(int argc, char** argv)
     CommandLineOptions options;
     std::string message;
     if (!ParseCommandLine(arguments, options, message)) {
-        std::cerr << "kestrane-resize: " << message << "\nTry 'kestrane-resize --help'.\n";
+        std::cerr << fillIn(qtTrId("CliProgramMessage"), { message })
+                  << "\n"
+                  //% "Try 'kestrane-resize --help'."
+                  << fillIn(qtTrId("CliTryHelp"), {}) << "\n";
         return kExitUsage;
     }
     if (options.showHelp) {
@@ -1043,7 +1229,8 @@ int RunCommandLine(int argc, char** argv)
     if (!options.dryRun)
         std::filesystem::create_directories(options.outputFolder, ec);
     if (!options.dryRun && !std::filesystem::is_directory(options.outputFolder, ec)) {
-        std::cerr << "kestrane-resize: cannot use the folder " << options.outputFolder.string()
+        //% "kestrane-resize: cannot use the folder %1"
+        std::cerr << fillIn(qtTrId("CliCannotUseFolder"), { options.outputFolder.string() })
                   << "\n";
         return kExitUsage;
     }
@@ -1058,6 +1245,8 @@ int RunCommandLine(int argc, char** argv)
     // Calls in progress go on (reading a folder, waiting for a worker); the flags say the rest.
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
+    //% "kestrane-resize: stopping after the files in progress (Ctrl-C again to stop at once)"
+    g_interruptNotice = "\n" + fillIn(qtTrId("CliStopping"), {}) + "\n";
     for (const int signal : { SIGINT, SIGTERM, SIGHUP })
         ::sigaction(signal, &action, nullptr);
     CommandLineHost host(options);
@@ -1122,7 +1311,8 @@ int RunCommandLine(int argc, char** argv)
     const auto plan = PlanRun(entries, destination, options.rename,
         options.request.options.outputType, options.mirror, options.overwrite, options.variants);
     if (const std::string clash = VariantsWritingSameFile(plan); !clash.empty()) {
-        std::cerr << "kestrane-resize: " << clash << "; give the sizes other folders or suffixes\n";
+        //% "kestrane-resize: %1; give the sizes other folders or suffixes"
+        std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonBytes(clash) }) << "\n";
         return kExitUsage;
     }
     if (options.dryRun) {
@@ -1131,10 +1321,13 @@ int RunCommandLine(int argc, char** argv)
             if (!plan[i].variant.empty())
                 std::cout << "  [" << plan[i].variant << "]";
             if (plan[i].sameFileAs)
-                std::cout << "  (same output as " << plan[*plan[i].sameFileAs].source.string()
-                          << ")";
+                //% "(same output as %1)"
+                std::cout << "  "
+                          << fillIn(qtTrId("CliPlanSameOutput"),
+                                 { plan[*plan[i].sameFileAs].source.string() });
             if (plan[i].replacesSource)
-                std::cout << "  (replaces its source)";
+                //% "(replaces its source)"
+                std::cout << "  " << fillIn(qtTrId("CliPlanReplacesSource"), {});
             std::cout << "\n";
         }
         for (const auto& failure : refused)
@@ -1160,11 +1353,12 @@ int RunCommandLine(int argc, char** argv)
          ++i) {
         const int32_t origin = report.outcomes[i].origin;
         if (origin == kOutputSourceUnchanged)
-            std::cout << report.outputs[i].string()
-                      << ": copied from its source, which already was what was asked for\n";
+            //% "%1: copied from its source, which already was what was asked for"
+            std::cout << fillIn(qtTrId("CliCopiedUnchanged"), { report.outputs[i].string() })
+                      << "\n";
         else if (origin == kOutputSourceSmaller)
-            std::cout << report.outputs[i].string()
-                      << ": copied from its source, unresized: the resized output was larger\n";
+            //% "%1: copied from its source, unresized: the resized output was larger"
+            std::cout << fillIn(qtTrId("CliCopiedSmaller"), { report.outputs[i].string() }) << "\n";
     }
     if (options.json) {
         std::cout << "{\n  \"written\": [";
@@ -1195,9 +1389,11 @@ int RunCommandLine(int argc, char** argv)
     }
     // The run went on without a way to undo it; what it replaced is in the Trash all the same.
     if (!report.journalError.empty())
-        std::cerr << "kestrane-resize: warning: " << report.journalError << "\n";
+        //% "kestrane-resize: warning: %1"
+        std::cerr << fillIn(qtTrId("CliWarning"), { ReasonBytes(report.journalError) }) << "\n";
     if (report.cancelled || interrupted)
-        std::cerr << "kestrane-resize: cancelled; " << report.written << " written\n";
+        //% "kestrane-resize: cancelled; %1 written"
+        std::cerr << fillIn(qtTrId("CliCancelled"), { localNumber(report.written) }) << "\n";
     return allFailures.empty() && !report.cancelled && !interrupted ? kExitAllWritten
                                                                     : kExitSomeFailed;
 }

@@ -2,9 +2,8 @@
 #include "ByteSize.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -59,7 +58,9 @@ std::optional<uint64_t> ParseByteSize(const std::string& text)
     }
     if (!digits)
         return std::nullopt;
-    const double number = std::strtod(text.substr(begin, i - begin).c_str(), nullptr);
+    // Never through the C library's locale, which may want a decimal comma.
+    double number = 0.0;
+    std::from_chars(text.data() + begin, text.data() + i, number);
     while (i < end && text[i] == ' ')
         ++i;
     const std::string suffix = lower(text.substr(i, end - i));
@@ -100,15 +101,15 @@ std::string FormatByteSize(uint64_t bytes, bool binary)
     }
     // Whole values read without a decimal; others keep one, never rounded up to the next whole
     // number, so that a size just over a limit never reads as the limit.
+    // Always with a point, whatever the locale: messages are translated where they are shown.
     char text[64];
     const double tenths = std::floor(value * 10.0) / 10.0;
-    if (value == std::floor(value))
-        std::snprintf(
-            text, sizeof text, "%.0f %s", value, binary ? kBinary[index] : kDecimal[index]);
-    else
-        std::snprintf(
-            text, sizeof text, "%.1f %s", tenths, binary ? kBinary[index] : kDecimal[index]);
-    return text;
+    const bool whole = value == std::floor(value);
+    const auto [end, error] = std::to_chars(
+        text, text + sizeof text, whole ? value : tenths, std::chars_format::fixed, whole ? 0 : 1);
+    if (error != std::errc())
+        return std::to_string(bytes) + " bytes";
+    return std::string(text, end) + " " + (binary ? kBinary[index] : kDecimal[index]);
 }
 
 bool ByteSizeReadsBinary(uint64_t bytes)

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <locale.h>
 #include <memory>
 #include <plist/plist.h>
 #include <sys/stat.h>
@@ -28,6 +29,31 @@ constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 constexpr int kMaxDepth = 64;
 // Property-list dates count seconds from 2001-01-01 UTC.
 constexpr qint64 kReferenceDateOffset = 978307200;
+
+// libplist reads numbers with the C library, which follows the process's locale (a Qt program
+// takes it from the environment): under a locale with a decimal comma, <real>12.5</real> would
+// be read as 12. Numbers are read and written the C way on this thread while one lives.
+class ClassicNumbers {
+public:
+    ClassicNumbers()
+        : m_classic(::newlocale(LC_NUMERIC_MASK, "C", ::duplocale(LC_GLOBAL_LOCALE)))
+        , m_previous(m_classic ? ::uselocale(m_classic) : nullptr)
+    {
+    }
+    ~ClassicNumbers()
+    {
+        if (m_classic) {
+            ::uselocale(m_previous);
+            ::freelocale(m_classic);
+        }
+    }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    locale_t m_classic;
+    locale_t m_previous;
+};
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
@@ -279,7 +305,10 @@ std::optional<QVariantMap> ParsePropertyList(const QByteArray& bytes)
     if (binary ? !BinaryPropertyListWithinLimits(text) : !XmlPropertyListWithinLimits(text))
         return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(text.constData(), static_cast<uint32_t>(text.size()), &root);
+    {
+        const ClassicNumbers classic;
+        plist_from_memory(text.constData(), static_cast<uint32_t>(text.size()), &root);
+    }
     const PlistPointer owner(root);
     if (!root || plist_get_node_type(root) != PLIST_DICT)
         return std::nullopt;
@@ -291,7 +320,10 @@ QByteArray SerializePropertyList(const QVariantMap& dictionary)
     const PlistPointer root(toPlist(QVariant(dictionary), 0));
     char* xml = nullptr;
     uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
+    {
+        const ClassicNumbers classic;
+        plist_to_xml(root.get(), &xml, &length);
+    }
     QByteArray bytes = xml ? QByteArray(xml, static_cast<qsizetype>(length)) : QByteArray();
     plist_to_xml_free(xml);
     return bytes;

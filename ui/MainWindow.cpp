@@ -14,6 +14,7 @@
 #include "PreferenceFile.h"
 #include "PreviewPane.h"
 #include "ProgressSheet.h"
+#include "ReasonTexts.h"
 #include "RenameBoxView.h"
 #include "ResizeOptionsView.h"
 #include "RunUndo.h"
@@ -118,7 +119,7 @@ void completionTexts(const RunReport& report, QString& summary, QString& failure
             failures += QLatin1Char('\n')
                 + qtTrId("ResizeFailedFileLine")
                       .arg(QString::fromStdString(failure.source.filename().string()),
-                          QString::fromStdString(failure.reason));
+                          ReasonText(failure.reason));
         }
         if (report.failures.size() > listed) {
             //% "… and %1 more."
@@ -139,7 +140,7 @@ QString addingFailureLines(const std::vector<FileFailure>& failures)
         lines += (i ? QStringLiteral("\n") : QString())
             + qtTrId("ResizeFailedFileLine")
                   .arg(QString::fromStdString(failures[i].source.string()),
-                      QString::fromStdString(failures[i].reason));
+                      ReasonText(failures[i].reason));
     }
     if (failures.size() > listed)
         lines += QLatin1Char('\n')
@@ -1189,8 +1190,8 @@ void MainWindow::AlertOnUndo(const UndoSummary& summary)
         //% "The last run was partly undone"
         title = qtTrId("UndoPartlyDoneTitle");
     QStringList lines;
-    for (const std::string& line : DescribeUndo(summary))
-        lines << QString::fromStdString(line);
+    for (const QString& line : UndoTexts(summary))
+        lines << line;
     ShowAlertSheet(title, lines.join(QLatin1Char('\n')), qtTrId("OkButtonString"), QString(),
         QString(), this, summary.complete() ? AlertKind::Information : AlertKind::Warning);
 }

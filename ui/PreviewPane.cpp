@@ -2,6 +2,7 @@
 #include "PreviewPane.h"
 
 #include "DestinationNaming.h"
+#include "ReasonTexts.h"
 #include "WorkerProtocol.h"
 
 #include <QButtonGroup>
@@ -420,7 +421,7 @@ void PreviewPane::showPicture(const PreviewRendering& rendering)
         m_canvas->result = m_result;
         m_facts->clear();
         //% "This file cannot be resized: %1"
-        showMessage(qtTrId("PreviewFailed").arg(QString::fromStdString(rendering.reason)),
+        showMessage(qtTrId("PreviewFailed").arg(ReasonText(rendering.reason)),
             QString::fromStdString(rendering.details));
         return;
     }
@@ -455,7 +456,7 @@ void PreviewPane::showPicture(const PreviewRendering& rendering)
         qtTrId("PreviewFileSizeBytes").arg(QLocale().toString(qulonglong(result.fileSize))));
     if (!result.viewError.empty()) {
         //% "The output is written, but cannot be shown here: %1"
-        showMessage(qtTrId("PreviewNotShown").arg(QString::fromStdString(result.viewError)));
+        showMessage(qtTrId("PreviewNotShown").arg(ReasonText(result.viewError)));
     } else {
         showMessage(QString());
     }

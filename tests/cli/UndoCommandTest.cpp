@@ -71,7 +71,7 @@ TEST(UndoCommand, ExitStatusSaysWhetherEverythingWasUndone)
     EXPECT_NE(readFile(out / "rgb.png"), "the older rgb.png");
     Result undo = runProgram("--undo");
     EXPECT_EQ(undo.status, 0) << undo.output;
-    EXPECT_NE(undo.output.find("removed 2 outputs of 2, put back 2 replaced files of 2"),
+    EXPECT_NE(undo.output.find("outputs removed: 2 of 2, replaced files put back: 2 of 2"),
         std::string::npos)
         << undo.output;
     EXPECT_EQ(readFile(out / "rgb.png"), "the older rgb.png");

@@ -135,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(w.waitUntilIdle(60000)); // the result is answered meanwhile
         QVERIFY(!told.isEmpty());
         QVERIFY2(told.startsWith("The last run was undone\n"), qPrintable(told));
-        QVERIFY2(told.contains("removed 2 outputs of 2, put back 2 replaced files of 2"),
+        QVERIFY2(told.contains("outputs removed: 2 of 2, replaced files put back: 2 of 2"),
             qPrintable(told));
         QCOMPARE(readFile(first), QByteArray("older photo1.jpg"));
         QCOMPARE(readFile(second), QByteArray("older photo2.jpg"));
