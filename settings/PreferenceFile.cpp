@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <locale.h>
 #include <memory>
 #include <plist/plist.h>
 #include <sys/stat.h>
@@ -268,6 +269,35 @@ QString PreferenceFilePath(const QString& nameTemplate)
     return PreferencesFolderPath() + QLatin1Char('/') + name;
 }
 
+namespace {
+
+// libplist reads and writes the numbers of XML files with the C library, which follows the
+// process's locale (the window's, under de_DE, has a decimal comma: "0.8" would read as 0). The
+// files are the same in every locale, so libplist works in the C locale, on this thread only.
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread()
+        : m_c(newlocale(LC_ALL_MASK, "C", locale_t(nullptr)))
+        , m_previous(m_c ? uselocale(m_c) : locale_t(nullptr))
+    {
+    }
+    ~CNumbersOnThisThread()
+    {
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous;
+};
+
+} // namespace
+
 std::optional<QVariantMap> ParsePropertyList(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || bytes.size() > kMaxFileSize)
@@ -279,7 +309,10 @@ std::optional<QVariantMap> ParsePropertyList(const QByteArray& bytes)
     if (binary ? !BinaryPropertyListWithinLimits(text) : !XmlPropertyListWithinLimits(text))
         return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(text.constData(), static_cast<uint32_t>(text.size()), &root);
+    {
+        const CNumbersOnThisThread numbers;
+        plist_from_memory(text.constData(), static_cast<uint32_t>(text.size()), &root);
+    }
     const PlistPointer owner(root);
     if (!root || plist_get_node_type(root) != PLIST_DICT)
         return std::nullopt;
@@ -291,7 +324,10 @@ QByteArray SerializePropertyList(const QVariantMap& dictionary)
     const PlistPointer root(toPlist(QVariant(dictionary), 0));
     char* xml = nullptr;
     uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
+    {
+        const CNumbersOnThisThread numbers;
+        plist_to_xml(root.get(), &xml, &length);
+    }
     QByteArray bytes = xml ? QByteArray(xml, static_cast<qsizetype>(length)) : QByteArray();
     plist_to_xml_free(xml);
     return bytes;

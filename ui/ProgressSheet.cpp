@@ -14,7 +14,7 @@ ProgressSheet::ProgressSheet(QWidget* window, std::atomic<bool>& cancelRequest)
     , m_cancelRequest(cancelRequest)
     , m_bar(new QProgressBar(this))
     , m_status(new QLabel(this))
-    , m_cancel(new QPushButton(tr("Cancel"), this))
+    , m_cancel(new QPushButton(qtTrId("DiscardButtonTitle1"), this))
 {
     setObjectName(QStringLiteral("exportProgressSheet"));
     setFrameShape(QFrame::StyledPanel);
@@ -111,12 +111,11 @@ void ProgressSheet::ChangeProgressStatusWhileAdding(int64_t code)
     } else if (code == 3) {
         ++fileProcessingIndex;
     }
-    //% "Added %1 image%2 of %3 item%4 found"
-    m_status->setText(qtTrId("Adding")
-                          .arg(fileProcessingIndex)
-                          .arg(fileProcessingIndex > 1 ? QStringLiteral("s") : QString())
-                          .arg(numOfFilesForConversion)
-                          .arg(numOfFilesForConversion > 1 ? QStringLiteral("s") : QString()));
+    // Two counts, each with its own plural: the items found go into the sentence of the images.
+    //% "%Ln item(s) found"
+    const QString found = qtTrId("AddingFound", static_cast<int>(numOfFilesForConversion));
+    //% "Added %Ln image(s) of %1"
+    m_status->setText(qtTrId("Adding", static_cast<int>(fileProcessingIndex)).arg(found));
 }
 
 void ProgressSheet::cancelConversion()
