@@ -2,65 +2,93 @@
 #include "Localization.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 namespace {
 
-// The locale that chooses the language of messages, read as the C library reads it.
-QByteArray messagesLocale()
+bool isCLocale(const QString& locale)
 {
-    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
-        const QByteArray value = qgetenv(name);
-        if (!value.isEmpty())
-            return value;
-    }
-    return {};
+    return locale.isEmpty() || locale == u"C" || locale == u"POSIX" || locale.startsWith(u"C.");
 }
 
-// Under the C locale, Linux programs speak English and ignore LANGUAGE; Qt would not.
-bool wantsEnglishOnly()
+// "de_DE.UTF-8@euro" → "de_DE".
+QString withoutEncoding(QString locale)
 {
-    const QByteArray locale = messagesLocale();
-    return locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C.");
+    locale = locale.section(u'@', 0, 0);
+    return locale.section(u'.', 0, 0);
+}
+
+QTranslator* install(const QString& path, QList<QTranslator*>& installed)
+{
+    // Only the file named: QTranslator::load() would go on to shorter names of its own.
+    if (!QFileInfo::exists(path))
+        return nullptr;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(path)) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed << translator;
+    return translator;
 }
 
 } // namespace
 
+QStringList PreferredLanguages()
+{
+    QString messages;
+    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        messages = qEnvironmentVariable(name);
+        if (!messages.isEmpty())
+            break;
+    }
+    if (isCLocale(messages))
+        return {};
+    QStringList languages;
+    for (const QString& language : qEnvironmentVariable("LANGUAGE").split(u':', Qt::SkipEmptyParts))
+        languages << withoutEncoding(language);
+    languages << withoutEncoding(messages);
+    languages.removeAll(QString());
+    languages.removeDuplicates();
+    return languages;
+}
+
 void InstallTranslations()
 {
-    // English comes first and holds every text, so a text missing from a translation shows in
-    // English, never as its id. The user's language is the first of QLocale's uiLanguages
-    // (LANGUAGE, then LC_ALL, LC_MESSAGES, LANG) that has a translation; Qt's own texts
-    // (standard buttons, context menus, the file dialog) follow in the same language.
     static bool installed = false;
     if (installed)
         return;
     installed = true;
     Q_INIT_RESOURCE(kestrane_texts);
-    QObject* owner = QCoreApplication::instance();
-    auto* english = new QTranslator(owner);
-    if (english->load(QStringLiteral(":/texts/kestrane_en.qm")))
-        QCoreApplication::installTranslator(english);
-    if (wantsEnglishOnly())
-        return;
-    auto* local = new QTranslator(owner);
-    if (!local->load(QLocale::system(), QStringLiteral("kestrane"), QStringLiteral("_"),
-            QStringLiteral(":/texts"))) {
-        delete local;
-        return;
+    InstallTranslationsFrom(QStringLiteral(":/texts"), PreferredLanguages());
+}
+
+QList<QTranslator*> InstallTranslationsFrom(const QString& folder, const QStringList& languages)
+{
+    // English comes first and holds every text, so a text missing from a translation shows in
+    // English, never as its id; the translation installed after it is asked first.
+    QList<QTranslator*> installed;
+    const QDir texts(folder);
+    install(texts.filePath(QStringLiteral("kestrane_en.qm")), installed);
+    for (const QString& wanted : languages) {
+        // "de_DE" takes kestrane_de_DE.qm, else kestrane_de.qm.
+        const QString language = wanted.section(u'_', 0, 0);
+        if (language == u"en")
+            return installed;
+        for (const QString& name : { wanted, language }) {
+            if (!install(texts.filePath(QStringLiteral("kestrane_%1.qm").arg(name)), installed))
+                continue;
+            // Qt's own texts (standard buttons, context menus, the file dialog) in the same
+            // language, when Qt's translations are installed.
+            install(QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                        .filePath(QStringLiteral("qtbase_%1.qm").arg(language)),
+                installed);
+            return installed;
+        }
     }
-    const QString language = QLocale(local->language()).name().section(u'_', 0, 0);
-    if (language == u"en") {
-        delete local;
-        return;
-    }
-    QCoreApplication::installTranslator(local);
-    auto* qt = new QTranslator(owner);
-    if (qt->load(QStringLiteral("qtbase_") + language,
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qt);
-    else
-        delete qt;
+    return installed;
 }
