@@ -123,7 +123,8 @@ void completionTexts(const RunReport& report, QString& summary, QString& failure
             //% "… and %1 more."
             failures += QLatin1Char('\n')
                 + qtTrId("ResizeFailedMoreLine")
-                      .arg(static_cast<qlonglong>(report.failures.size() - listed));
+                      .arg(QLocale().toString(
+                          static_cast<qlonglong>(report.failures.size() - listed)));
         }
     }
 }
@@ -142,7 +143,8 @@ QString addingFailureLines(const std::vector<FileFailure>& failures)
     }
     if (failures.size() > listed)
         lines += QLatin1Char('\n')
-            + qtTrId("ResizeFailedMoreLine").arg(static_cast<qlonglong>(failures.size() - listed));
+            + qtTrId("ResizeFailedMoreLine")
+                  .arg(QLocale().toString(static_cast<qlonglong>(failures.size() - listed)));
     return lines;
 }
 
@@ -155,7 +157,8 @@ QString listedNames(const std::vector<std::filesystem::path>& files)
         lines += QLatin1Char('\n') + QString::fromStdString(files[i].filename().string());
     if (files.size() > listed) {
         lines += QLatin1Char('\n')
-            + qtTrId("ResizeFailedMoreLine").arg(static_cast<qlonglong>(files.size() - listed));
+            + qtTrId("ResizeFailedMoreLine")
+                  .arg(QLocale().toString(static_cast<qlonglong>(files.size() - listed)));
     }
     return lines;
 }

@@ -3,6 +3,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -71,14 +72,14 @@ void ProgressSheet::step()
 void ProgressSheet::showConversionLine()
 {
     // The count comes first and stays whole: a long file name is cut at its end.
+    const QLocale locale;
+    const QString done = locale.toString(static_cast<qlonglong>(fileProcessingIndex));
+    const QString total = locale.toString(static_cast<qlonglong>(numOfFilesForConversion));
     const QString line = currentProcessingPDFFileName.isEmpty()
         //% "%1 of %2 done"
-        ? qtTrId("ResizingDone").arg(fileProcessingIndex).arg(numOfFilesForConversion)
+        ? qtTrId("ResizingDone").arg(done, total)
         //% "%1 of %2 done, resizing %3"
-        : qtTrId("Resizing")
-              .arg(fileProcessingIndex)
-              .arg(numOfFilesForConversion)
-              .arg(currentProcessingPDFFileName);
+        : qtTrId("Resizing").arg(done, total, currentProcessingPDFFileName);
     m_status->setText(m_status->fontMetrics().elidedText(line, Qt::ElideRight, m_status->width()));
     m_status->setToolTip(line);
 }

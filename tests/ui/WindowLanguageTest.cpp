@@ -13,6 +13,7 @@
 #include "MessageBoxes.h"
 #include "PresetsDialog.h"
 #include "PreviewPane.h"
+#include "ProgressSheet.h"
 #include "PseudoTranslation.h"
 #include "ResizeOptionsView.h"
 
@@ -330,6 +331,30 @@ private Q_SLOTS:
         // The walk reaches the menus, the toolbar, the options and the list.
         QVERIFY(seen.size() > 80);
         check(seen);
+    }
+
+    void theProgressSheetIsTranslated()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(destination.path());
+        ProgressSheet* sheet = window->exportProgressSheet();
+        sheet->BeginProgressSheet(true);
+        for (int code : { 0, 0, 0, 3 })
+            sheet->ChangeProgressStatusWhileAdding(code);
+        check(textsOf(sheet));
+        sheet->EndProgressSheet(true);
+
+        sheet->numOfFilesForConversion = 2;
+        sheet->fileProcessingIndex = 0;
+        sheet->BeginProgressSheet(false);
+        sheet->currentProcessingPDFFileName = QStringLiteral("photo1.jpg");
+        sheet->ChangeProgressStatus(3);
+        check(textsOf(sheet));
+        sheet->ChangeProgressStatus(4);
+        sheet->currentProcessingPDFFileName.clear();
+        sheet->ChangeProgressStatus(1);
+        check(textsOf(sheet));
+        sheet->EndProgressSheet(true);
     }
 
     void thePreferencesAndThePresetsDialogAreTranslated()
