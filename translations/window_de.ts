@@ -321,7 +321,7 @@
     </message>
     <message id="ResizeAboutMenuTitle">
         <source>&amp;About Kestrane</source>
-        <translation>Ü&amp;ber Kestrane</translation>
+        <translation>&amp;Über Kestrane</translation>
     </message>
     <message id="SizesMenuNoPresets">
         <source>No presets (save one in the Size menu)</source>
@@ -650,7 +650,7 @@
     </message>
     <message id="PreviewFileSize">
         <source>%1 when written</source>
-        <translation>%1 beim Schreiben</translation>
+        <translation>Dateigröße: %1</translation>
     </message>
     <message id="PreviewFileSizeBytes">
         <source>%1 bytes</source>
@@ -753,7 +753,7 @@
     </message>
     <message id="ResizeOptionsUpsampleBox">
         <source>Allow &amp;enlarging</source>
-        <translation>Vergrößern &amp;erlauben</translation>
+        <translation>Vergrößern e&amp;rlauben</translation>
     </message>
     <message id="ResizeOptionsSharpenBox">
         <source>Sharpe&amp;n</source>

@@ -650,7 +650,7 @@
     </message>
     <message id="PreviewFileSize">
         <source>%1 when written</source>
-        <translation>%1 une fois écrit</translation>
+        <translation>Taille du fichier : %1</translation>
     </message>
     <message id="PreviewFileSizeBytes">
         <source>%1 bytes</source>
