@@ -2,6 +2,7 @@
 #include "ByteSize.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,10 @@ std::optional<uint64_t> ParseByteSize(const std::string& text)
     }
     if (!digits)
         return std::nullopt;
-    const double number = std::strtod(text.substr(begin, i - begin).c_str(), nullptr);
+    // Read in the C locale whatever the process's locale: strtod would stop at the point where
+    // the decimal separator is a comma.
+    double number = 0;
+    std::from_chars(text.data() + begin, text.data() + i, number);
     while (i < end && text[i] == ' ')
         ++i;
     const std::string suffix = lower(text.substr(i, end - i));
