@@ -950,5 +950,33 @@
         <source>Auto</source>
         <translation>Automatisch</translation>
     </message>
+    <message id="PresetNameUnitPercent">
+        <source>percent</source>
+        <translation>Prozent</translation>
+    </message>
+    <message id="PresetNameUnitPixels">
+        <source>pixels</source>
+        <translation>Pixel</translation>
+    </message>
+    <message id="PresetNameUnitInches">
+        <source>inches</source>
+        <translation>Zoll</translation>
+    </message>
+    <message id="PresetNameUnitCentimetres">
+        <source>cm</source>
+        <translation>cm</translation>
+    </message>
+    <message id="PresetNameUnitMillimetres">
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message id="PresetNameUnitPoints">
+        <source>points</source>
+        <translation>Punkt</translation>
+    </message>
+    <message id="PresetNameNew">
+        <source>%1 New %2</source>
+        <translation>%1 Neu %2</translation>
+    </message>
 </context>
 </TS>

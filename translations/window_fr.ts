@@ -950,5 +950,33 @@
         <source>Auto</source>
         <translation>Automatique</translation>
     </message>
+    <message id="PresetNameUnitPercent">
+        <source>percent</source>
+        <translation>pour cent</translation>
+    </message>
+    <message id="PresetNameUnitPixels">
+        <source>pixels</source>
+        <translation>pixels</translation>
+    </message>
+    <message id="PresetNameUnitInches">
+        <source>inches</source>
+        <translation>pouces</translation>
+    </message>
+    <message id="PresetNameUnitCentimetres">
+        <source>cm</source>
+        <translation>cm</translation>
+    </message>
+    <message id="PresetNameUnitMillimetres">
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message id="PresetNameUnitPoints">
+        <source>points</source>
+        <translation>points</translation>
+    </message>
+    <message id="PresetNameNew">
+        <source>%1 New %2</source>
+        <translation>%1 Nouveau %2</translation>
+    </message>
 </context>
 </TS>

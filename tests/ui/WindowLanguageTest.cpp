@@ -246,8 +246,8 @@ private:
         static const QRegularExpression names(QStringLiteral(
             "^(Kestrane|JPEG|PNG|WebP|AVIF|JPEG XL|TIFF|HEIF|OpenEXR|JPEG 2000|EXIF|IPTC|XMP)$"));
         static const QRegularExpression files(QStringLiteral("(/[^ ]*)|([\\w-]+\\.jpe?g)"));
-        static const QRegularExpression numbers(QStringLiteral(
-            "^[\\d\\s.,:;×x%/()·…+\\-]*(px|dpi|kB|KB|MB|B|bytes|pixels)?[\\d\\s.,×x%/()·…]*$"));
+        static const QRegularExpression numbers(
+            QStringLiteral("^[\\d\\s.,:;×x%/()·…+\\-]*(px|dpi|kB|KB|MB|B)?[\\d\\s.,×x%/()·…]*$"));
         if (names.match(text).hasMatch())
             return true;
         QString rest = text;
@@ -372,7 +372,10 @@ private Q_SLOTS:
             auto* dialog = qobject_cast<PresetsDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             seenDialog = true;
-            check(textsOf(dialog));
+            QList<Seen> seen = textsOf(dialog);
+            // The name it proposes for the current settings.
+            addText(seen, "proposed name", dialog->PresetNameComboboxOutlet()->currentText());
+            check(seen);
             // Qt's own buttons speak the language too.
             if (!m_language.isEmpty())
                 QVERIFY(dialog->cancelButton()->text() != u"Cancel");
