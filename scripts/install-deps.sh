@@ -13,7 +13,7 @@ packages=(
     libglib2.0-bin gvfs
     imagemagick icnsutils time
     libheif1 libaom3 libjxl0.7 libimage-exiftool-perl
-    locales
+    locales qt6-translations-l10n
     help2man man-db bash-completion zsh fish
     dpkg-dev lintian appstream desktop-file-utils file
 )

@@ -33,26 +33,37 @@ void limitNumberField(RenameNumberFieldState& field, RenameStepperState& stepper
 
 RenameControls::RenameControls()
 {
-    // These are the laid-out texts of the box; only the texts looked up by id are translated.
+    // The laid-out texts of the box, in the user's language; nothing stores them.
     renameOptionMatrixOutlet.cells = {
-        { QStringLiteral("Keep original name"), NameTypeKeep },
-        { QStringLiteral("New name"), NameTypeNew },
-        { QStringLiteral("Add prefix and suffix"), NameTypePrefixSuffix },
+        //% "Keep original name"
+        { qtTrId("RenameKeepOriginalName"), NameTypeKeep },
+        //% "New name"
+        { qtTrId("RenameNewName"), NameTypeNew },
+        //% "Add prefix and suffix"
+        { qtTrId("RenamePrefixSuffix"), NameTypePrefixSuffix },
     };
     renameOptionMatrixOutlet.selectedTag = NameTypeKeep;
-    prefixLabel.text = QStringLiteral("Name:");
-    suffixLabel.text = QStringLiteral("Suffix:");
-    addNumberLabel.text = QStringLiteral("Number:");
+    //% "Name:"
+    prefixLabel.text = qtTrId("RenameNameLabel");
+    //% "Suffix:"
+    suffixLabel.text = qtTrId("RenameSuffixLabel");
+    //% "Number:"
+    addNumberLabel.text = qtTrId("RenameNumberLabel");
     addNumberPopupButton.items = {
-        { QStringLiteral("Before name"), NumberTypeBefore },
-        { QStringLiteral("None"), NumberTypeNone },
-        { QStringLiteral("After name"), NumberTypeAfter },
+        //% "Before name"
+        { qtTrId("RenameNumberBefore"), NumberTypeBefore },
+        //% "None"
+        { qtTrId("RenameNumberNone"), NumberTypeNone },
+        //% "After name"
+        { qtTrId("RenameNumberAfter"), NumberTypeAfter },
     };
     addNumberPopupButton.selectedTag = NumberTypeAfter;
-    zeroPaddingLabel.text = QStringLiteral("Leading zeros:");
+    //% "Leading zeros:"
+    zeroPaddingLabel.text = qtTrId("RenameLeadingZerosLabel");
     zeroPaddingStepper = { 0, 0, kMaximumLeadingZeros, 1, false };
     zeroPaddingNumberField.text = QString::number(zeroPaddingStepper.value);
-    startDigitLabel.text = QStringLiteral("Start at:");
+    //% "Start at:"
+    startDigitLabel.text = qtTrId("RenameStartAtLabel");
     startDigitStepper = { 1, 0, kMaximumStartNumber, 1, false };
     startDigitNumberField.text = QString::number(startDigitStepper.value);
 
@@ -64,12 +75,15 @@ void RenameControls::ChangeRenameOptionActions()
     const int32_t mode = renameOptionMatrixOutlet.selectedTag;
     if (mode == NameTypeNew) {
         EnableDisableRenameOptions(true, mode);
-        fileNameTextField.placeholder = QStringLiteral("Type new filename");
+        //% "Type new filename"
+        fileNameTextField.placeholder = qtTrId("RenameNewNamePlaceholder");
         suffixTextField.placeholder.clear();
     } else if (mode == NameTypePrefixSuffix) {
         EnableDisableRenameOptions(true, mode);
-        fileNameTextField.placeholder = QStringLiteral("Add prefix to filename");
-        suffixTextField.placeholder = QStringLiteral("Add suffix to filename");
+        //% "Add prefix to filename"
+        fileNameTextField.placeholder = qtTrId("RenamePrefixPlaceholder");
+        //% "Add suffix to filename"
+        suffixTextField.placeholder = qtTrId("RenameSuffixPlaceholder");
     } else {
         EnableDisableRenameOptions(false, mode);
         fileNameTextField.placeholder.clear();

@@ -12,7 +12,13 @@
 
 namespace {
 
-constexpr const char* kAutoPlaceholder = "Auto";
+// What a field out of use shows: the scale option works its value out.
+QString autoPlaceholder()
+{
+    //% "Auto"
+    return qtTrId("ResizeOptionsAutoPlaceholder");
+}
+
 constexpr const char* kDefaultResolution = "72";
 
 // The values a unit change puts into the fields while there is no reference image, by unit.
@@ -233,7 +239,7 @@ void ResizeControls::changeInScaleProportionalityAction()
         (width ? widthLabel : heightLabel).enabled = true;
         unused.text.clear();
         unused.enabled = false;
-        unused.placeholder = QString::fromLatin1(kAutoPlaceholder);
+        unused.placeholder = autoPlaceholder();
         (width ? heightLabel : widthLabel).enabled = false;
         sizeFormatTypePercentItem().enabled = true;
     } else {
@@ -476,7 +482,7 @@ void ResizeControls::DefaultResizeOption()
     heightTextField.text.clear();
     heightTextField.enabled = false;
     heightLabel.enabled = false;
-    heightTextField.placeholder = QString::fromLatin1(kAutoPlaceholder);
+    heightTextField.placeholder = autoPlaceholder();
     widthTextField.placeholder.clear();
     currentSizeFormatType = kUnitPercent;
     currentScaleOption = kScaleFitWidth;

@@ -286,6 +286,37 @@ void ResizePresets::ChangeAndSetPrefOptions(const QString& name)
     ::ChangeAndSetPrefOptions(m_controls, name);
 }
 
+namespace {
+
+// The unit of a proposed preset name, in the user's language ("800 x 600 (pixels)").
+QString proposedUnitName(const ResizePopupMenu& units)
+{
+    switch (units.selectedTag()) {
+    case kUnitPercent:
+        //% "percent"
+        return qtTrId("PresetNameUnitPercent");
+    case kUnitPixels:
+        //% "pixels"
+        return qtTrId("PresetNameUnitPixels");
+    case kUnitInches:
+        //% "inches"
+        return qtTrId("PresetNameUnitInches");
+    case kUnitCentimetres:
+        //% "cm"
+        return qtTrId("PresetNameUnitCentimetres");
+    case kUnitMillimetres:
+        //% "mm"
+        return qtTrId("PresetNameUnitMillimetres");
+    case kUnitPoints:
+        //% "points"
+        return qtTrId("PresetNameUnitPoints");
+    default:
+        return units.selectedTitle();
+    }
+}
+
+} // namespace
+
 QString ResizePresets::proposedPresetName() const
 {
     const ResizeControls& controls = m_controls;
@@ -296,14 +327,15 @@ QString ResizePresets::proposedPresetName() const
         const QString height = QString::number(leadingIntegerValue(controls.heightTextField.text));
         name += name.isEmpty() ? height + u' ' : QStringLiteral("x ") + height + u' ';
     }
-    name += u'(' + controls.sizeFormatTypePopupButton.selectedTitle() + u')';
+    name += u'(' + proposedUnitName(controls.sizeFormatTypePopupButton) + u')';
 
     // The custom entry (position 0) does not count: no preset could be confused with it.
     const ResizePopupMenu& sizes = controls.imageDimentionsPopupOutlet;
     if (sizes.positionOfTitle(name, 1) < 0)
         return name;
     for (qint64 n = 1;; ++n) {
-        const QString candidate = name + QStringLiteral(" New ") + QString::number(n);
+        //% "%1 New %2"
+        const QString candidate = qtTrId("PresetNameNew").arg(name, QString::number(n));
         if (sizes.positionOfTitle(candidate, 1) < 0)
             return candidate;
     }

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -20,6 +21,25 @@ void showBox(QCheckBox* box, const GeneralPreferences::CheckBox& state)
     const QSignalBlocker blocker(box);
     box->setChecked(state.checked);
     box->setEnabled(state.enabled);
+}
+
+// The largest file size is kept and stored with a decimal point ("1.5MB"), the same in every
+// language; the field shows and takes it with the locale's decimal separator ("1,5MB"), and
+// takes the point too.
+QString storedSize(const QString& typed, const QLocale& locale)
+{
+    const QString separator = locale.decimalPoint();
+    if (separator.isEmpty() || separator == QLatin1String("."))
+        return typed;
+    return QString(typed).replace(separator, QStringLiteral("."));
+}
+
+QString shownSize(const QString& stored, const QLocale& locale)
+{
+    const QString separator = locale.decimalPoint();
+    if (separator.isEmpty() || separator == QLatin1String("."))
+        return stored;
+    return QString(stored).replace(QLatin1Char('.'), separator);
 }
 
 } // namespace
@@ -151,7 +171,7 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
     // Each readable size (or an empty field) applies as it is typed; leaving the field puts
     // back the size that applies.
     connect(m_maxFileSize, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_general.setMaxFileSizeText(text)) {
+        if (m_general.setMaxFileSizeText(storedSize(text, m_maxFileSize->locale()))) {
             showBox(m_shrinkToFit, m_general.shrinkToFitCheckButton);
             Q_EMIT changed();
         }
@@ -186,9 +206,9 @@ void GeneralOptionsView::refresh()
     showBox(m_skipUnchanged, m_general.skipUnchangedCheckButton);
     showBox(m_neverLarger, m_general.neverLargerCheckButton);
     showBox(m_shrinkToFit, m_general.shrinkToFitCheckButton);
-    if (m_maxFileSize->text() != m_general.maxFileSizeText) {
+    if (storedSize(m_maxFileSize->text(), m_maxFileSize->locale()) != m_general.maxFileSizeText) {
         const QSignalBlocker blocker(m_maxFileSize);
-        m_maxFileSize->setText(m_general.maxFileSizeText);
+        m_maxFileSize->setText(shownSize(m_general.maxFileSizeText, m_maxFileSize->locale()));
     }
 }
 

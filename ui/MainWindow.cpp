@@ -42,6 +42,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -93,25 +94,23 @@ void completionTexts(const RunReport& report, QString& summary, QString& failure
         //% "“%1” was resized."
         summary = qtTrId("ResizeStatusMessage1").arg(QString::fromStdString(message.fileName));
     } else {
-        //% "%1 image%2 resized."
-        summary = qtTrId("ResizeStatusMessage")
-                      .arg(message.count)
-                      .arg(QString::fromStdString(message.pluralEnding));
+        //% "%Ln image(s) resized."
+        summary = qtTrId("ResizeStatusMessage", static_cast<int>(message.count));
     }
     if (message.unchangedCount > 0) {
         //% "Copied unchanged, as they already were what was asked for: %1."
-        summary += QLatin1Char('\n') + qtTrId("ResizeUnchangedMessage").arg(message.unchangedCount);
+        summary += QLatin1Char('\n')
+            + qtTrId("ResizeUnchangedMessage").arg(QLocale().toString(message.unchangedCount));
     }
     if (message.sourceSmallerCount > 0) {
         //% "Written as their originals, unresized, as resizing made them larger: %1."
         summary += QLatin1Char('\n')
-            + qtTrId("ResizeSourceSmallerMessage").arg(message.sourceSmallerCount);
+            + qtTrId("ResizeSourceSmallerMessage")
+                  .arg(QLocale().toString(message.sourceSmallerCount));
     }
     if (message.failedKey) {
-        //% "%1 image%2 could not be resized:"
-        failures = qtTrId("ResizeFailedMessage")
-                       .arg(message.failedCount)
-                       .arg(QString::fromStdString(message.failedPluralEnding));
+        //% "%Ln image(s) could not be resized:"
+        failures = qtTrId("ResizeFailedMessage", static_cast<int>(message.failedCount));
         const size_t listed = std::min(report.failures.size(), kListedFailures);
         for (size_t i = 0; i < listed; ++i) {
             const FileFailure& failure = report.failures[i];
@@ -125,7 +124,8 @@ void completionTexts(const RunReport& report, QString& summary, QString& failure
             //% "… and %1 more."
             failures += QLatin1Char('\n')
                 + qtTrId("ResizeFailedMoreLine")
-                      .arg(static_cast<qlonglong>(report.failures.size() - listed));
+                      .arg(QLocale().toString(
+                          static_cast<qlonglong>(report.failures.size() - listed)));
         }
     }
 }
@@ -144,7 +144,8 @@ QString addingFailureLines(const std::vector<FileFailure>& failures)
     }
     if (failures.size() > listed)
         lines += QLatin1Char('\n')
-            + qtTrId("ResizeFailedMoreLine").arg(static_cast<qlonglong>(failures.size() - listed));
+            + qtTrId("ResizeFailedMoreLine")
+                  .arg(QLocale().toString(static_cast<qlonglong>(failures.size() - listed)));
     return lines;
 }
 
@@ -157,7 +158,8 @@ QString listedNames(const std::vector<std::filesystem::path>& files)
         lines += QLatin1Char('\n') + QString::fromStdString(files[i].filename().string());
     if (files.size() > listed) {
         lines += QLatin1Char('\n')
-            + qtTrId("ResizeFailedMoreLine").arg(static_cast<qlonglong>(files.size() - listed));
+            + qtTrId("ResizeFailedMoreLine")
+                  .arg(QLocale().toString(static_cast<qlonglong>(files.size() - listed)));
     }
     return lines;
 }
@@ -173,17 +175,13 @@ struct CancelledTexts {
 CancelledTexts cancelledTexts(const RunReport& report)
 {
     CancelledTexts texts;
-    //% "Resizing stopped: %1 of %2 image%3 resized."
-    texts.summary = qtTrId("ResizeCancelledMessage")
-                        .arg(report.written)
-                        .arg(report.entries)
-                        .arg(QString::fromStdString(ImageCountPluralEnding(report.entries)));
+    //% "Resizing stopped: %L1 of %Ln image(s) resized."
+    texts.summary
+        = qtTrId("ResizeCancelledMessage", static_cast<int>(report.entries)).arg(report.written);
     if (!report.notBegun.empty()) {
         const auto count = static_cast<int64_t>(report.notBegun.size());
-        //% "%1 image%2 not begun:"
-        texts.notBegun = qtTrId("ResizeNotBegunMessage")
-                             .arg(count)
-                             .arg(QString::fromStdString(ImageCountPluralEnding(count)))
+        //% "%Ln image(s) not begun:"
+        texts.notBegun = qtTrId("ResizeNotBegunMessage", static_cast<int>(count))
             + listedNames(report.notBegun);
     }
     QString summary;
@@ -819,10 +817,8 @@ void MainWindow::setImageCountMessage()
         m_countLabel->setText(qtTrId("TotalImageStringNone"));
         return;
     }
-    //% "%1 image%2"
-    m_countLabel->setText(qtTrId("TotalImageString")
-                              .arg(count)
-                              .arg(QString::fromStdString(ImageCountPluralEnding(count))));
+    //% "%Ln image(s)"
+    m_countLabel->setText(qtTrId("TotalImageString", static_cast<int>(count)));
 }
 
 void MainWindow::tableViewSelectionDidChange()
@@ -1135,12 +1131,8 @@ namespace {
 
 QString fileCount(int64_t count)
 {
-    if (count == 1) {
-        //% "1 file"
-        return qtTrId("UndoOneFile");
-    }
-    //% "%1 files"
-    return qtTrId("UndoFileCount").arg(count);
+    //% "%Ln file(s)"
+    return qtTrId("UndoFileCount", static_cast<int>(count));
 }
 
 } // namespace
@@ -1441,9 +1433,10 @@ void MainWindow::RateApplicationAction()
 
 void MainWindow::AboutAction()
 {
-    //% "<h3>Kestrane %1</h3><p>Batch image resizer.</p><p>Resizes many photos at once, safely:
-    // every copy is written completely or not at all, and your originals are never changed unless
-    // you ask for it.</p><p>Licensed under the GNU General Public License, version 3 or later.</p>"
+    //% "<h3>Kestrane %1</h3><p>Batch image resizer.</p><p>Resizes many photos at once, safely: "
+    //% "every copy is written completely or not at all, and your originals are never changed "
+    //% "unless you ask for it.</p><p>Licensed under the GNU General Public License, version 3 "
+    //% "or later.</p>"
     QMessageBox::about(this, aboutMenuItemOutlet->text().remove(QLatin1Char('&')),
         qtTrId("AboutText").arg(QStringLiteral(KESTRANE_VERSION)));
 }

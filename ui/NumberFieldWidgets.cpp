@@ -18,7 +18,34 @@ void showCleaned(QLineEdit* edit, const QString& typed, const QString& cleaned)
     edit->setCursorPosition(std::min<int>(cursor, static_cast<int>(cleaned.size())));
 }
 
+// The text of `edit` as a number with a point: its typing rule writes the separator as one.
+QString numberIn(NumberFieldType type, const QString& shown, const QLocale& locale)
+{
+    return typingRule(type, shown, locale);
+}
+
+void showNumber(QLineEdit* edit, NumberFieldType type, const QString& number)
+{
+    if (numberIn(type, edit->text(), edit->locale()) == number)
+        return;
+    const QSignalBlocker blocker(edit);
+    edit->setText(shownNumberText(type, number, edit->locale()));
+}
+
 } // namespace
+
+QString shownNumberText(NumberFieldType type, const QString& number, const QLocale& locale)
+{
+    const NumberKind kind = numberFieldDescriptor(type).kind;
+    if (kind != NumberKind::Float && kind != NumberKind::Double)
+        return number;
+    const QString separator = locale.decimalPoint();
+    if (separator.isEmpty() || separator == QLatin1String("."))
+        return number;
+    QString shown = number;
+    shown.replace(QLatin1Char('.'), separator);
+    return shown;
+}
 
 NumberLineEdit::NumberLineEdit(NumberFieldType type, QWidget* parent)
     : QLineEdit(parent)
@@ -28,19 +55,30 @@ NumberLineEdit::NumberLineEdit(NumberFieldType type, QWidget* parent)
     connect(this, &QLineEdit::editingFinished, this, &NumberLineEdit::onEditingFinished);
 }
 
+QString NumberLineEdit::numberText() const
+{
+    return numberIn(m_type, text(), locale());
+}
+
+void NumberLineEdit::setNumberText(const QString& number)
+{
+    showNumber(this, m_type, number);
+}
+
 void NumberLineEdit::onTextEdited(const QString& text)
 {
     const QString cleaned = typingRule(m_type, text, locale());
-    showCleaned(this, text, cleaned);
+    showCleaned(this, text, shownNumberText(m_type, cleaned, locale()));
     Q_EMIT cleanedTextEdited(cleaned);
 }
 
 void NumberLineEdit::onEditingFinished()
 {
-    const QString ended = endEditingRule(m_type, text());
-    if (ended != text()) {
+    const QString number = numberText();
+    const QString ended = endEditingRule(m_type, number);
+    if (ended != number) {
         const QSignalBlocker blocker(this);
-        setText(ended);
+        setText(shownNumberText(m_type, ended, locale()));
     }
     Q_EMIT editingEnded(ended);
 }
@@ -57,19 +95,30 @@ NumberComboBox::NumberComboBox(NumberFieldType type, QWidget* parent)
     connect(this, &QComboBox::textActivated, this, &NumberComboBox::onTextEdited);
 }
 
+QString NumberComboBox::numberText() const
+{
+    return numberIn(m_type, currentText(), locale());
+}
+
+void NumberComboBox::setNumberText(const QString& number)
+{
+    showNumber(lineEdit(), m_type, number);
+}
+
 void NumberComboBox::onTextEdited(const QString& text)
 {
     const QString cleaned = typingRule(m_type, text, locale());
-    showCleaned(lineEdit(), text, cleaned);
+    showCleaned(lineEdit(), text, shownNumberText(m_type, cleaned, locale()));
     Q_EMIT cleanedTextEdited(cleaned);
 }
 
 void NumberComboBox::onEditingFinished()
 {
-    const QString ended = endEditingRule(m_type, currentText());
-    if (ended != currentText()) {
+    const QString number = numberText();
+    const QString ended = endEditingRule(m_type, number);
+    if (ended != number) {
         const QSignalBlocker blocker(lineEdit());
-        setEditText(ended);
+        setEditText(shownNumberText(m_type, ended, locale()));
     }
     Q_EMIT editingEnded(ended);
 }

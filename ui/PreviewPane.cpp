@@ -384,8 +384,8 @@ void PreviewPane::showPlan(const PreviewPlan& plan)
             //% "file %1 of %2"
             html += QStringLiteral("<br><small>%1</small>")
                         .arg(qtTrId("PreviewRunPosition")
-                                 .arg(planned->position + 1)
-                                 .arg(planned->runSize)
+                                 .arg(QLocale().toString(qulonglong(planned->position + 1)),
+                                     QLocale().toString(qulonglong(planned->runSize)))
                                  .toHtmlEscaped());
         }
         const QString warning = QStringLiteral("<br><span style=\"color:#d9534f\">⚠ %1</span>");
@@ -438,11 +438,13 @@ void PreviewPane::showPicture(const PreviewRendering& rendering)
     m_canvas->result = m_result;
     m_canvas->original = m_original;
     //% "%1 × %2 pixels"
-    QString facts
-        = QStringLiteral("<b>%1</b>")
-              .arg(qtTrId("PreviewPixelSize").arg(result.pixelsWide).arg(result.pixelsHigh));
+    QString facts = QStringLiteral("<b>%1</b>")
+                        .arg(qtTrId("PreviewPixelSize")
+                                 .arg(QLocale().toString(result.pixelsWide),
+                                     QLocale().toString(result.pixelsHigh)));
     //% "%1 dpi"
-    facts += QStringLiteral("<br>") + qtTrId("PreviewResolution").arg(qRound(result.dpi));
+    facts += QStringLiteral("<br>")
+        + qtTrId("PreviewResolution").arg(QLocale().toString(qRound(result.dpi)));
     facts += QStringLiteral(" · ") + formatName(m_extension).toHtmlEscaped();
     //% "%1 when written"
     facts += QStringLiteral("<br>")

@@ -3,6 +3,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -14,7 +15,7 @@ ProgressSheet::ProgressSheet(QWidget* window, std::atomic<bool>& cancelRequest)
     , m_cancelRequest(cancelRequest)
     , m_bar(new QProgressBar(this))
     , m_status(new QLabel(this))
-    , m_cancel(new QPushButton(tr("Cancel"), this))
+    , m_cancel(new QPushButton(qtTrId("DiscardButtonTitle1"), this))
 {
     setObjectName(QStringLiteral("exportProgressSheet"));
     setFrameShape(QFrame::StyledPanel);
@@ -71,14 +72,14 @@ void ProgressSheet::step()
 void ProgressSheet::showConversionLine()
 {
     // The count comes first and stays whole: a long file name is cut at its end.
+    const QLocale locale;
+    const QString done = locale.toString(static_cast<qlonglong>(fileProcessingIndex));
+    const QString total = locale.toString(static_cast<qlonglong>(numOfFilesForConversion));
     const QString line = currentProcessingPDFFileName.isEmpty()
         //% "%1 of %2 done"
-        ? qtTrId("ResizingDone").arg(fileProcessingIndex).arg(numOfFilesForConversion)
+        ? qtTrId("ResizingDone").arg(done, total)
         //% "%1 of %2 done, resizing %3"
-        : qtTrId("Resizing")
-              .arg(fileProcessingIndex)
-              .arg(numOfFilesForConversion)
-              .arg(currentProcessingPDFFileName);
+        : qtTrId("Resizing").arg(done, total, currentProcessingPDFFileName);
     m_status->setText(m_status->fontMetrics().elidedText(line, Qt::ElideRight, m_status->width()));
     m_status->setToolTip(line);
 }
@@ -111,12 +112,11 @@ void ProgressSheet::ChangeProgressStatusWhileAdding(int64_t code)
     } else if (code == 3) {
         ++fileProcessingIndex;
     }
-    //% "Added %1 image%2 of %3 item%4 found"
-    m_status->setText(qtTrId("Adding")
-                          .arg(fileProcessingIndex)
-                          .arg(fileProcessingIndex > 1 ? QStringLiteral("s") : QString())
-                          .arg(numOfFilesForConversion)
-                          .arg(numOfFilesForConversion > 1 ? QStringLiteral("s") : QString()));
+    // Two counts, each with its own plural: the items found go into the sentence of the images.
+    //% "%Ln item(s) found"
+    const QString found = qtTrId("AddingFound", static_cast<int>(numOfFilesForConversion));
+    //% "Added %Ln image(s) of %1"
+    m_status->setText(qtTrId("Adding", static_cast<int>(fileProcessingIndex)).arg(found));
 }
 
 void ProgressSheet::cancelConversion()

@@ -60,11 +60,10 @@ void setTextField(QLineEdit* field, const RenameTextFieldState& state)
     field->setEnabled(state.enabled);
 }
 
-void setNumberField(QLineEdit* field, const RenameNumberFieldState& state)
+void setNumberField(NumberLineEdit* field, const RenameNumberFieldState& state)
 {
     const QSignalBlocker blocker(field);
-    if (field->text() != state.text)
-        field->setText(state.text);
+    field->setNumberText(state.text);
     field->setEnabled(state.enabled);
 }
 

@@ -70,6 +70,46 @@ QString unitTitle(const ResizeMenuItem& item)
     }
 }
 
+// The scale options are stored by their English titles too; they are shown by tag.
+QString scaleTitle(const ResizeMenuItem& item)
+{
+    switch (item.tag) {
+    case kScaleFitWidth:
+        //% "Fit to Width"
+        return qtTrId("ResizeOptionsScaleFitWidth");
+    case kScaleFitHeight:
+        //% "Fit to Height"
+        return qtTrId("ResizeOptionsScaleFitHeight");
+    case kScaleFitRectangle:
+        //% "Fit to Rectangle"
+        return qtTrId("ResizeOptionsScaleFitRectangle");
+    case kScaleCrop:
+        //% "Crop to Rectangle"
+        return qtTrId("ResizeOptionsScaleCrop");
+    case kScaleStretch:
+        //% "Stretch to Fill Rectangle"
+        return qtTrId("ResizeOptionsScaleStretch");
+    case kScaleCover:
+        //% "Fill Rectangle"
+        return qtTrId("ResizeOptionsScaleCover");
+    case kScaleCoverCrop:
+        //% "Fill and Crop to Rectangle"
+        return qtTrId("ResizeOptionsScaleCoverCrop");
+    default:
+        return item.title;
+    }
+}
+
+// The size menu's first entry; the fixed sizes are numbers and the presets the user's names.
+QString sizeTitle(const ResizeMenuItem& item)
+{
+    if (item.tag == 0 && item.title == QLatin1String(kSizeMenuCustomTitle)) {
+        //% "Custom"
+        return qtTrId("ResizeOptionsSizeCustom");
+    }
+    return item.title;
+}
+
 using TitleOf = QString (*)(const ResizeMenuItem&);
 
 bool itemsMatch(const QComboBox* combo, const ResizePopupMenu& menu, TitleOf titleOf)
@@ -119,10 +159,9 @@ void showMenu(QComboBox* combo, const ResizePopupMenu& menu, TitleOf titleOf = s
 }
 
 // Sets the text only when it differs, so that the cursor of a field being typed in stays put.
-void showText(QLineEdit* edit, const ResizeTextField& field)
+void showText(NumberLineEdit* edit, const ResizeTextField& field)
 {
-    if (edit->text() != field.text)
-        edit->setText(field.text);
+    edit->setNumberText(field.text);
     edit->setPlaceholderText(field.placeholder);
     edit->setEnabled(field.enabled);
 }
@@ -576,8 +615,8 @@ ResizeOptionsView::~ResizeOptionsView()
 void ResizeOptionsView::refresh()
 {
     const ResizeControls& model = m_resize;
-    showMenu(m_scale, model.scaleProprtionallyPopupOutlet);
-    showMenu(m_sizes, model.imageDimentionsPopupOutlet);
+    showMenu(m_scale, model.scaleProprtionallyPopupOutlet, scaleTitle);
+    showMenu(m_sizes, model.imageDimentionsPopupOutlet, sizeTitle);
     showMenu(m_units, model.sizeFormatTypePopupButton, unitTitle);
     m_sizesLabel->setEnabled(model.imageDimentionsLabel.enabled);
     m_presetButton->setEnabled(model.savePresetButton.enabled);

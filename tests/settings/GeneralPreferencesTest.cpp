@@ -5,9 +5,11 @@
 #include "WindowSettings.h"
 
 #include <QFile>
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -549,6 +551,21 @@ namespace {
 
 // The largest file size: only a size that can be read is taken, from the file or the field;
 // the shrink box goes with a limit; the request receives all four options.
+// The window's process runs in the user's locale (QCoreApplication sets it for the C library);
+// a size with a decimal point is read the same where the decimal separator is a comma.
+TEST(GeneralPreferencesModel, FileSizesDoNotDependOnTheLocale)
+{
+    const std::string previous = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "de_DE.UTF-8 is not installed";
+    RecordingAlertHost host;
+    GeneralPreferences general(host);
+    const bool taken = general.setMaxFileSizeText(QStringLiteral("1.5MB"));
+    const uint64_t bytes = general.maxFileBytes();
+    setlocale(LC_ALL, previous.c_str());
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(bytes, uint64_t(1'500'000));
+}
+
 TEST(GeneralPreferencesModel, FileSizeOptions)
 {
     struct Case {

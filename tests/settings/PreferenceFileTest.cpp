@@ -6,8 +6,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
+#include <clocale>
 #include <gtest/gtest.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -78,6 +82,64 @@ TEST(PreferenceFile, EveryValueTypeSurvivesARoundTrip)
     EXPECT_TRUE(file.readAll().contains("<key>NameType</key>"));
     EXPECT_EQ(
         QDir(QString::fromStdString(folder.path().string())).entryList(QDir::Files).size(), 1);
+}
+
+// Sets the C library's locale (as QCoreApplication does from the environment) and Qt's default
+// locale for one scope.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name)
+        : m_previous(setlocale(LC_ALL, nullptr))
+    {
+        m_set = setlocale(LC_ALL, name) != nullptr;
+        QLocale::setDefault(QLocale(QString::fromLatin1(name).section(u'.', 0, 0)));
+    }
+    ~ScopedLocale()
+    {
+        setlocale(LC_ALL, m_previous.c_str());
+        QLocale::setDefault(QLocale::c());
+    }
+    bool set() const { return m_set; }
+
+private:
+    std::string m_previous;
+    bool m_set = false;
+};
+
+// A file written where the decimal separator is a comma reads back the same anywhere, and the
+// other way round: what is written never depends on the locale.
+TEST(PreferenceFile, NumbersDoNotDependOnTheLocale)
+{
+    PreferenceFolder folder;
+    const QVariantMap dictionary {
+        { "ImageQuality", 0.85 },
+        { "Tiny", 1.5e-7 },
+        { "Huge", -1234567.25 },
+        { "PresetIndex", qlonglong(1234567) },
+        { "Width", QStringLiteral("12.5") },
+        { "When", QDateTime(QDate(2026, 12, 16), QTime(9, 30, 15), QTimeZone::utc()) },
+    };
+    const auto roundTrip = [&](const char* writer, const char* reader) {
+        SCOPED_TRACE(std::string(writer) + " to " + reader);
+        QByteArray written;
+        {
+            ScopedLocale locale(writer);
+            ASSERT_TRUE(locale.set()) << writer << " is not installed";
+            ASSERT_TRUE(SavePreferenceFile(dictionary, kPresetsPreferenceFile));
+            written = SerializePropertyList(dictionary);
+        }
+        EXPECT_TRUE(written.contains("<real>0.")) << written.constData();
+        EXPECT_FALSE(
+            QString::fromUtf8(written).contains(QRegularExpression(QStringLiteral("<real>[^<]*,"))))
+            << written.constData();
+        ScopedLocale locale(reader);
+        ASSERT_TRUE(locale.set()) << reader << " is not installed";
+        const auto loaded = LoadPreferenceFile(kPresetsPreferenceFile);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(*loaded, dictionary);
+    };
+    roundTrip("de_DE.UTF-8", "C.UTF-8");
+    roundTrip("C.UTF-8", "fr_FR.UTF-8");
 }
 
 TEST(PreferenceFile, TheFolderFollowsTheEnvironment)

@@ -179,6 +179,24 @@ private Q_SLOTS:
         QVERIFY(changed.size() >= 5);
     }
 
+    // Where the decimal separator is a comma, the largest size is typed and shown with it (and
+    // a point is taken too), and kept with a point, so the preference reads the same anywhere.
+    void theFileSizeFollowsTheLocale()
+    {
+        QLineEdit* field = m_view->maxFileSizeField();
+        field->setLocale(QLocale(QLocale::German, QLocale::Germany));
+        for (const char* typed : { "1,5MB", "1.5MB" }) {
+            field->clear();
+            field->setFocus();
+            QTest::keyClicks(field, typed);
+            QCOMPARE(m_general->maxFileBytes(), uint64_t(1'500'000));
+            QCOMPARE(m_general->options(true).maxFileSize, QStringLiteral("1.5MB"));
+        }
+        m_general->setMaxFileSizeText(QStringLiteral("2.5M"));
+        m_view->refresh();
+        QCOMPARE(field->text(), QStringLiteral("2,5M"));
+    }
+
     void replacingFilesAsksFirst_data()
     {
         QTest::addColumn<int>("answer");

@@ -96,32 +96,57 @@ private Q_SLOTS:
         QCOMPARE(heard.last(), QString("300"));
     }
 
-    // "12,5" typed key by key or pasted where the comma is the decimal separator is 12.5, shown
-    // and told with a point; elsewhere the comma is no part of a number, as before.
+    // "12,5" or "12.5", typed key by key or pasted where the comma is the decimal separator, is
+    // 12.5: shown as the locale writes it, and told (and kept) with a point. Elsewhere the comma
+    // is no part of a number, as before.
     void theLocaleDecimalSeparatorIsAccepted_data()
     {
         QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("byKeys");
         QTest::addColumn<QString>("pasted");
-        QTest::newRow("C") << "C"
-                           << "125"
-                           << "12";
-        QTest::newRow("de_DE") << "de_DE"
-                               << "12.5"
-                               << "12.5";
-        QTest::newRow("fr_FR") << "fr_FR"
-                               << "12.5"
-                               << "12.5";
-        QTest::newRow("en_US") << "en_US"
-                               << "125"
-                               << "12";
+        QTest::addColumn<QString>("shownByKeys");
+        QTest::addColumn<QString>("shownPasted");
+        QTest::newRow("C, comma") << "C"
+                                  << "12,5"
+                                  << "125"
+                                  << "12"
+                                  << "125"
+                                  << "12";
+        QTest::newRow("de_DE, comma") << "de_DE"
+                                      << "12,5"
+                                      << "12.5"
+                                      << "12.5"
+                                      << "12,5"
+                                      << "12,5";
+        QTest::newRow("de_DE, point") << "de_DE"
+                                      << "12.5"
+                                      << "12.5"
+                                      << "12.5"
+                                      << "12,5"
+                                      << "12,5";
+        QTest::newRow("fr_FR, comma") << "fr_FR"
+                                      << "12,5"
+                                      << "12.5"
+                                      << "12.5"
+                                      << "12,5"
+                                      << "12,5";
+        QTest::newRow("en_US, comma") << "en_US"
+                                      << "12,5"
+                                      << "125"
+                                      << "12"
+                                      << "125"
+                                      << "12";
     }
 
     void theLocaleDecimalSeparatorIsAccepted()
     {
         QFETCH(QString, locale);
+        QFETCH(QString, typed);
         QFETCH(QString, byKeys);
         QFETCH(QString, pasted);
+        QFETCH(QString, shownByKeys);
+        QFETCH(QString, shownPasted);
         const auto restore = qScopeGuard([previous = QLocale()] { QLocale::setDefault(previous); });
         QLocale::setDefault(QLocale(locale));
         for (const NumberFieldType type :
@@ -132,15 +157,27 @@ private Q_SLOTS:
             QStringList heard;
             connect(&field, &NumberLineEdit::cleanedTextEdited, this,
                 [&](const QString& text) { heard << text; });
-            QTest::keyClicks(&field, "12,5");
-            QCOMPARE(field.text(), byKeys);
+            QTest::keyClicks(&field, typed);
+            QCOMPARE(field.text(), shownByKeys);
             QCOMPARE(heard.last(), byKeys);
+            QCOMPARE(field.numberText(), byKeys);
             field.clear();
-            field.insert("12,5");
-            QCOMPARE(field.text(), pasted);
+            field.insert(typed);
+            QCOMPARE(field.text(), shownPasted);
             QCOMPARE(heard.last(), pasted);
+            QSignalSpy ended(&field, &NumberLineEdit::editingEnded);
             QTest::keyClick(&field, Qt::Key_Return);
-            QCOMPARE(field.text(), pasted);
+            QCOMPARE(field.text(), shownPasted);
+            QCOMPARE(ended.last().first().toString(), pasted);
+
+            // A number the model holds is shown as the locale writes it, and a text that already
+            // shows it is left alone (the cursor of a field being typed in stays put).
+            field.setNumberText(QStringLiteral("0.25"));
+            QCOMPARE(field.text(), QLocale().toString(0.25));
+            QCOMPARE(field.numberText(), QString("0.25"));
+            field.setCursorPosition(1);
+            field.setNumberText(QStringLiteral("0.25"));
+            QCOMPARE(field.cursorPosition(), 1);
         }
         // The combo box, a whole number, keeps only the whole part in every locale.
         NumberComboBox box(NumberFieldType::ResolutionComboBox);
