@@ -4,13 +4,13 @@
 // same placeholders as the English, and no translation file holds an id the sources no longer
 // have. A failure lists every id at fault.
 
+#include "TranslationFiles.h"
+
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
@@ -18,47 +18,13 @@
 
 namespace {
 
-struct Message {
-    QString source;
-    QStringList translations; // the numerus forms, or the one translation
-    bool numerus = false;
-    bool finished = true;
-};
-
 // The messages of .ts files, by id; `duplicates` gets the ids found more than once.
-QHash<QString, Message> readTs(const QStringList& paths, QStringList* duplicates = nullptr)
+QHash<QString, TranslationMessage> readTs(
+    const QStringList& paths, QStringList* duplicates = nullptr)
 {
-    QHash<QString, Message> messages;
-    for (const QString& path : paths) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        QXmlStreamReader xml(&file);
-        QString id;
-        Message message;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"message") {
-                id = xml.attributes().value(QLatin1String("id")).toString();
-                message = {};
-                message.numerus = xml.attributes().value(QLatin1String("numerus")) == u"yes";
-            } else if (xml.isStartElement() && xml.name() == u"source") {
-                message.source = xml.readElementText();
-            } else if (xml.isStartElement() && xml.name() == u"translation") {
-                const auto type = xml.attributes().value(QLatin1String("type"));
-                message.finished = type.isEmpty();
-                if (!message.numerus)
-                    message.translations << xml.readElementText();
-            } else if (xml.isStartElement() && xml.name() == u"numerusform") {
-                message.translations << xml.readElementText();
-            } else if (xml.isEndElement() && xml.name() == u"message") {
-                if (duplicates && messages.contains(id))
-                    *duplicates << id;
-                messages.insert(id, message);
-            }
-        }
-        EXPECT_FALSE(xml.hasError())
-            << path.toStdString() << ": " << xml.errorString().toStdString();
-    }
+    QStringList errors;
+    auto messages = ReadTranslationFiles(paths, duplicates, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     return messages;
 }
 

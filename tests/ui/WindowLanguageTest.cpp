@@ -16,13 +16,13 @@
 #include "ProgressSheet.h"
 #include "PseudoTranslation.h"
 #include "ResizeOptionsView.h"
+#include "TranslationFiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -36,49 +36,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
-#include <QXmlStreamReader>
 #include <QtTest>
 #include <memory>
 
 namespace {
-
-// The messages of one .ts file: id → source and the translations (the numerus forms, or one).
-struct Message {
-    QString source;
-    QStringList translations;
-    bool finished = true;
-};
-
-QHash<QString, Message> readTs(const QString& path)
-{
-    QHash<QString, Message> messages;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    QXmlStreamReader xml(&file);
-    QString id;
-    Message message;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == u"message") {
-            id = xml.attributes().value(QLatin1String("id")).toString();
-            message = {};
-        } else if (xml.isStartElement() && xml.name() == u"source") {
-            message.source = xml.readElementText();
-        } else if (xml.isStartElement() && xml.name() == u"translation") {
-            message.finished = xml.attributes().value(QLatin1String("type")).isEmpty();
-        } else if (xml.isStartElement() && xml.name() == u"numerusform") {
-            message.translations << xml.readElementText();
-        } else if (xml.isCharacters() && !xml.isWhitespace() && id.size()
-            && message.translations.isEmpty()) {
-            message.translations << xml.text().toString();
-        } else if (xml.isEndElement() && xml.name() == u"message") {
-            messages.insert(id, message);
-            id.clear();
-        }
-    }
-    return messages;
-}
 
 // A text as the user reads it: without the mnemonic marks of menus and labels.
 QString withoutMnemonic(QString text)
@@ -196,7 +157,7 @@ private:
     // The language the test runs in: "de", "fr", or empty for the pseudo-language.
     QString m_language;
     std::unique_ptr<ScopedPseudoTranslation> m_pseudo;
-    QHash<QString, Message> m_english;
+    QHash<QString, TranslationMessage> m_english;
     QSet<QString> m_englishTexts;
     // English texts whose translation in this language is the same word ("OK", "Format").
     QSet<QString> m_sameInTranslation;
@@ -280,12 +241,14 @@ private Q_SLOTS:
             m_language = QStringLiteral("de");
         else if (messages.startsWith(u"fr"))
             m_language = QStringLiteral("fr");
-        m_english = readTs(QStringLiteral(KESTRANE_ENGLISH_TS));
+        m_english = ReadTranslationFiles({ QStringLiteral(KESTRANE_ENGLISH_TS) });
         QVERIFY(m_english.size() > 100);
-        for (const Message& message : std::as_const(m_english)) {
+        for (const TranslationMessage& message : std::as_const(m_english)) {
             m_englishTexts.insert(withoutMnemonic(message.source).trimmed());
-            for (const QString& form : message.translations)
-                m_englishTexts.insert(withoutMnemonic(form).trimmed());
+            for (const QString& form : message.translations) {
+                if (!form.isEmpty())
+                    m_englishTexts.insert(withoutMnemonic(form).trimmed());
+            }
         }
         if (m_language.isEmpty()) {
             m_pseudo = std::make_unique<ScopedPseudoTranslation>();
@@ -295,7 +258,7 @@ private Q_SLOTS:
         const QDir translations(QStringLiteral(KESTRANE_TRANSLATIONS_DIR));
         for (const QString& name :
             translations.entryList({ QStringLiteral("*_%1.ts").arg(m_language) })) {
-            const auto messages = readTs(translations.filePath(name));
+            const auto messages = ReadTranslationFiles({ translations.filePath(name) });
             for (auto it = messages.begin(); it != messages.end(); ++it) {
                 if (it->translations.size() == 1
                     && withoutMnemonic(it->translations.first()) == withoutMnemonic(it->source))
@@ -389,34 +352,29 @@ private Q_SLOTS:
     {
         QTemporaryDir destination;
         auto window = windowWithImages(destination.path());
+        // Each message is checked, then answered with Escape, which changes nothing.
         bool answered = false;
-        answerWhenShown([&](QMessageBox* box) {
-            answered = true;
-            check(textsOf(box));
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
+        const auto checkNextMessage = [&] {
+            answered = false;
+            answerWhenShown([&](QMessageBox* box) {
+                answered = true;
+                check(textsOf(box));
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+        };
+        checkNextMessage();
         window->ConvertAll();
         QVERIFY(window->waitUntilIdle(60000));
         QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
         QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), 3);
 
-        // The undo's confirmation, answered with its safe button.
-        answered = false;
-        answerWhenShown([&](QMessageBox* box) {
-            answered = true;
-            check(textsOf(box));
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
+        // The undo's confirmation.
+        checkNextMessage();
         window->UndoLastRun();
         QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
         QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), 3);
 
-        answered = false;
-        answerWhenShown([&](QMessageBox* box) {
-            answered = true;
-            check(textsOf(box));
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
+        checkNextMessage();
         window->AboutAction();
         QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
     }
