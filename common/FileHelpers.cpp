@@ -270,16 +270,10 @@ std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folde
 {
     auto candidate = [&](long long n) {
         std::string name = baseName;
-        // Appended piece by piece: `" " + std::to_string(n)` sets off a false -Wrestrict in
-        // GCC 12's optimised builds.
-        if (n > 0) {
-            name += ' ';
-            name += std::to_string(n);
-        }
-        if (!extension.empty()) {
-            name += '.';
-            name += extension;
-        }
+        if (n > 0)
+            name += " " + std::to_string(n);
+        if (!extension.empty())
+            name += "." + extension;
         return folder / name;
     };
     const std::filesystem::path first = candidate(0);

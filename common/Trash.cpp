@@ -158,11 +158,7 @@ std::string trashName(const std::string& name, int number)
         stem = name.substr(0, dot);
         extension = name.substr(dot);
     }
-    std::string suffix;
-    if (number > 1) {
-        suffix = ' ';
-        suffix += std::to_string(number);
-    }
+    const std::string suffix = number > 1 ? " " + std::to_string(number) : std::string();
     return cutName(stem, kLongest - suffix.size() - extension.size()) + suffix + extension;
 }
 
