@@ -291,18 +291,6 @@ QString realReplacement(const NumberFieldDescriptor& field, const QString& text)
     return writeReal(field.kind, value);
 }
 
-// `text` with the locale's decimal separator written as a point. The separator is only ever a
-// decimal separator: the locale's group separator (a point or a comma elsewhere) stays as it is
-// and, as before, ends the number.
-QString withDecimalPoint(const QString& text, const QString& separator)
-{
-    if (separator.isEmpty() || separator == QLatin1String(".") || !text.contains(separator))
-        return text;
-    QString replaced = text;
-    replaced.replace(separator, QStringLiteral("."));
-    return replaced;
-}
-
 bool isPageRangeCharacter(QChar c)
 {
     return isAsciiDigit(c) || c == u'-' || c == u',';
@@ -348,8 +336,7 @@ QString typingRule(NumberFieldType type, const QString& typed, const QLocale& lo
     if (type == NumberFieldType::PageRangeNumberField)
         return pageRangeTypingRule(typed);
     const NumberFieldDescriptor& field = numberFieldDescriptor(type);
-    const QString text
-        = isFloatingKind(field.kind) ? withDecimalPoint(typed, locale.decimalPoint()) : typed;
+    const QString text = isFloatingKind(field.kind) ? WithDecimalPoint(typed, locale) : typed;
     const Scanned whole = scanWhole(field, text);
     if (whole.found) {
         const double value
@@ -396,4 +383,20 @@ float leadingFloatValue(const QString& text)
 double leadingDoubleValue(const QString& text)
 {
     return leadingNumber(NumberKind::Double, text).real;
+}
+
+QString WithDecimalPoint(const QString& text, const QLocale& locale)
+{
+    const QString separator = locale.decimalPoint();
+    if (separator.isEmpty() || separator == QLatin1String("."))
+        return text;
+    return QString(text).replace(separator, QStringLiteral("."));
+}
+
+QString WithLocaleDecimalSeparator(const QString& text, const QLocale& locale)
+{
+    const QString separator = locale.decimalPoint();
+    if (separator.isEmpty() || separator == QLatin1String("."))
+        return text;
+    return QString(text).replace(QLatin1Char('.'), separator);
 }

@@ -110,6 +110,12 @@ const NumberFieldDescriptor& numberFieldDescriptor(NumberFieldType type);
 QString typingRule(NumberFieldType type, const QString& text);
 QString typingRule(NumberFieldType type, const QString& text, const QLocale& locale);
 
+// A number's text as it is stored (with a decimal point) and as `locale` shows it (with its own
+// decimal separator). Only the decimal separator is exchanged: the locale's group separator
+// stays as it is. Locales that write a point change nothing.
+QString WithDecimalPoint(const QString& text, const QLocale& locale);
+QString WithLocaleDecimalSeparator(const QString& text, const QLocale& locale);
+
 // The text after the end-of-editing rule of `type` (unchanged when the member has none or the
 // value does not meet its condition).
 QString endEditingRule(NumberFieldType type, const QString& text);

@@ -2,6 +2,7 @@
 #include "GeneralOptionsView.h"
 
 #include "GeneralPreferences.h"
+#include "NumberFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,25 +22,6 @@ void showBox(QCheckBox* box, const GeneralPreferences::CheckBox& state)
     const QSignalBlocker blocker(box);
     box->setChecked(state.checked);
     box->setEnabled(state.enabled);
-}
-
-// The largest file size is kept and stored with a decimal point ("1.5MB"), the same in every
-// language; the field shows and takes it with the locale's decimal separator ("1,5MB"), and
-// takes the point too.
-QString storedSize(const QString& typed, const QLocale& locale)
-{
-    const QString separator = locale.decimalPoint();
-    if (separator.isEmpty() || separator == QLatin1String("."))
-        return typed;
-    return QString(typed).replace(separator, QStringLiteral("."));
-}
-
-QString shownSize(const QString& stored, const QLocale& locale)
-{
-    const QString separator = locale.decimalPoint();
-    if (separator.isEmpty() || separator == QLatin1String("."))
-        return stored;
-    return QString(stored).replace(QLatin1Char('.'), separator);
 }
 
 } // namespace
@@ -170,8 +152,11 @@ GeneralOptionsView::GeneralOptionsView(GeneralPreferences& general, QWidget* par
         m_shrinkToFit, &QCheckBox::clicked, this, [this](bool on) { clicked(m_shrinkToFit, on); });
     // Each readable size (or an empty field) applies as it is typed; leaving the field puts
     // back the size that applies.
+    // The largest file size is stored with a decimal point ("1.5MB"), the same in every
+    // language; the field shows and takes it with the locale's decimal separator ("1,5MB"), and
+    // takes the point too.
     connect(m_maxFileSize, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_general.setMaxFileSizeText(storedSize(text, m_maxFileSize->locale()))) {
+        if (m_general.setMaxFileSizeText(WithDecimalPoint(text, m_maxFileSize->locale()))) {
             showBox(m_shrinkToFit, m_general.shrinkToFitCheckButton);
             Q_EMIT changed();
         }
@@ -206,9 +191,11 @@ void GeneralOptionsView::refresh()
     showBox(m_skipUnchanged, m_general.skipUnchangedCheckButton);
     showBox(m_neverLarger, m_general.neverLargerCheckButton);
     showBox(m_shrinkToFit, m_general.shrinkToFitCheckButton);
-    if (storedSize(m_maxFileSize->text(), m_maxFileSize->locale()) != m_general.maxFileSizeText) {
+    if (WithDecimalPoint(m_maxFileSize->text(), m_maxFileSize->locale())
+        != m_general.maxFileSizeText) {
         const QSignalBlocker blocker(m_maxFileSize);
-        m_maxFileSize->setText(shownSize(m_general.maxFileSizeText, m_maxFileSize->locale()));
+        m_maxFileSize->setText(
+            WithLocaleDecimalSeparator(m_general.maxFileSizeText, m_maxFileSize->locale()));
     }
 }
 

@@ -39,12 +39,7 @@ QString shownNumberText(NumberFieldType type, const QString& number, const QLoca
     const NumberKind kind = numberFieldDescriptor(type).kind;
     if (kind != NumberKind::Float && kind != NumberKind::Double)
         return number;
-    const QString separator = locale.decimalPoint();
-    if (separator.isEmpty() || separator == QLatin1String("."))
-        return number;
-    QString shown = number;
-    shown.replace(QLatin1Char('.'), separator);
-    return shown;
+    return WithLocaleDecimalSeparator(number, locale);
 }
 
 NumberLineEdit::NumberLineEdit(NumberFieldType type, QWidget* parent)
