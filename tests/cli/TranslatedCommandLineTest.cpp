@@ -245,8 +245,7 @@ TEST(TranslatedCommandLine, HelpInGermanAndFrench)
 // kestrane-resize --help run under LANG=de_DE.UTF-8 and fr_FR.UTF-8 speaks the language.
 TEST(TranslatedCommandLine, ProgramHelpFollowsLang)
 {
-    if (!translationsBuiltIn())
-        GTEST_SKIP() << "the program carries no German and French translations";
+    ASSERT_TRUE(translationsBuiltIn()) << "the program carries no German and French translations";
     for (const char* locale : { "de_DE.UTF-8", "fr_FR.UTF-8" }) {
         SCOPED_TRACE(locale);
         const ProgramRun help = runIn(locale, "--help");
@@ -379,8 +378,7 @@ TEST(TranslatedCommandLine, ReasonsInGerman)
 // of an output, and a destination that cannot be written.
 TEST(TranslatedCommandLine, FailingRunInGerman)
 {
-    if (!translationsBuiltIn())
-        GTEST_SKIP() << "the program carries no German and French translations";
+    ASSERT_TRUE(translationsBuiltIn()) << "the program carries no German and French translations";
     ScratchFolder folder;
     const std::filesystem::path out = folder / "out";
     std::filesystem::create_directories(out / "rgb.png");
