@@ -369,7 +369,7 @@
     </message>
     <message id="CliCancelled">
         <source>kestrane-resize: cancelled; %1 written</source>
-        <translation>kestrane-resize&#xa0;: annulé&#xa0;; %1 écrit(s)</translation>
+        <translation>kestrane-resize&#xa0;: annulé&#xa0;; fichiers écrits&#xa0;: %1</translation>
     </message>
     <message id="CliReasonDamaged">
         <source>the file is damaged or truncated</source>
