@@ -1,0 +1,366 @@
+#!/usr/bin/env bash
+# Runs a plan on a real Slurm cluster made on this machine and checks that the union of the array
+# tasks' outputs is byte for byte what one machine writes with one job, also after one task was
+# cancelled mid-run and submitted again.
+#
+# Installs slurm-wlm, munge and jq when they are missing (the packages stay installed), starts a
+# munged, a slurmctld and two slurmd (two node entries on this one host) with a key, a
+# configuration and state of their own in a temporary folder, and always stops them and removes
+# that folder at the end, also on failure and Ctrl-C. Needs root (SlurmUser=root).
+# Usage: scripts/test-cluster.sh [KESTRANE_RESIZE]   (default: build-test/bin/kestrane-resize,
+#        which is built, with its worker only, when it is missing)
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 2
+repo="$PWD"
+
+say() { echo "test-cluster.sh: $*"; }
+step() { echo "test-cluster.sh: == $*"; }
+fail() {
+    echo "test-cluster.sh: FAILED: $*" >&2
+    exit 1
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "test-cluster.sh: starts Slurm's daemons as root: run it as root" >&2
+    exit 2
+fi
+
+# ---------------------------------------------------------------------------------------------
+step "packages"
+missing=()
+for package in slurm-wlm munge jq; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
+        { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } ||
+        fail "apt-get install ${missing[*]}"
+fi
+say "slurm $(slurmd -V | awk '{print $2}'), munge $(munged -V 2>&1 | awk '{print $1}' | head -1)"
+
+# ---------------------------------------------------------------------------------------------
+step "kestrane-resize"
+if [ $# -ge 1 ]; then
+    program="$(realpath "$1")"
+else
+    program="$repo/build-test/bin/kestrane-resize"
+    if [ ! -x "$program" ] || [ ! -x "$repo/build-test/bin/kestrane-worker" ]; then
+        if [ ! -f build-test/CMakeCache.txt ]; then
+            cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON \
+                -DBUILD_FUZZERS=ON -DBUILD_GUI=ON >/dev/null || fail "cmake configure"
+        fi
+        cmake --build build-test --target kestrane-resize kestrane-worker -j2 ||
+            fail "building kestrane-resize"
+    fi
+fi
+[ -x "$program" ] || fail "no program at $program"
+"$program" --help 2>&1 | grep -q -- "--plan-out" || fail "$program has no --plan-out"
+say "$program"
+
+# ---------------------------------------------------------------------------------------------
+work="$(mktemp -d /tmp/kestrane-cluster.XXXXXX)"
+chmod 755 "$work"
+daemons_started=0
+stop_cluster() {
+    [ "$daemons_started" -eq 1 ] || return 0
+    # Jobs first (their processes belong to the slurmd), then the daemons, each by its pid file.
+    scancel --quiet --user=root 2>/dev/null
+    for _ in $(seq 40); do
+        [ -z "$(squeue -h -o %i 2>/dev/null)" ] && break
+        sleep 0.5
+    done
+    local pidfile pid pids=()
+    for pidfile in "$work"/run/slurmd-*.pid "$work/run/slurmctld.pid" "$work/run/munged.pid"; do
+        [ -f "$pidfile" ] || continue
+        pid="$(cat "$pidfile")"
+        [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null && pids+=("$pid")
+    done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 40); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.25
+        done
+        kill -KILL "$pid" 2>/dev/null
+    done
+    daemons_started=0
+}
+cleanup() {
+    local status=$?
+    stop_cluster
+    if [ "$status" -ne 0 ] && [ -d "$work/logs" ]; then
+        for log in "$work"/logs/*; do
+            [ -f "$log" ] || continue
+            echo "--- $log" >&2
+            tail -n 30 "$log" >&2
+        done
+    fi
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# Every program run of this test keeps its journal and trash in the test's own home.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache"
+export KESTRANE_RESIZE="$program"
+mkdir -p "$HOME" "$work/run" "$work/state" "$work/spool" "$work/logs"
+
+# ---------------------------------------------------------------------------------------------
+step "starting munged, slurmctld and two slurmd"
+# A key of our own and a socket of our own: the machine's munge (if any) is left alone.
+head -c 1024 /dev/urandom >"$work/run/munge.key"
+chmod 600 "$work/run/munge.key"
+daemons_started=1
+munged --force --key-file="$work/run/munge.key" --socket="$work/run/munge.socket" \
+    --pid-file="$work/run/munged.pid" --log-file="$work/logs/munged.log" \
+    --seed-file="$work/run/munged.seed" || fail "munged did not start"
+
+host="$(hostname -s)"
+node_line="$(slurmd -C | head -1)"
+node_hardware="${node_line#NodeName=* }"
+[ -n "$node_hardware" ] || fail "slurmd -C gave no node description"
+# The daemons change folder: every path is absolute. Two node entries on one host, each with
+# this machine's CPUs and memory, told apart by their port (slurmd -N picks the entry), so an
+# array job really spreads over two slurmd.
+export SLURM_CONF="$work/run/slurm.conf"
+cat >"$SLURM_CONF" <<EOF
+ClusterName=kestrane-test
+SlurmctldHost=$host(127.0.0.1)
+SlurmctldPort=16817
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+AuthInfo=socket=$work/run/munge.socket
+CredType=cred/munge
+StateSaveLocation=$work/state
+SlurmdSpoolDir=$work/spool/%n
+SlurmctldPidFile=$work/run/slurmctld.pid
+SlurmdPidFile=$work/run/slurmd-%n.pid
+SlurmctldLogFile=$work/logs/slurmctld.log
+SlurmdLogFile=$work/logs/slurmd-%n.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core
+MpiDefault=none
+ReturnToService=2
+KillWait=10
+NodeName=$host NodeAddr=127.0.0.1 Port=16818 $node_hardware State=UNKNOWN
+NodeName=$host-b NodeHostname=$host NodeAddr=127.0.0.1 Port=16819 $node_hardware State=UNKNOWN
+PartitionName=test Nodes=$host,$host-b Default=YES MaxTime=INFINITE State=UP
+EOF
+mkdir -p "$work/spool/$host" "$work/spool/$host-b"
+slurmctld -f "$SLURM_CONF" || fail "slurmctld did not start"
+slurmd -f "$SLURM_CONF" -N "$host" || fail "slurmd ($host) did not start"
+slurmd -f "$SLURM_CONF" -N "$host-b" || fail "slurmd ($host-b) did not start"
+
+# The nodes register with the controller within seconds.
+idle=""
+for _ in $(seq 120); do
+    idle="$(sinfo -h -N -t idle -o %N 2>/dev/null | sort -u | tr '\n' ' ')"
+    [ "$idle" = "$host $host-b " ] && break
+    sleep 0.5
+done
+sinfo -N
+case "$idle" in
+"$host $host-b ") say "two nodes idle: $idle" ;;
+*"$host "*)
+    say "only $host came up; the second slurmd did not register (see its log), going on with one"
+    scontrol update NodeName="$host-b" State=DOWN Reason="did not register" ;;
+*) fail "no node became idle" ;;
+esac
+
+# ---------------------------------------------------------------------------------------------
+step "making a folder tree of images"
+tree="$work/Photo archive"
+mkdir -p "$tree/Shoot A/raw exports" "$tree/Shoot B/Day 1" "$tree/Shoot B/Day 2" "$tree/Products"
+# A smooth random picture, enlarged to camera size: every file is a different crop of it.
+vips gaussnoise "$work/r.v" 1500 1000 --mean 128 --sigma 60 >/dev/null &&
+    vips gaussnoise "$work/g.v" 1500 1000 --mean 110 --sigma 50 >/dev/null &&
+    vips gaussnoise "$work/b.v" 1500 1000 --mean 90 --sigma 40 >/dev/null &&
+    vips bandjoin "$work/r.v $work/g.v $work/b.v" "$work/rgb.v" >/dev/null &&
+    vips gaussblur "$work/rgb.v" "$work/blur.v" 1.5 >/dev/null &&
+    vips cast "$work/blur.v" "$work/cast.v" uchar >/dev/null &&
+    vips copy "$work/cast.v" "$work/base.v" --interpretation srgb >/dev/null &&
+    vips resize "$work/base.v" "$work/big.v" 4 >/dev/null ||
+    fail "vips makes the base picture"
+rm -f "$work"/{r,g,b,rgb,blur,cast,base}.v
+made=0
+# image PATH WIDTH HEIGHT [SAVE_OPTIONS]: a crop of WIDTH x HEIGHT at an offset that changes from
+# one file to the next.
+image() {
+    local left=$(((made * 211) % (6000 - $2 + 1))) top=$(((made * 137) % (4000 - $3 + 1)))
+    vips crop "$work/big.v" "$tree/$1${4:-}" "$left" "$top" "$2" "$3" >/dev/null ||
+        fail "vips writes $1"
+    made=$((made + 1))
+}
+for i in 1 2 3 4 5 6 7 8; do
+    image "Shoot A/IMG 000$i.jpg" $((6000 - i * 300)) $((4000 - i * 200)) "[Q=90]"
+done
+image "Shoot A/raw exports/IMG 0009.tif" 1600 1200
+image "Shoot A/raw exports/IMG 0010.tif" 1200 1600 "[compression=lzw]"
+for i in 1 2 3 4 5 6 7 8; do
+    if [ $((i % 3)) -eq 0 ]; then
+        image "Shoot B/Day 1/IMG 200$i.jpg" 1600 2400 "[Q=85]"
+    else
+        image "Shoot B/Day 1/IMG 200$i.jpg" 2400 1600 "[Q=85]"
+    fi
+done
+for i in 1 2 3 4 5 6; do image "Shoot B/Day 2/scan $i.png" 1200 800; done
+for i in 1 2 3 4; do image "Shoot B/Day 2/web $i.webp" 1000 750 "[Q=80]"; done
+for i in 1 2 3 4 5 6; do image "Products/item-$i.jpg" 800 800 "[Q=92]"; done
+# Both become "label 1.jpg": the second in run order takes a number.
+image "Products/label 1.png" 640 480
+image "Products/label 1.jpg" 640 480 "[Q=90]"
+image "Products/ünïcode näme.jpg" 900 600
+image "cover.jpg" 3000 2000 "[Q=88]"
+rm -f "$work/big.v"
+count="$(find "$tree" -type f | wc -l)"
+say "$count images in $(find "$tree" -mindepth 1 -type d | wc -l) folders, $(du -sh "$tree" | cut -f1)"
+
+options=(--size 1024 --format jpeg --quality 82)
+# A file that is already in the destination: the plan must number the output that would take it.
+taken="Photo archive/Shoot B/Day 1/IMG 2001.jpg"
+seed_destination() {
+    mkdir -p "$(dirname "$1/$taken")"
+    echo "not an image, and never to be replaced" >"$1/$taken"
+}
+
+# ---------------------------------------------------------------------------------------------
+step "one machine, one job: the reference"
+seed_destination "$work/reference"
+"$program" --jobs 1 "${options[@]}" -o "$work/reference" "$tree" >"$work/logs/reference.log" 2>&1 ||
+    fail "the one-machine run (log: reference.log)"
+say "$(find "$work/reference" -type f | wc -l) files"
+
+# digests DIR: "sha256  relative path" of every file below DIR, sorted.
+digests() {
+    (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
+}
+# planned_outputs PLAN [K N]: the outputs the plan names (those of shard K of N when given), one a
+# line. The first line of a plan is its header; entry positions count from 1 after it.
+planned_outputs() {
+    jq -r -s --argjson k "${2:-1}" --argjson n "${3:-1}" \
+        '.[1:] | to_entries[] | select((.key % $n) == ($k - 1)) | .value.outputs[]' "$1"
+}
+# check_destination NAME DEST PLAN: nothing missing, duplicated, partial or unplanned, and every
+# byte the same as the reference's.
+check_destination() {
+    local name="$1" dest="$2" plan="$3"
+    local temporaries
+    temporaries="$(find "$dest" -name '.kst-*')"
+    [ -z "$temporaries" ] || fail "$name: temporary files left: $temporaries"
+    planned_outputs "$plan" | sort >"$work/planned.txt" || fail "$name: cannot read $plan"
+    [ -z "$(uniq -d "$work/planned.txt")" ] ||
+        fail "$name: the plan names an output twice: $(uniq -d "$work/planned.txt")"
+    [ "$(wc -l <"$work/planned.txt")" -eq "$count" ] ||
+        fail "$name: the plan has $(wc -l <"$work/planned.txt") outputs for $count images"
+    # Outputs are absolute in the plan; the files present, with the seeded one, must be exactly them.
+    { echo "$dest/$taken" && cat "$work/planned.txt"; } | sort >"$work/expected.txt"
+    find "$dest" -type f | sort >"$work/present.txt"
+    if ! diff -u "$work/expected.txt" "$work/present.txt" >"$work/presence.diff"; then
+        cat "$work/presence.diff" >&2
+        fail "$name: the files present are not the planned ones (- missing, + unplanned)"
+    fi
+    if ! diff -u <(digests "$work/reference") <(digests "$dest") >"$work/bytes.diff"; then
+        cat "$work/bytes.diff" >&2
+        fail "$name: the outputs differ from the one-machine run"
+    fi
+    say "ok: $name: every planned output present once, none partial, byte-identical to the" \
+        "one-machine run ($count outputs)"
+}
+# merge NAME REPORT...: the merged totals of the tasks' summaries; none may have failed.
+merge() {
+    local name="$1"
+    shift
+    "$program" --merge-reports "$@" || fail "$name: --merge-reports reports failures"
+    "$program" --merge-reports --json "$@" >"$work/merged.json" ||
+        fail "$name: --merge-reports --json"
+    local failed
+    failed="$(jq '.failed | length' "$work/merged.json")" || fail "$name: merged summary unreadable"
+    [ "$failed" -eq 0 ] || fail "$name: $failed failures in the merged summary"
+}
+submit() {
+    sbatch --parsable --chdir="$work" --output="$work/logs/%x-%A_%a.out" --cpus-per-task=1 "$@" \
+        "$repo/deploy/slurm/kestrane-array.sh"
+}
+
+# ---------------------------------------------------------------------------------------------
+step "round 1: a plan, an array job of 4 tasks"
+seed_destination "$work/out1"
+"$program" "${options[@]}" -o "$work/out1" --plan-out "$work/round1.plan" "$tree" \
+    >"$work/logs/plan1.log" 2>&1 || fail "--plan-out (log: plan1.log)"
+[ -z "$(find "$work/out1" -type f ! -path "$work/out1/$taken")" ] ||
+    fail "making the plan wrote files into the destination"
+say "plan: $(($(wc -l <"$work/round1.plan") - 1)) entries, $(wc -c <"$work/round1.plan") bytes"
+job="$(submit --array=1-4 --wait --job-name=round1 -- "$work/round1.plan" 4)" ||
+    fail "the array job failed (sbatch --wait: status $?)"
+job="${job%%;*}"
+say "job $job ended"
+sacct_line="$(squeue -h -j "$job" 2>/dev/null)"
+[ -z "$sacct_line" ] || fail "job $job still queued after sbatch --wait: $sacct_line"
+grep -h "on " "$work"/logs/round1-*.out | sed 's/^/  /'
+check_destination "round 1" "$work/out1" "$work/round1.plan"
+merge "round 1" "$work/round1.plan.reports"/*.json
+
+# ---------------------------------------------------------------------------------------------
+step "round 2: task 2 cancelled mid-run, then submitted again"
+seed_destination "$work/out2"
+"$program" "${options[@]}" -o "$work/out2" --plan-out "$work/round2.plan" "$tree" \
+    >"$work/logs/plan2.log" 2>&1 || fail "--plan-out (log: plan2.log)"
+planned_outputs "$work/round2.plan" 2 4 >"$work/shard2.txt"
+shard_size="$(wc -l <"$work/shard2.txt")"
+job="$(submit --array=1-4 --job-name=round2 -- "$work/round2.plan" 4)" || fail "sbatch"
+job="${job%%;*}"
+say "job $job submitted; waiting for task 2 to run and write its first output"
+# written_by_shard2: how many of task 2's planned outputs exist.
+written_by_shard2() {
+    local n=0 output
+    while IFS= read -r output; do
+        [ -f "$output" ] && n=$((n + 1))
+    done <"$work/shard2.txt"
+    echo "$n"
+}
+cancelled=0
+for _ in $(seq 1200); do
+    state="$(squeue -h -j "${job}_2" -o %T 2>/dev/null)"
+    if [ "$state" = RUNNING ] && [ "$(written_by_shard2)" -ge 1 ]; then
+        scancel "${job}_2" || fail "scancel ${job}_2"
+        cancelled=1
+        break
+    fi
+    # Task 2 ended before it could be caught (its summary exists, or the whole job is gone).
+    if [ -z "$state" ] && { compgen -G "$work/round2.plan.reports/2-of-4.*.json" >/dev/null ||
+        [ -z "$(squeue -h -j "$job" -o %i 2>/dev/null)" ]; }; then
+        break
+    fi
+    sleep 0.1
+done
+[ "$cancelled" -eq 1 ] || fail "task 2 could not be cancelled while it was running"
+for _ in $(seq 1200); do
+    [ -z "$(squeue -h -j "$job" -o %i 2>/dev/null)" ] && break
+    sleep 0.25
+done
+[ -z "$(squeue -h -j "$job" -o %i 2>/dev/null)" ] || fail "job $job did not end"
+done_before="$(written_by_shard2)"
+say "task ${job}_2 cancelled with $done_before of its $shard_size outputs written"
+temporaries="$(find "$work/out2" -name '.kst-*')"
+[ -z "$temporaries" ] || fail "the cancelled task left temporary files: $temporaries"
+if [ "$done_before" -ge "$shard_size" ]; then
+    say "note: task 2 had written everything before the cancel reached it;" \
+        "the resubmission still has to skip all of it"
+fi
+again="$(submit --array=2 --wait --job-name=round2-again -- "$work/round2.plan" 4)" ||
+    fail "the resubmitted task 2 failed (sbatch --wait: status $?)"
+again="${again%%;*}"
+say "task 2 resubmitted as job $again and ended"
+grep -h "on \|ended" "$work"/logs/round2*.out | sed 's/^/  /'
+check_destination "round 2" "$work/out2" "$work/round2.plan"
+merge "round 2" "$work/round2.plan.reports"/*.json
+
+say "every step passed"
