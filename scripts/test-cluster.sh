@@ -242,11 +242,13 @@ say "$(find "$work/reference" -type f | wc -l) files"
 digests() {
     (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
 }
-# planned_outputs PLAN [K N]: the outputs the plan names (those of shard K of N when given), one a
-# line. The first line of a plan is its header; entry positions count from 1 after it.
+# planned_outputs PLAN [K N]: the absolute paths of the outputs that the plan writes (those of
+# shard K of N when given), one a line. The first line of a plan is its header; an output that a
+# later one of the run supersedes is not written.
 planned_outputs() {
-    jq -r -s --argjson k "${2:-1}" --argjson n "${3:-1}" \
-        '.[1:] | to_entries[] | select((.key % $n) == ($k - 1)) | .value.outputs[]' "$1"
+    jq -r --argjson k "${2:-1}" --argjson n "${3:-1}" \
+        'select(has("position") and .position >= $k and ((.position - $k) % $n) == 0)
+         | .outputs[] | select(.superseded != true) | .file' "$1"
 }
 # check_destination NAME DEST PLAN: nothing missing, duplicated, partial or unplanned, and every
 # byte the same as the reference's.
