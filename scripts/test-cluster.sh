@@ -250,13 +250,17 @@ planned_outputs() {
         'select(has("position") and .position >= $k and ((.position - $k) % $n) == 0)
          | .outputs[] | select(.superseded != true) | .file' "$1"
 }
+# temporaries_in DIR: the files being written and the tasks' folders for them, found below DIR.
+temporaries_in() {
+    find "$1" \( -name '.kst-*' -o -name '.kestrane-partial*' \) -print
+}
 # check_destination NAME DEST PLAN: nothing missing, duplicated, partial or unplanned, and every
 # byte the same as the reference's.
 check_destination() {
     local name="$1" dest="$2" plan="$3"
     local temporaries
-    temporaries="$(find "$dest" -name '.kst-*')"
-    [ -z "$temporaries" ] || fail "$name: temporary files left: $temporaries"
+    temporaries="$(temporaries_in "$dest")"
+    [ -z "$temporaries" ] || fail "$name: temporary files or folders left: $temporaries"
     planned_outputs "$plan" | sort >"$work/planned.txt" || fail "$name: cannot read $plan"
     [ -z "$(uniq -d "$work/planned.txt")" ] ||
         fail "$name: the plan names an output twice: $(uniq -d "$work/planned.txt")"
@@ -276,20 +280,38 @@ check_destination() {
     say "ok: $name: every planned output present once, none partial, byte-identical to the" \
         "one-machine run ($count outputs)"
 }
-# merge NAME REPORT...: the merged totals of the tasks' summaries; none may have failed.
-merge() {
-    local name="$1"
-    shift
-    "$program" --merge-reports "$@" || fail "$name: --merge-reports reports failures"
-    "$program" --merge-reports --json "$@" >"$work/merged.json" ||
-        fail "$name: --merge-reports --json"
-    local failed
-    failed="$(jq '.failed | length' "$work/merged.json")" || fail "$name: merged summary unreadable"
-    [ "$failed" -eq 0 ] || fail "$name: $failed failures in the merged summary"
+# merged NAME EXPECTED_STATUS REPORT...: runs --merge-reports over the tasks' summaries, which
+# must end with EXPECTED_STATUS, and leaves the merged JSON summary in $work/merged.json.
+merged() {
+    local name="$1" expected="$2" status=0
+    shift 2
+    "$program" --merge-reports "$@" 2>&1 | sed 's/^/  /'
+    "$program" --merge-reports --json "$@" >"$work/merged.json" 2>/dev/null || status=$?
+    [ "$status" -eq "$expected" ] ||
+        fail "$name: --merge-reports ended with status $status, not $expected"
 }
+# totals FIELDS: the merged summary's numbers, tab-separated, of jq expressions.
+totals() {
+    jq -r "[$1] | @tsv" "$work/merged.json" || fail "the merged summary is not readable"
+}
+# latest_reports PLAN: of each shard's summaries, the one of its last attempt (highest job id).
+latest_reports() {
+    local shard
+    for shard in $(seq 4); do
+        find "$1.reports" -name "$shard-of-4.job-*.json" |
+            sed 's/.*\.job-\([0-9]*\)\.json$/\1 &/' | sort -n | tail -1 | cut -d' ' -f2-
+    done
+}
+# submit SBATCH_OPTION... -- PLAN N: the array script, one CPU a task; prints the job id.
 submit() {
-    sbatch --parsable --chdir="$work" --output="$work/logs/%x-%A_%a.out" --cpus-per-task=1 "$@" \
-        "$repo/deploy/slurm/kestrane-array.sh"
+    local sbatch_options=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+        sbatch_options+=("$1")
+        shift
+    done
+    shift
+    sbatch --parsable --chdir="$work" --output="$work/logs/%x-%A_%a.out" --cpus-per-task=1 \
+        "${sbatch_options[@]}" "$repo/deploy/slurm/kestrane-array.sh" "$@"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -308,7 +330,11 @@ sacct_line="$(squeue -h -j "$job" 2>/dev/null)"
 [ -z "$sacct_line" ] || fail "job $job still queued after sbatch --wait: $sacct_line"
 grep -h "on " "$work"/logs/round1-*.out | sed 's/^/  /'
 check_destination "round 1" "$work/out1" "$work/round1.plan"
-merge "round 1" "$work/round1.plan.reports"/*.json
+merged "round 1" 0 "$work/round1.plan.reports"/*.json
+[ "$(totals '(.written | length), (.written | map(.file) | unique | length), (.failed | length),
+    (.done_before | length), .cancelled_tasks')" = "$count	$count	0	0	0" ] ||
+    fail "round 1: the merged summary does not count $count outputs written once, none failed"
+say "ok: round 1: the tasks' summaries count $count outputs written once each, none failed"
 
 # ---------------------------------------------------------------------------------------------
 step "round 2: task 2 cancelled mid-run, then submitted again"
@@ -351,8 +377,10 @@ done
 [ -z "$(squeue -h -j "$job" -o %i 2>/dev/null)" ] || fail "job $job did not end"
 done_before="$(written_by_shard2)"
 say "task ${job}_2 cancelled with $done_before of its $shard_size outputs written"
-temporaries="$(find "$work/out2" -name '.kst-*')"
-[ -z "$temporaries" ] || fail "the cancelled task left temporary files: $temporaries"
+# Files being written when the cancel came are removed; the task's own folder for them may stay
+# until the task runs again.
+temporaries="$(find "$work/out2" -name '.kst-*' -o -path '*/.kestrane-partial*/*' -type f)"
+[ -z "$temporaries" ] || fail "the cancelled task left files being written: $temporaries"
 if [ "$done_before" -ge "$shard_size" ]; then
     say "note: task 2 had written everything before the cancel reached it;" \
         "the resubmission still has to skip all of it"
@@ -363,6 +391,22 @@ again="${again%%;*}"
 say "task 2 resubmitted as job $again and ended"
 grep -h "on \|ended" "$work"/logs/round2*.out | sed 's/^/  /'
 check_destination "round 2" "$work/out2" "$work/round2.plan"
-merge "round 2" "$work/round2.plan.reports"/*.json
+# Every attempt's summary: the cancelled attempt counts as a cancelled task, and the file it was
+# converting when it was stopped as its failure (status 1); still no output was written twice.
+merged "round 2, every attempt" 1 "$work/round2.plan.reports"/*.json
+[ "$(totals '(.written | length), (.written | map(.file) | unique | length), .cancelled_tasks,
+    (.done_before | length)')" = "$count	$count	1	$done_before" ] ||
+    fail "round 2: over every attempt, the outputs were not written exactly once each, or" \
+        "the resubmitted task did not count the $done_before outputs of the cancelled one as" \
+        "written before"
+say "ok: round 2: over every attempt each of the $count outputs was written once;" \
+    "$done_before written before the cancel were skipped by the resubmitted task"
+# The last attempt of each shard: the run as a whole is complete and failed nowhere.
+mapfile -t last < <(latest_reports "$work/round2.plan")
+merged "round 2, last attempts" 0 "${last[@]}"
+[ "$(totals '([.written[].file, .done_before[].file] | unique | length), (.failed | length),
+    .cancelled_tasks')" = "$count	0	0" ] ||
+    fail "round 2: the last attempts do not account for every output without a failure"
+say "ok: round 2: the last attempts of the 4 shards account for all $count outputs, none failed"
 
 say "every step passed"

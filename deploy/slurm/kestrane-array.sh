@@ -38,7 +38,7 @@ jobs="${SLURM_CPUS_PER_TASK:-1}"
 reports="$plan.reports"
 mkdir -p "$reports" || exit 1
 report="$reports/$task-of-$count.job-${SLURM_JOB_ID:-0}.json"
-echo "kestrane-array.sh: shard $task/$count of $plan, $jobs jobs, on $(hostname)"
+echo "kestrane-array.sh: shard $task/$count of $plan, $jobs jobs, on ${SLURMD_NODENAME:-$(hostname)}"
 
 # Slurm's cancel sends SIGTERM to every process of the task; the program then stops, removes its
 # unfinished files and still prints its summary, which is kept.
