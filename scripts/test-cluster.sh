@@ -57,13 +57,26 @@ else
     fi
 fi
 [ -x "$program" ] || fail "no program at $program"
-"$program" --help 2>&1 | grep -q -- "--plan-out" || fail "$program has no --plan-out"
+help="$("$program" --help 2>&1)"
+[[ "$help" == *--plan-out* ]] || fail "$program has no --plan-out"
 say "$program"
 
 # ---------------------------------------------------------------------------------------------
 work="$(mktemp -d /tmp/kestrane-cluster.XXXXXX)"
 chmod 755 "$work"
 daemons_started=0
+# The long steps run in the background while the script waits for them: a signal then reaches
+# the script at once (a program in the foreground that handles Ctrl-C itself would keep bash from
+# acting on it), and the cleanup stops the step.
+current=""
+in_background() {
+    "$@" &
+    current=$!
+    local status=0
+    wait "$current" || status=$?
+    current=""
+    return "$status"
+}
 stop_cluster() {
     [ "$daemons_started" -eq 1 ] || return 0
     # Jobs first (their processes belong to the slurmd), then the daemons, each by its pid file.
@@ -89,6 +102,10 @@ stop_cluster() {
 }
 cleanup() {
     local status=$?
+    if [ -n "$current" ]; then
+        kill -TERM "$current" 2>/dev/null
+        wait "$current" 2>/dev/null
+    fi
     stop_cluster
     if [ "$status" -ne 0 ] && [ -d "$work/logs" ]; then
         for log in "$work"/logs/*; do
@@ -234,7 +251,8 @@ seed_destination() {
 # ---------------------------------------------------------------------------------------------
 step "one machine, one job: the reference"
 seed_destination "$work/reference"
-"$program" --jobs 1 "${options[@]}" -o "$work/reference" "$tree" >"$work/logs/reference.log" 2>&1 ||
+in_background "$program" --jobs 1 "${options[@]}" -o "$work/reference" "$tree" \
+    >"$work/logs/reference.log" 2>&1 ||
     fail "the one-machine run (log: reference.log)"
 say "$(find "$work/reference" -type f | wc -l) files"
 
@@ -317,14 +335,14 @@ submit() {
 # ---------------------------------------------------------------------------------------------
 step "round 1: a plan, an array job of 4 tasks"
 seed_destination "$work/out1"
-"$program" "${options[@]}" -o "$work/out1" --plan-out "$work/round1.plan" "$tree" \
+in_background "$program" "${options[@]}" -o "$work/out1" --plan-out "$work/round1.plan" "$tree" \
     >"$work/logs/plan1.log" 2>&1 || fail "--plan-out (log: plan1.log)"
 [ -z "$(find "$work/out1" -type f ! -path "$work/out1/$taken")" ] ||
     fail "making the plan wrote files into the destination"
 say "plan: $(($(wc -l <"$work/round1.plan") - 1)) entries, $(wc -c <"$work/round1.plan") bytes"
-job="$(submit --array=1-4 --wait --job-name=round1 -- "$work/round1.plan" 4)" ||
-    fail "the array job failed (sbatch --wait: status $?)"
-job="${job%%;*}"
+in_background submit --array=1-4 --wait --job-name=round1 -- "$work/round1.plan" 4 \
+    >"$work/job.id" || fail "the array job failed (sbatch --wait: status $?)"
+job="$(cut -d';' -f1 "$work/job.id")"
 say "job $job ended"
 sacct_line="$(squeue -h -j "$job" 2>/dev/null)"
 [ -z "$sacct_line" ] || fail "job $job still queued after sbatch --wait: $sacct_line"
@@ -339,7 +357,7 @@ say "ok: round 1: the tasks' summaries count $count outputs written once each, n
 # ---------------------------------------------------------------------------------------------
 step "round 2: task 2 cancelled mid-run, then submitted again"
 seed_destination "$work/out2"
-"$program" "${options[@]}" -o "$work/out2" --plan-out "$work/round2.plan" "$tree" \
+in_background "$program" "${options[@]}" -o "$work/out2" --plan-out "$work/round2.plan" "$tree" \
     >"$work/logs/plan2.log" 2>&1 || fail "--plan-out (log: plan2.log)"
 planned_outputs "$work/round2.plan" 2 4 >"$work/shard2.txt"
 shard_size="$(wc -l <"$work/shard2.txt")"
@@ -385,9 +403,9 @@ if [ "$done_before" -ge "$shard_size" ]; then
     say "note: task 2 had written everything before the cancel reached it;" \
         "the resubmission still has to skip all of it"
 fi
-again="$(submit --array=2 --wait --job-name=round2-again -- "$work/round2.plan" 4)" ||
-    fail "the resubmitted task 2 failed (sbatch --wait: status $?)"
-again="${again%%;*}"
+in_background submit --array=2 --wait --job-name=round2-again -- "$work/round2.plan" 4 \
+    >"$work/job.id" || fail "the resubmitted task 2 failed (sbatch --wait: status $?)"
+again="$(cut -d';' -f1 "$work/job.id")"
 say "task 2 resubmitted as job $again and ended"
 grep -h "on \|ended" "$work"/logs/round2*.out | sed 's/^/  /'
 check_destination "round 2" "$work/out2" "$work/round2.plan"
