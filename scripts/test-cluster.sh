@@ -35,9 +35,23 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     say "installing ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
+    # The packages would start the machine's own munged and Slurm daemons: Debian's policy hook
+    # keeps them stopped while they are installed (unless the machine has a policy of its own).
+    policy=""
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+        policy=/usr/sbin/policy-rc.d
+        trap 'rm -f /usr/sbin/policy-rc.d' EXIT
+        printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod 755 "$policy"
+    fi
+    installed=1
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 ||
         { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } ||
-        fail "apt-get install ${missing[*]}"
+        installed=0
+    if [ -n "$policy" ]; then
+        rm -f "$policy"
+        trap - EXIT
+    fi
+    [ "$installed" -eq 1 ] || fail "apt-get install ${missing[*]}"
 fi
 say "slurm $(slurmd -V | awk '{print $2}'), munge $(munged -V 2>&1 | awk '{print $1}' | head -1)"
 
