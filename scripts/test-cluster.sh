@@ -358,8 +358,8 @@ in_background submit --array=1-4 --wait --job-name=round1 -- "$work/round1.plan"
     >"$work/job.id" || fail "the array job failed (sbatch --wait: status $?)"
 job="$(cut -d';' -f1 "$work/job.id")"
 say "job $job ended"
-sacct_line="$(squeue -h -j "$job" 2>/dev/null)"
-[ -z "$sacct_line" ] || fail "job $job still queued after sbatch --wait: $sacct_line"
+left="$(squeue -h -j "$job" 2>/dev/null)"
+[ -z "$left" ] || fail "job $job still queued after sbatch --wait: $left"
 grep -h "on " "$work"/logs/round1-*.out | sed 's/^/  /'
 check_destination "round 1" "$work/out1" "$work/round1.plan"
 merged "round 1" 0 "$work/round1.plan.reports"/*.json
