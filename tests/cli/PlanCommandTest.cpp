@@ -33,7 +33,7 @@ std::string quoted(const std::filesystem::path& path)
     return "'" + path.string() + "'";
 }
 
-struct Run {
+struct ProgramRun {
     int status = -1;
     std::string out;
     std::string errors;
@@ -47,14 +47,14 @@ std::string contents(const std::filesystem::path& file)
 
 // The program run by the shell with `arguments`, in `folder` when given, with the environment
 // variables `environment` ("NAME=value ...") added.
-Run run(const std::string& arguments, const std::filesystem::path& folder = {},
+ProgramRun run(const std::string& arguments, const std::filesystem::path& folder = {},
     const std::string& environment = {})
 {
     ScratchFolder scratch;
     const std::string command = (folder.empty() ? "" : "cd " + quoted(folder) + " && ")
         + (environment.empty() ? "" : "env " + environment + " ") + KESTRANE_CLI + " " + arguments
         + " 2>" + quoted(scratch / "err");
-    Run result;
+    ProgramRun result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return result;
@@ -188,8 +188,9 @@ TEST(PlanCommand, NewOptionsAreReadAndChecked)
         CommandLineOptions options;
         std::string message;
         ASSERT_EQ(ParseCommandLine(c.arguments, options, message), c.ok) << message;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
     }
 
     CommandLineOptions options;
@@ -251,37 +252,58 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
     writeImage(folder / "loose.png", 20, 20, 30);
     // The loose file and the second folder come through a NUL-separated list, in their place.
     writeFile(folder / "list", std::string("loose.png\0", 10) + folders[1].string() + '\0');
-    const std::string options = "--width 24 --height 24 --format jpeg --suffix _s --zeros 2 ";
     const std::string paths
         = quoted(folders[0]) + " --files-from list --null " + quoted(folder / "missing.jpg");
-
-    const Run one = run(options + "--jobs 1 -o one " + paths, folder.path());
-    EXPECT_EQ(one.status, 1) << one.errors; // the missing file
-    const Run planned = run(options + "-o many --plan-out run.plan " + paths, folder.path());
-    EXPECT_EQ(planned.status, 1) << planned.errors;
-    EXPECT_NE(planned.errors.find("missing.jpg"), std::string::npos) << planned.errors;
-    EXPECT_FALSE(std::filesystem::exists(folder / "many")); // a plan writes no image
-    const std::string plan = contents(folder / "run.plan");
-    EXPECT_EQ(plan.rfind("{\"kestrane_plan\":1,", 0), 0u) << plan;
-    EXPECT_EQ(lineCount(plan), 8u); // the header and 7 sources
-
+    struct Case {
+        const char* name;
+        std::string options;
+        std::vector<std::string> outputs; // some of them
+    };
+    const Case cases[] = {
+        { "a name taken", "--format jpeg", { "same.jpg", "same 1.jpg", "deep/x.jpg" } },
+        { "running numbers", "--format png --name pic --zeros 2 --start 7",
+            { "pic007.png", "pic013.png" } },
+    };
     std::vector<std::string> reports;
-    for (int k = 1; k <= 3; ++k) {
-        const std::string share = "--shard " + std::to_string(k) + "/3";
-        const Run task = run("--plan run.plan " + share + " --jobs 2 --json", folder.path());
-        EXPECT_EQ(task.status, 0) << task.errors;
-        reports.push_back("report" + std::to_string(k) + ".json");
-        writeFile(folder / reports.back(), task.out);
-    }
-    const auto expected = tree(folder / "one");
-    const auto got = tree(folder / "many");
-    EXPECT_EQ(names(got), names(expected));
-    EXPECT_TRUE(got == expected);
-    EXPECT_EQ(expected.count("b/same_s03.jpg") + expected.count("b/same_s04.jpg"), 2u)
-        << ::testing::PrintToString(names(expected));
-    EXPECT_EQ(expected.size(), 7u + 3u); // 7 outputs and the folders a, b, b/deep
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string options = "--width 24 --height 24 " + c.options + " ";
+        const std::string one = std::string("one-") + c.name;
+        const std::string many = std::string("many-") + c.name;
+        const ProgramRun single
+            = run(options + "--jobs 1 -o '" + one + "' " + paths, folder.path());
+        EXPECT_EQ(single.status, 1) << single.errors; // the missing file
+        const ProgramRun planned
+            = run(options + "-o '" + many + "' --plan-out run.plan " + paths, folder.path());
+        EXPECT_EQ(planned.status, 1) << planned.errors;
+        EXPECT_NE(planned.errors.find("missing.jpg"), std::string::npos) << planned.errors;
+        EXPECT_FALSE(std::filesystem::exists(folder / many)); // a plan writes no image
+        const std::string plan = contents(folder / "run.plan");
+        EXPECT_EQ(plan.rfind("{\"kestrane_plan\":1,", 0), 0u) << plan;
+        EXPECT_EQ(lineCount(plan), 8u); // the header and 7 sources
 
-    const Run merged
+        reports.clear();
+        for (int k = 1; k <= 3; ++k) {
+            const std::string share = "--shard " + std::to_string(k) + "/3";
+            const ProgramRun task
+                = run("--plan run.plan " + share + " --jobs 2 --json", folder.path());
+            EXPECT_EQ(task.status, 0) << task.errors;
+            reports.push_back("report" + std::to_string(k) + ".json");
+            writeFile(folder / reports.back(), task.out);
+        }
+        const auto expected = tree(folder / one);
+        const auto got = tree(folder / many);
+        EXPECT_EQ(names(got), names(expected));
+        EXPECT_TRUE(got == expected);
+        for (const std::string& output : c.outputs)
+            EXPECT_EQ(expected.count(output), 1u)
+                << output << " in " << ::testing::PrintToString(names(expected));
+        EXPECT_EQ(expected.size(), 7u + 1u); // 7 outputs and the folder "deep"
+    }
+    const std::filesystem::path many = folder / "many-running numbers";
+    const std::filesystem::path last = many / "pic013.png";
+
+    const ProgramRun merged
         = run("--merge-reports " + reports[0] + " " + reports[1] + " " + reports[2], folder.path());
     EXPECT_EQ(merged.status, 0) << merged.errors;
     EXPECT_NE(merged.out.find("7 written, 0 written before, 0 skipped, 0 failed, 0 cancelled"),
@@ -289,17 +311,17 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
         << merged.out;
 
     // Again: every output is found done, and none is written again.
-    const auto before = std::filesystem::last_write_time(folder / "many" / "b" / "same_s03.jpg");
-    const Run again = run("--plan run.plan --shard 2/3 --json", folder.path());
+    const auto before = std::filesystem::last_write_time(last);
+    const ProgramRun again = run("--plan run.plan --shard 2/3 --json", folder.path());
     EXPECT_EQ(again.status, 0) << again.errors;
     const QJsonObject summary
         = QJsonDocument::fromJson(QByteArray::fromStdString(again.out)).object();
     EXPECT_EQ(summary.value("written").toArray().size(), 0);
     EXPECT_EQ(summary.value("done_before").toArray().size(), 2);
-    EXPECT_EQ(std::filesystem::last_write_time(folder / "many" / "b" / "same_s03.jpg"), before);
-    EXPECT_TRUE(tree(folder / "many") == expected);
+    EXPECT_EQ(std::filesystem::last_write_time(last), before);
+    EXPECT_TRUE(tree(many) == tree(folder / "one-running numbers"));
     writeFile(folder / "again.json", again.out);
-    const Run mergedJson
+    const ProgramRun mergedJson
         = run("--merge-reports --json " + reports[0] + " again.json", folder.path());
     const QJsonObject total
         = QJsonDocument::fromJson(QByteArray::fromStdString(mergedJson.out)).object();
@@ -317,7 +339,8 @@ TEST(PlanCommand, ASharedRunWithoutAPlanNamesAsOneRun)
     const std::string paths = quoted(folders[0]) + " " + quoted(folders[1]);
     EXPECT_EQ(run(options + "--jobs 1 -o one " + paths, folder.path()).status, 0);
     for (const char* share : { "1/2", "2/2" }) {
-        const Run task = run(options + "--shard " + share + " -o many " + paths, folder.path());
+        const ProgramRun task
+            = run(options + "--shard " + share + " -o many " + paths, folder.path());
         EXPECT_EQ(task.status, 0) << task.errors;
     }
     EXPECT_TRUE(tree(folder / "many") == tree(folder / "one"))
@@ -333,13 +356,13 @@ TEST(PlanCommand, ResumingNeverReplacesWhatThePlanDidNotWrite)
     for (const char* name : { "a.png", "b.png", "c.png", "d.png" })
         writeImage(folder / "in" / name, 30, 30, 80);
     ASSERT_EQ(run("--width 10 --height 10 -o out --plan-out p.plan in", folder.path()).status, 0);
-    const auto out = folder / "out" / "in";
+    const auto out = folder / "out";
     writeFile(out / "a.png", "not ours");
     // The same size, another time: the plan's record of the source no longer holds.
     std::filesystem::last_write_time(folder / "in" / "b.png",
         std::filesystem::last_write_time(folder / "in" / "b.png") - std::chrono::seconds(5));
 
-    const Run first = run("--plan p.plan --json", folder.path());
+    const ProgramRun first = run("--plan p.plan --json", folder.path());
     EXPECT_EQ(first.status, 1);
     EXPECT_NE(first.errors.find("a.png: "), std::string::npos) << first.errors;
     EXPECT_NE(first.errors.find("was not written by this plan"), std::string::npos) << first.errors;
@@ -353,7 +376,7 @@ TEST(PlanCommand, ResumingNeverReplacesWhatThePlanDidNotWrite)
     // An output changed after its record is not the plan's any more.
     writeFile(out / "c.png", "edited by hand");
     std::filesystem::remove(out / "d.png"); // removed: written again
-    const Run second = run("--plan p.plan", folder.path());
+    const ProgramRun second = run("--plan p.plan", folder.path());
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.errors.find("c.png: "), std::string::npos) << second.errors;
     EXPECT_EQ(contents(out / "c.png"), "edited by hand");
@@ -393,7 +416,7 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(folder / "bad.plan", c.text);
-        const Run task = run("--plan bad.plan", folder.path());
+        const ProgramRun task = run("--plan bad.plan", folder.path());
         EXPECT_EQ(task.status, 2);
         EXPECT_NE(task.errors.find(c.reason), std::string::npos) << task.errors;
     }
@@ -403,7 +426,7 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
         "{\"written\": [], \"failed\": [{\"source\": \"x\", "
         "\"reason\": \"broken\"}], \"skipped\": [], "
         "\"cancelled\": true}");
-    const Run failed = run("--merge-reports good.json", folder.path());
+    const ProgramRun failed = run("--merge-reports good.json", folder.path());
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.errors.find("x: broken"), std::string::npos) << failed.errors;
     EXPECT_NE(failed.out.find("1 failed, 1 cancelled"), std::string::npos) << failed.out;
@@ -411,7 +434,7 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
              std::string("{\"written\": [], \"failed\": [], \"skipped\": []"), std::string() }) {
         SCOPED_TRACE(bad);
         writeFile(folder / "bad.json", bad);
-        const Run merged = run("--merge-reports good.json bad.json", folder.path());
+        const ProgramRun merged = run("--merge-reports good.json bad.json", folder.path());
         EXPECT_EQ(merged.status, 2);
         EXPECT_NE(merged.errors.find("bad.json"), std::string::npos) << merged.errors;
     }
@@ -429,7 +452,7 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), in / "slow1.jpg");
     writeImage(in / "z.png", 30, 30, 120);
     ASSERT_EQ(run("--width 10 --height 10 -o out --plan-out p.plan in", folder.path()).status, 0);
-    const auto out = folder / "out" / "in";
+    const auto out = folder / "out";
     const std::string worker = std::string("KESTRANE_WORKER=") + KESTRANE_CRASHING_WORKER_PROGRAM;
 
     std::vector<std::string> arguments
@@ -462,9 +485,9 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(reached);
     writeFile(in / "release", "");
-    EXPECT_EQ(namesOf(out), (std::vector<std::string> { "a.png" }));
+    EXPECT_EQ(namesOf(out), (std::vector<std::string> { ".kestrane-partial-1-of-1", "a.png" }));
 
-    const Run again = run("--plan p.plan --json", folder.path(), quoted(worker));
+    const ProgramRun again = run("--plan p.plan --json", folder.path(), "'" + worker + "'");
     EXPECT_EQ(again.status, 0) << again.errors;
     const QJsonObject summary
         = QJsonDocument::fromJson(QByteArray::fromStdString(again.out)).object();
@@ -472,7 +495,6 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     EXPECT_EQ(summary.value("done_before").toArray().size(), 1);
     EXPECT_EQ(namesOf(out), (std::vector<std::string> { "a.png", "slow1.jpg", "z.png" }));
     EXPECT_FALSE(std::filesystem::exists(partial));
-    EXPECT_EQ(namesOf(folder / "out"), (std::vector<std::string> { "in" }));
 }
 
 } // namespace
