@@ -256,7 +256,7 @@ say "$count images in $(find "$tree" -mindepth 1 -type d | wc -l) folders, $(du 
 
 options=(--size 1024 --format jpeg --quality 82)
 # A file that is already in the destination: the plan must number the output that would take it.
-taken="Photo archive/Shoot B/Day 1/IMG 2001.jpg"
+taken="Shoot B/Day 1/IMG 2001.jpg"
 seed_destination() {
     mkdir -p "$(dirname "$1/$taken")"
     echo "not an image, and never to be replaced" >"$1/$taken"
@@ -268,7 +268,7 @@ seed_destination "$work/reference"
 in_background "$program" --jobs 1 "${options[@]}" -o "$work/reference" "$tree" \
     >"$work/logs/reference.log" 2>&1 ||
     fail "the one-machine run (log: reference.log)"
-say "$(find "$work/reference" -type f | wc -l) files"
+say "$(find "$work/reference" -type f | wc -l) files, with the one that was there before"
 
 # digests DIR: "sha256  relative path" of every file below DIR, sorted.
 digests() {
@@ -296,6 +296,8 @@ check_destination() {
     planned_outputs "$plan" | sort >"$work/planned.txt" || fail "$name: cannot read $plan"
     [ -z "$(uniq -d "$work/planned.txt")" ] ||
         fail "$name: the plan names an output twice: $(uniq -d "$work/planned.txt")"
+    ! grep -qxF "$dest/$taken" "$work/planned.txt" ||
+        fail "$name: the plan writes $taken, which was taken before the run"
     [ "$(wc -l <"$work/planned.txt")" -eq "$count" ] ||
         fail "$name: the plan has $(wc -l <"$work/planned.txt") outputs for $count images"
     # Outputs are absolute in the plan; the files present, with the seeded one, must be exactly them.
