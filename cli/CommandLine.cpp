@@ -1733,7 +1733,7 @@ int RunCommandLine(int argc, char** argv)
         std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonBytes(clash) }) << "\n";
         return kExitUsage;
     }
-    if (!options.planOut.empty() || options.sharded) {
+    if (!options.planOut.empty() || (options.sharded && !options.dryRun)) {
         PlanHeader header;
         header.destination = destination;
         header.controls = host.conversionControls();
@@ -1755,6 +1755,9 @@ int RunCommandLine(int argc, char** argv)
     }
     if (options.dryRun) {
         for (size_t i = 0; i < plan.size(); ++i) {
+            // With --shard, only the share's sources.
+            if (!options.shard.holds(plan[i].input + 1))
+                continue;
             std::cout << plan[i].source.string() << " -> " << plan[i].destination.string();
             if (!plan[i].variant.empty())
                 std::cout << "  [" << plan[i].variant << "]";

@@ -343,6 +343,13 @@ TEST(PlanCommand, ASharedRunWithoutAPlanNamesAsOneRun)
             = run(options + "--shard " + share + " -o many " + paths, folder.path());
         EXPECT_EQ(task.status, 0) << task.errors;
     }
+    // A dry run of a share lists that share and writes nothing.
+    const ProgramRun dry = run(options + "--shard 2/2 --dry-run -o dry " + paths, folder.path());
+    EXPECT_EQ(dry.status, 0) << dry.errors;
+    EXPECT_EQ(lineCount(dry.out), 3u) << dry.out; // sources 2, 4 and 6 of 6
+    EXPECT_NE(dry.out.find("dry/pic8.jpg"), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.out.find("pic7.jpg"), std::string::npos) << dry.out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "dry"));
     EXPECT_TRUE(tree(folder / "many") == tree(folder / "one"))
         << ::testing::PrintToString(names(tree(folder / "many")));
 }
