@@ -1384,9 +1384,12 @@ bool readNameLists(CommandLineOptions& options)
         if (list->list == "-") {
             ok = ReadNameList(std::cin, options.nullSeparated, names, reason);
         } else {
+            std::error_code ec;
             std::ifstream in(list->list, std::ios::binary);
             if (!in)
                 reason = CouldNotBeRead(errno);
+            else if (std::filesystem::is_directory(list->list, ec))
+                reason = CouldNotBeRead(EISDIR);
             else
                 ok = ReadNameList(in, options.nullSeparated, names, reason);
         }
@@ -1580,25 +1583,31 @@ bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesys
     constexpr size_t kMaxName = 65536;
     const char end = nullSeparated ? '\0' : '\n';
     std::string name;
-    std::istreambuf_iterator<char> it(in);
-    const std::istreambuf_iterator<char> last;
-    for (; it != last; ++it) {
-        const char c = *it;
-        if (c == end) {
-            if (!name.empty())
-                names.emplace_back(std::move(name));
-            name.clear();
-            continue;
+    // The stream buffer's iterators report a read error by throwing.
+    try {
+        std::istreambuf_iterator<char> it(in);
+        const std::istreambuf_iterator<char> last;
+        for (; it != last; ++it) {
+            const char c = *it;
+            if (c == end) {
+                if (!name.empty())
+                    names.emplace_back(std::move(name));
+                name.clear();
+                continue;
+            }
+            if (c == '\0') {
+                reason = "a name holds a NUL byte (use --null for names ended by NUL bytes)";
+                return false;
+            }
+            if (name.size() >= kMaxName) {
+                reason = "a name is longer than " + std::to_string(kMaxName) + " bytes";
+                return false;
+            }
+            name += c;
         }
-        if (c == '\0') {
-            reason = "a name holds a NUL byte (use --null for names ended by NUL bytes)";
-            return false;
-        }
-        if (name.size() >= kMaxName) {
-            reason = "a name is longer than " + std::to_string(kMaxName) + " bytes";
-            return false;
-        }
-        name += c;
+    } catch (const std::exception& error) {
+        reason = std::string("the list cannot be read to its end: ") + error.what();
+        return false;
     }
     if (in.bad()) {
         reason = "the list cannot be read to its end";

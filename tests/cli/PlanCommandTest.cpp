@@ -446,6 +446,16 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
         EXPECT_NE(merged.errors.find("bad.json"), std::string::npos) << merged.errors;
     }
     EXPECT_EQ(run("--merge-reports missing.json", folder.path()).status, 2);
+    // Folders where files are expected, and files that are missing.
+    for (const std::string& arguments : { std::string("--plan in"),
+             std::string("--plan missing.plan"), std::string("--merge-reports in"),
+             std::string("--width 5 --height 5 -o out --files-from in"),
+             std::string("--width 5 --height 5 -o out --files-from missing --null") }) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun refused = run(arguments, folder.path());
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.errors.find("kestrane-resize: "), std::string::npos) << refused.errors;
+    }
 }
 
 // A share killed in the middle of a file and run again: what was written is done before, the
