@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -49,10 +52,56 @@ struct ShareRun {
     ImageConversion request {};
     const FileConverter& convert;
     const FileSetConverter& convertSet;
+    const Shard& shard;
     std::map<std::filesystem::path, DoneRecord> records;
     DoneLog log;
-    std::filesystem::path temporaryFolder;
+    // An earlier attempt of this share may have been killed with files half written.
+    bool mayHaveLeftovers = false;
 };
+
+// The temporary file of the output `k` of the entry at `position`, beside the output: its name
+// says whose it is (".kst-K-of-N-P-k"), so that an attempt of the same share run again finds
+// exactly what a killed one left and nothing of anyone else's. The output's extension ends it,
+// as for the temporary files of an ordinary run, when it is short and plain.
+std::filesystem::path temporaryName(
+    const std::filesystem::path& output, const Shard& shard, uint64_t position, size_t k)
+{
+    std::string name = ".kst-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count)
+        + "-" + std::to_string(position) + "-" + std::to_string(k);
+    const std::string extension = output.extension().string();
+    if (extension.size() <= 16)
+        name += extension;
+    return output.parent_path() / name;
+}
+
+// Removes `temporary` when it is a regular file (a symbolic link or a folder of that name is
+// not ours).
+void removeLeftover(const std::filesystem::path& temporary)
+{
+    struct stat status { };
+    if (::lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        ::unlink(temporary.c_str());
+}
+
+// Creates the empty temporary file for an output, mode 0600. A file of that name can only be
+// the leftover of a killed attempt of this share (whose records may be gone): it is replaced.
+bool createTemporary(const std::filesystem::path& temporary, std::string* reason)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd
+            = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+        if (errno != EEXIST || attempt > 0)
+            break;
+        removeLeftover(temporary);
+    }
+    if (reason)
+        *reason = "cannot create " + temporary.string() + ": " + std::strerror(errno);
+    return false;
+}
 
 // Whether `file` is the output that `record` describes.
 bool matchesRecord(const std::filesystem::path& file, const DoneRecord& record)
@@ -75,20 +124,29 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
     // than the plan and the other tasks expect.
     uint64_t size = 0;
     int64_t modified = 0;
-    if (!SourceStamp(entry.source, size, modified)) {
-        for (OutputResult& output : result.outputs)
-            fail(output, "the file does not exist or cannot be read");
-        return;
-    }
-    if (size != entry.size || modified != entry.modifiedNs) {
-        for (OutputResult& output : result.outputs)
-            fail(output, "changed since the plan was made");
+    std::string refusal;
+    if (!SourceStamp(entry.source, size, modified))
+        refusal = "the file does not exist or cannot be read";
+    else if (size != entry.size || modified != entry.modifiedNs)
+        refusal = "changed since the plan was made";
+    if (!refusal.empty()) {
+        for (size_t k = 0; k < entry.outputs.size(); ++k) {
+            if (run.mayHaveLeftovers)
+                removeLeftover(temporaryName(entry.outputs[k].path, run.shard, entry.position, k));
+            fail(result.outputs[k], refusal);
+        }
         return;
     }
     bool anyToWrite = false;
     for (size_t k = 0; k < entry.outputs.size(); ++k) {
         const PlannedFile& planned = entry.outputs[k];
         OutputResult& output = result.outputs[k];
+        const std::filesystem::path temporary
+            = temporaryName(planned.path, run.shard, entry.position, k);
+        // Whatever happens to this output now, a file that a killed attempt was writing for it
+        // does not stay.
+        if (run.mayHaveLeftovers)
+            removeLeftover(temporary);
         if (planned.superseded) {
             output.state = OutputState::Superseded;
             continue;
@@ -109,11 +167,11 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
         }
         std::error_code ec;
         std::filesystem::create_directories(planned.path.parent_path(), ec);
-        if (!CreateTemporaryFile(run.temporaryFolder, output.temporary, &output.reason,
-                planned.path.extension().string())) {
+        if (!createTemporary(temporary, &output.reason)) {
             output.state = OutputState::Failed;
             continue;
         }
+        output.temporary = temporary;
         anyToWrite = true;
     }
     if (!anyToWrite)
@@ -199,7 +257,7 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     report = PlanRunReport {};
     report.run.entries = static_cast<int64_t>(entries.size());
     report.run.destination = header.destination;
-    ShareRun run { header, {}, {}, convert, convertSet, {}, {}, {} };
+    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, true };
 
     // 1. The options, checked as a run checks them.
     SilentOptionsHost silent;
@@ -224,30 +282,20 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     }
     run.request.fillDestination = true;
 
-    // 2. What earlier attempts wrote, and the record of this one.
+    // 2. What earlier attempts wrote, and the record of this one. Only a share whose record file
+    // existed already (an earlier attempt began) can find files a killed attempt left; without
+    // a plan there are no records to tell, and leftovers are looked for always.
     if (!plan.empty()) {
         if (!ReadDoneRecords(plan, run.records, reason))
             return false;
+        std::error_code ec;
+        run.mayHaveLeftovers = std::filesystem::exists(DoneFile(plan, shard), ec) || ec;
         if (!run.log.open(DoneFile(plan, shard), reason))
             return false;
     }
-
-    // 3. A folder of the share's own for the files being written: what a killed attempt left
-    // there is removed first.
-    std::error_code ec;
-    run.temporaryFolder = header.destination
-        / (".kestrane-partial-" + std::to_string(shard.index) + "-of-"
-            + std::to_string(shard.count));
-    std::filesystem::remove_all(run.temporaryFolder, ec);
-    std::filesystem::create_directories(run.temporaryFolder, ec);
-    if (ec) {
-        if (reason)
-            *reason = "cannot create " + run.temporaryFolder.string() + ": " + ec.message();
-        return false;
-    }
     report.run.started = true;
 
-    // 4. The entries, up to `jobs` at once, begun in plan order until a cancel.
+    // 3. The entries, up to `jobs` at once, begun in plan order until a cancel.
     std::vector<EntryResult> results(entries.size());
     std::atomic<size_t> next { 0 };
     std::atomic<bool> stopped { false };
@@ -290,9 +338,8 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
         for (std::thread& thread : pool)
             thread.join();
     }
-    std::filesystem::remove(run.temporaryFolder, ec);
 
-    // 5. The report, in plan order.
+    // 4. The report, in plan order.
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!results[i].begun) {
             report.run.cancelled = true;

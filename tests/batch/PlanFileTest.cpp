@@ -5,6 +5,7 @@
 #include "RunJournal.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,16 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The names in `folder`, hidden ones too, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        out.push_back(item.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 TEST(PlanFile, ShardPositions)
@@ -319,8 +330,10 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
         = [&](const std::filesystem::path& source, const std::filesystem::path& output,
               const ImageConversion&, const FileAttributes*, std::string* reason) {
               converted.push_back(source.filename().string());
-              // Never asked to write where a file exists: into the share's own temporary file.
-              EXPECT_EQ(output.parent_path().filename(), ".kestrane-partial-1-of-1");
+              // Never asked to write where a file exists: into the share's own temporary file,
+              // beside the output (a move from another folder may cross file systems).
+              EXPECT_EQ(output.parent_path(), header.destination / "sub");
+              EXPECT_TRUE(output.filename().string().starts_with(".kst-1-of-1-")) << output;
               if (source.filename() == "bad.jpg") {
                   *reason = "the decoder gave up";
                   return false;
@@ -328,6 +341,10 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
               writeFile(output, "converted " + source.filename().string());
               return true;
           };
+    // A file under the name of a.jpg's temporary file (left by an attempt whose records are
+    // gone) does not stop it.
+    const auto sub = header.destination / "sub";
+    writeFile(sub / ".kst-1-of-1-1-0.jpg", "left over");
     PlanRunReport report;
     std::string reason;
     ASSERT_TRUE(
@@ -339,7 +356,7 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     EXPECT_EQ(report.run.failures[0].source, entries[1].source);
     EXPECT_EQ(contents(header.destination / "sub" / "c.jpg"), "converted c.jpg");
     EXPECT_FALSE(std::filesystem::exists(header.destination / "sub" / "d.jpg"));
-    EXPECT_FALSE(std::filesystem::exists(header.destination / ".kestrane-partial-1-of-1"));
+    EXPECT_EQ(namesIn(sub), (std::vector<std::string> { "a.jpg", "c.jpg" }));
     std::map<std::filesystem::path, DoneRecord> records;
     ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
     ASSERT_EQ(records.size(), 2u);
@@ -348,6 +365,16 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     ASSERT_TRUE(HashFile(header.destination / "sub" / "a.jpg", size, sha256));
     EXPECT_EQ(records[header.destination / "sub" / "a.jpg"].sha256, sha256);
 
+    // What a killed attempt of this share left at its outputs goes, whatever becomes of the
+    // output (done before, superseded, failed again); the temporary files of other shares,
+    // of ordinary runs and of other programs stay, and so does a link under one of its names.
+    const std::vector<std::string> theirs = { ".kst-1-of-2-1-0.jpg", ".kst-1-of-11-1-0.jpg",
+        ".kst-AbCdEf.jpg", ".kst-1-of-1-9-0.jpg", "photo.jpg.tmp" };
+    for (const std::string& name : theirs)
+        writeFile(sub / name, "theirs");
+    for (const char* name : { ".kst-1-of-1-1-0.jpg", ".kst-1-of-1-2-0.jpg", ".kst-1-of-1-4-0.jpg" })
+        writeFile(sub / name, "left over");
+    std::filesystem::create_symlink(sub / "photo.jpg.tmp", sub / ".kst-1-of-1-3-0.jpg");
     converted.clear();
     ASSERT_TRUE(
         ExecutePlan(header, entries, plan, Shard {}, convert, nullptr, 2, {}, report, &reason))
@@ -356,6 +383,11 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     EXPECT_EQ(report.run.written, 0);
     EXPECT_EQ(report.doneBefore.size(), 2u);
     EXPECT_EQ(report.run.failures.size(), 1u);
+    std::vector<std::string> left = theirs;
+    left.insert(left.end(), { ".kst-1-of-1-3-0.jpg", "a.jpg", "c.jpg" });
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(namesIn(sub), left);
+    EXPECT_EQ(contents(sub / ".kst-1-of-2-1-0.jpg"), "theirs");
 
     // A cancel before the first entry begins none.
     PlanRunHooks hooks;

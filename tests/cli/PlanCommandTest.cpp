@@ -487,13 +487,13 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     envp.push_back(nullptr);
     pid_t pid = -1;
     ASSERT_EQ(::posix_spawn(&pid, KESTRANE_CLI, nullptr, nullptr, argv.data(), envp.data()), 0);
-    // Killed once a.png is recorded and slow1.jpg is being written.
-    const auto partial = folder / "out" / ".kestrane-partial-1-of-1";
+    // Killed once a.png is recorded and slow1.jpg is being written, beside its output.
+    const auto leftover = out / ".kst-1-of-1-2-0.jpg";
     bool reached = false;
     for (int i = 0; i < 12000 && !reached; ++i) {
         std::error_code ec;
         reached = lineCount(contents(DoneFile(folder / "p.plan", Shard {}))) == 1
-            && !std::filesystem::is_empty(partial, ec) && !ec;
+            && std::filesystem::exists(leftover, ec);
         if (!reached)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -502,7 +502,7 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(reached);
     writeFile(in / "release", "");
-    EXPECT_EQ(namesOf(out), (std::vector<std::string> { ".kestrane-partial-1-of-1", "a.png" }));
+    EXPECT_EQ(namesOf(out), (std::vector<std::string> { ".kst-1-of-1-2-0.jpg", "a.png" }));
 
     const ProgramRun again = run("--plan p.plan --json", folder.path(), "'" + worker + "'");
     EXPECT_EQ(again.status, 0) << again.errors;
@@ -511,7 +511,6 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     EXPECT_EQ(summary.value("written").toArray().size(), 2);
     EXPECT_EQ(summary.value("done_before").toArray().size(), 1);
     EXPECT_EQ(namesOf(out), (std::vector<std::string> { "a.png", "slow1.jpg", "z.png" }));
-    EXPECT_FALSE(std::filesystem::exists(partial));
 }
 
 } // namespace
