@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -255,6 +256,9 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     PlanRunReport& report, std::string* reason)
 {
     report = PlanRunReport {};
+    report.startedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                           .count();
     report.run.entries = static_cast<int64_t>(entries.size());
     report.run.destination = header.destination;
     ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, true };
@@ -359,6 +363,8 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
                 break;
             case OutputState::DoneBefore:
                 report.doneBefore.push_back(planned.path);
+                report.doneBeforeSources.push_back(entries[i].source);
+                report.doneBeforeVariants.push_back(planned.variant);
                 break;
             case OutputState::Failed:
             case OutputState::Pending:

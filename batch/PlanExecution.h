@@ -16,7 +16,13 @@
 struct PlanRunReport {
     // Outputs written and failures, in plan order; `cancelled` when the run stopped early.
     RunReport run;
-    std::vector<std::filesystem::path> doneBefore; // outputs an earlier attempt wrote
+    // Outputs an earlier attempt wrote, with the source and size variant of each.
+    std::vector<std::filesystem::path> doneBefore;
+    std::vector<std::filesystem::path> doneBeforeSources;
+    std::vector<std::string> doneBeforeVariants;
+    // When the share began, in nanoseconds since the epoch by this machine's clock: the order of
+    // attempts of a share, for the merged reports of a run.
+    int64_t startedNs = 0;
 };
 
 // How a share goes; `progress` is called one call at a time with a RunStatus code, the number

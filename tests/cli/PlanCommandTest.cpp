@@ -306,7 +306,8 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
     const ProgramRun merged
         = run("--merge-reports " + reports[0] + " " + reports[1] + " " + reports[2], folder.path());
     EXPECT_EQ(merged.status, 0) << merged.errors;
-    EXPECT_NE(merged.out.find("7 written, 0 written before, 0 skipped, 0 failed, 0 cancelled"),
+    EXPECT_NE(merged.out.find("7 written, 0 written before, 0 skipped, 0 failed, 0 failed and "
+                              "written when run again, 0 cancelled"),
         std::string::npos)
         << merged.out;
 
@@ -389,6 +390,92 @@ TEST(PlanCommand, ResumingNeverReplacesWhatThePlanDidNotWrite)
     EXPECT_EQ(contents(out / "c.png"), "edited by hand");
     EXPECT_EQ(vips::VImage::new_from_file((out / "d.png").c_str()).width(), 10);
     EXPECT_EQ(namesOf(out), (std::vector<std::string> { "a.png", "c.png", "d.png" }));
+
+    // The file in the way removed, a third attempt writes a.png: merged with the first, a.png is
+    // no failure of the run any more; b.png and c.png, never written, still are.
+    std::filesystem::remove(out / "a.png");
+    const ProgramRun third = run("--plan p.plan --json", folder.path());
+    EXPECT_EQ(third.status, 1);
+    writeFile(folder / "first.json", first.out);
+    writeFile(folder / "third.json", third.out);
+    const ProgramRun merged = run("--merge-reports --json first.json third.json", folder.path());
+    EXPECT_EQ(merged.status, 1) << merged.errors;
+    const QJsonObject total
+        = QJsonDocument::fromJson(QByteArray::fromStdString(merged.out)).object();
+    std::vector<std::string> failed;
+    for (const QJsonValue& failure : total.value("failed").toArray())
+        failed.push_back(
+            std::filesystem::path(failure["source"].toString().toStdString()).filename());
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (std::vector<std::string> { "b.png", "b.png", "c.png" }));
+    ASSERT_EQ(total.value("retried").toArray().size(), 1);
+    EXPECT_EQ(total.value("retried")[0]["file"].toString().toStdString(), (out / "a.png").string());
+    EXPECT_EQ(merged.errors.find("a.png"), std::string::npos) << merged.errors;
+}
+
+// Merged reports of tasks run again: a failure is the run's only when no report has its output
+// (by path, or by source and size for reports that do not name it) as written or written before.
+TEST(PlanCommand, MergedReportsLeaveOutFailuresWrittenWhenRunAgain)
+{
+    ScratchFolder folder;
+    const std::string stopped = "{\"written\": [], \"skipped\": [], \"cancelled\": true, "
+                                "\"started_ns\": 2000, "
+                                "\"failed\": [{\"source\": \"/in/a.jpg\", \"reason\": "
+                                "\"stopped\", \"details\": \"\", \"file\": \"/out/a.jpg\"}, "
+                                "{\"source\": \"/in/b.jpg\", \"size\": \"web\", \"reason\": "
+                                "\"broken\", \"details\": \"\"}]}";
+    writeFile(folder / "stopped.json", stopped);
+    struct Case {
+        const char* name;
+        std::string again; // the report of the attempt run again
+        int status;
+        int failed;
+        int retried;
+    };
+    // Run again later; or earlier (its outputs changed since, and then failed); or undated.
+    const auto report = [](const std::string& written, const std::string& doneBefore,
+                            const std::string& started = ", \"started_ns\": 3000") {
+        return "{\"written\": [" + written + "], \"failed\": [], \"skipped\": [], "
+            + "\"done_before\": [" + doneBefore + "], \"cancelled\": false" + started + "}";
+    };
+    const std::string a = "{\"file\": \"/out/a.jpg\", \"source\": \"/in/a.jpg\"}";
+    const std::string b = "{\"file\": \"/out/web/b.jpg\", \"source\": \"/in/b.jpg\", "
+                          "\"size\": \"web\"}";
+    const Case cases[] = {
+        { "both written again", report(a + ", " + b, ""), 0, 0, 2 },
+        { "both written before", report("", a + ", " + b), 0, 0, 2 },
+        { "one of each", report(a, b), 0, 0, 2 },
+        { "only a", report(a, ""), 1, 1, 1 },
+        { "both written by an earlier attempt", report(a + ", " + b, "", ", \"started_ns\": 1000"),
+            1, 2, 0 },
+        { "both written, undated", report(a + ", " + b, "", ""), 0, 0, 2 },
+        { "nothing", report("", ""), 1, 2, 0 },
+        { "a's source to another output",
+            report("{\"file\": \"/out/a 1.jpg\", \"source\": \"/in/a.jpg\"}", b), 1, 1, 1 },
+        { "b's source in another size",
+            report(a,
+                "{\"file\": \"/out/b.jpg\", \"source\": \"/in/b.jpg\", \"size\": "
+                "\"thumb\"}"),
+            1, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder / "again.json", c.again);
+        const ProgramRun merged
+            = run("--merge-reports --json stopped.json again.json", folder.path());
+        EXPECT_EQ(merged.status, c.status) << merged.errors;
+        const QJsonObject total
+            = QJsonDocument::fromJson(QByteArray::fromStdString(merged.out)).object();
+        EXPECT_EQ(total.value("failed").toArray().size(), c.failed) << merged.out;
+        EXPECT_EQ(total.value("retried").toArray().size(), c.retried) << merged.out;
+        EXPECT_EQ(total.value("cancelled_tasks").toInt(), 1);
+        const ProgramRun text = run("--merge-reports again.json stopped.json", folder.path());
+        EXPECT_EQ(text.status, c.status);
+        EXPECT_NE(text.out.find(std::to_string(c.failed) + " failed, " + std::to_string(c.retried)
+                      + " failed and written when run again"),
+            std::string::npos)
+            << text.out;
+    }
 }
 
 TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
@@ -436,7 +523,9 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
     const ProgramRun failed = run("--merge-reports good.json", folder.path());
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.errors.find("x: broken"), std::string::npos) << failed.errors;
-    EXPECT_NE(failed.out.find("1 failed, 1 cancelled"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("1 failed, 0 failed and written when run again, 1 cancelled"),
+        std::string::npos)
+        << failed.out;
     for (const std::string& bad : { std::string("{\"written\": 3}"), std::string("[]"),
              std::string("{\"written\": [], \"failed\": [], \"skipped\": []"), std::string() }) {
         SCOPED_TRACE(bad);
