@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -290,7 +291,12 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     // existed already (an earlier attempt began) can find files a killed attempt left; without
     // a plan there are no records to tell, and leftovers are looked for always.
     if (!plan.empty()) {
-        if (!ReadDoneRecords(plan, run.records, reason))
+        std::set<std::filesystem::path> outputs;
+        for (const PlanEntry& entry : entries) {
+            for (const PlannedFile& file : entry.outputs)
+                outputs.insert(file.path);
+        }
+        if (!ReadDoneRecords(plan, shard, outputs, run.records, reason))
             return false;
         std::error_code ec;
         run.mayHaveLeftovers = std::filesystem::exists(DoneFile(plan, shard), ec) || ec;

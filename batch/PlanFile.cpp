@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -539,7 +540,27 @@ bool ParseDoneLine(std::string_view line, DoneRecord& record)
         && record.sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-bool ReadDoneRecords(const std::filesystem::path& plan,
+std::optional<Shard> ParseDoneFileName(std::string_view name)
+{
+    const size_t of = name.find("-of-");
+    if (of == std::string_view::npos)
+        return std::nullopt;
+    std::string text(name.substr(0, of));
+    text += '/';
+    text += name.substr(of + 4);
+    return ParseShard(text);
+}
+
+bool SharesOverlap(const Shard& a, const Shard& b)
+{
+    // Positions p = a.index (mod a.count) and p = b.index (mod b.count) exist together exactly
+    // when the indexes agree modulo the greatest common divisor of the counts.
+    const uint64_t divisor = std::gcd(a.count, b.count);
+    return a.index % divisor == b.index % divisor;
+}
+
+bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
+    const std::set<std::filesystem::path>& outputs,
     std::map<std::filesystem::path, DoneRecord>& records, std::string* reason)
 {
     records.clear();
@@ -553,7 +574,8 @@ bool ReadDoneRecords(const std::filesystem::path& plan,
         return false;
     }
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (ec || !it->is_regular_file(ec) || it->path().filename().string()[0] == '.')
+        const std::optional<Shard> other = ParseDoneFileName(it->path().filename().string());
+        if (ec || !other || !SharesOverlap(shard, *other) || !it->is_regular_file(ec))
             continue;
         std::string why;
         const bool read = readLines(
@@ -562,7 +584,7 @@ bool ReadDoneRecords(const std::filesystem::path& plan,
                 // A line that is not a record (cut short by a kill) only leaves its output
                 // to be checked again: it is never taken as done.
                 DoneRecord record;
-                if (ParseDoneLine(line, record))
+                if (ParseDoneLine(line, record) && outputs.count(record.output))
                     records[record.output] = std::move(record);
                 return true;
             },

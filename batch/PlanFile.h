@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,11 +94,22 @@ std::filesystem::path DoneFile(const std::filesystem::path& plan, const Shard& s
 std::string DoneLine(const DoneRecord& record);
 bool ParseDoneLine(std::string_view line, DoneRecord& record);
 
-// The records of every share in the plan's done folder, by output path (a later record of a
-// path replaces an earlier one). A missing folder holds none. A last line cut short (a task
-// killed while writing it) is left out; any other line that is not a record is an error.
-bool ReadDoneRecords(const std::filesystem::path& plan,
+// The records of the outputs `outputs` of the share `shard`, by output path (a later record of
+// a path replaces an earlier one). Only the files that can hold them are read: the share's own,
+// and those of shares of another count (the plan carried out earlier in N' shares) that have
+// positions in common with it. The files of the other shares of the same count are never
+// opened. Files are read a line at a time and only the records of `outputs` kept, so memory
+// follows the share, not the plan. A missing folder holds none. A line that is not a record (cut
+// short by a kill) is left out.
+bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
+    const std::set<std::filesystem::path>& outputs,
     std::map<std::filesystem::path, DoneRecord>& records, std::string* reason);
+
+// The share whose record file is named `name` ("K-of-N"), if it is one.
+std::optional<Shard> ParseDoneFileName(std::string_view name);
+
+// Whether the shares `a` and `b` hold a position in common.
+bool SharesOverlap(const Shard& a, const Shard& b);
 
 // Appends records to one share's file, each line written whole at once; thread-safe.
 class DoneLog {

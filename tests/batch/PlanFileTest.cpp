@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -263,44 +264,99 @@ TEST(PlanFile, DamagedLinesAreRefused)
     }
 }
 
-// Records of every share are read together; a line cut short by a kill is no record.
+// A share reads the records of its own outputs only: from its own file, and from the files of
+// shares of another count that hold some of its positions; never the files of the other shares
+// of its count. A line cut short by a kill is no record.
 TEST(PlanFile, DoneRecords)
 {
     ScratchFolder folder;
     const auto plan = folder / "p.plan";
+    const Shard share { 1, 2 };
+    const std::set<std::filesystem::path> ours
+        = { "/out/caf\xe9.jpg", "/out/b.jpg", "/out/c.jpg", "/out/e.jpg", "/out/g.jpg" };
     std::map<std::filesystem::path, DoneRecord> records;
     std::string reason;
-    ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
+    ASSERT_TRUE(ReadDoneRecords(plan, share, ours, records, &reason)) << reason;
     EXPECT_TRUE(records.empty());
 
     const std::string sha(64, 'a');
+    const auto line = [&sha](const char* output, uint64_t size) {
+        return DoneLine({ output, size, sha }) + "\n";
+    };
     {
         DoneLog log;
-        ASSERT_TRUE(log.open(DoneFile(plan, { 1, 2 }), &reason)) << reason;
+        ASSERT_TRUE(log.open(DoneFile(plan, share), &reason)) << reason;
         ASSERT_TRUE(log.append({ "/out/caf\xe9.jpg", 10, sha }, &reason));
         ASSERT_TRUE(log.append({ "/out/b.jpg", 11, sha }, &reason));
     }
-    // The second share was killed while writing a line.
-    const std::string cut = DoneLine({ "/out/c.jpg", 12, sha });
-    writeFile(
-        DoneFile(plan, { 2, 2 }), DoneLine({ "/out/d.jpg", 13, sha }) + "\n" + cut.substr(0, 20));
-    ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
-    EXPECT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[std::filesystem::path("/out/caf\xe9.jpg")].size, 10u);
-    EXPECT_EQ(records.count("/out/c.jpg"), 0u);
+    // Killed while writing a line.
+    std::ofstream(DoneFile(plan, share), std::ios::app) << line("/out/c.jpg", 12).substr(0, 20);
+    // Files that would fail the read, or give wrong records, if they were read.
+    const std::string unreadable = std::string(2 << 20, 'x');
+    writeFile(DoneFile(plan, { 2, 2 }), line("/out/b.jpg", 99) + unreadable);
+    writeFile(DoneFile(plan, { 2, 4 }), line("/out/b.jpg", 99) + unreadable);
+    writeFile(folder / "p.plan.done" / "notes", unreadable);
+    // The plan carried out before in 4 and in 3 shares: 1-of-4 and 1-of-3 share positions with
+    // 1-of-2; only the lines of this share's outputs are kept.
+    writeFile(DoneFile(plan, { 1, 4 }), line("/out/e.jpg", 14) + line("/out/f.jpg", 15));
+    writeFile(DoneFile(plan, { 1, 3 }), line("/out/g.jpg", 16) + line("/out/h.jpg", 17));
+    ASSERT_TRUE(ReadDoneRecords(plan, share, ours, records, &reason)) << reason;
+    std::map<std::string, uint64_t> sizes;
+    for (const auto& [output, record] : records)
+        sizes[output.string()] = record.size;
+    EXPECT_EQ(sizes,
+        (std::map<std::string, uint64_t> { { "/out/caf\xe9.jpg", 10 }, { "/out/b.jpg", 11 },
+            { "/out/e.jpg", 14 }, { "/out/g.jpg", 16 } }));
     EXPECT_EQ(DoneFile(plan, { 2, 2 }).filename(), "2-of-2");
 
     // The share run again goes on after the cut line, on a line of its own.
     {
         DoneLog log;
-        ASSERT_TRUE(log.open(DoneFile(plan, { 2, 2 }), &reason)) << reason;
+        ASSERT_TRUE(log.open(DoneFile(plan, share), &reason)) << reason;
         ASSERT_TRUE(log.append({ "/out/c.jpg", 12, sha }, &reason));
     }
-    ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
-    EXPECT_EQ(records.size(), 4u);
+    ASSERT_TRUE(ReadDoneRecords(plan, share, ours, records, &reason)) << reason;
+    EXPECT_EQ(records.size(), 5u);
     EXPECT_EQ(records["/out/c.jpg"].size, 12u);
     DoneRecord record;
     EXPECT_FALSE(ParseDoneLine("{\"output\":\"/o\",\"bytes\":1,\"sha256\":\"XYZ\"}", record));
+}
+
+TEST(PlanFile, SharesOfAnotherCount)
+{
+    struct Case {
+        Shard a;
+        Shard b;
+        bool overlap;
+    };
+    const Case cases[] = {
+        { { 1, 2 }, { 1, 2 }, true },
+        { { 1, 2 }, { 2, 2 }, false },
+        { { 1, 2 }, { 1, 4 }, true },
+        { { 1, 2 }, { 2, 4 }, false },
+        { { 1, 2 }, { 3, 4 }, true },
+        { { 2, 3 }, { 1, 2 }, true }, // 5
+        { { 3, 6 }, { 1, 4 }, true }, // 9
+        { { 2, 6 }, { 1, 4 }, false },
+        { { 5, 5 }, { 1, 1 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a.index) + "/" + std::to_string(c.a.count) + " and "
+            + std::to_string(c.b.index) + "/" + std::to_string(c.b.count));
+        EXPECT_EQ(SharesOverlap(c.a, c.b), c.overlap);
+        EXPECT_EQ(SharesOverlap(c.b, c.a), c.overlap);
+        // Checked against the positions themselves.
+        bool common = false;
+        for (uint64_t position = 1; position <= 100; ++position)
+            common |= c.a.holds(position) && c.b.holds(position);
+        EXPECT_EQ(common, c.overlap);
+    }
+    const auto named = ParseDoneFileName("12-of-40");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->index, 12u);
+    EXPECT_EQ(named->count, 40u);
+    for (const char* name : { "0-of-4", "5-of-4", "2-of-", "-of-4", "2-of-4.tmp", "notes", "" })
+        EXPECT_FALSE(ParseDoneFileName(name)) << name;
 }
 
 // A share converts into the planned paths, records each output before it is in place, and a
@@ -358,7 +414,9 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     EXPECT_FALSE(std::filesystem::exists(header.destination / "sub" / "d.jpg"));
     EXPECT_EQ(namesIn(sub), (std::vector<std::string> { "a.jpg", "c.jpg" }));
     std::map<std::filesystem::path, DoneRecord> records;
-    ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
+    const std::set<std::filesystem::path> outputs
+        = { header.destination / "sub" / "a.jpg", header.destination / "sub" / "c.jpg" };
+    ASSERT_TRUE(ReadDoneRecords(plan, Shard {}, outputs, records, &reason)) << reason;
     ASSERT_EQ(records.size(), 2u);
     uint64_t size = 0;
     std::string sha256;

@@ -321,6 +321,13 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
     EXPECT_EQ(summary.value("done_before").toArray().size(), 2);
     EXPECT_EQ(std::filesystem::last_write_time(last), before);
     EXPECT_TRUE(tree(many) == tree(folder / "one-running numbers"));
+    // Run again in another number of shares: the records of the three shares still count.
+    const ProgramRun halves = run("--plan run.plan --shard 1/2 --json", folder.path());
+    EXPECT_EQ(halves.status, 0) << halves.errors;
+    const QJsonObject half
+        = QJsonDocument::fromJson(QByteArray::fromStdString(halves.out)).object();
+    EXPECT_EQ(half.value("written").toArray().size(), 0);
+    EXPECT_EQ(half.value("done_before").toArray().size(), 4); // positions 1, 3, 5 and 7
     writeFile(folder / "again.json", again.out);
     const ProgramRun mergedJson
         = run("--merge-reports --json " + reports[0] + " again.json", folder.path());
