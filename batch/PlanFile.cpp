@@ -628,6 +628,13 @@ bool DoneLog::open(const std::filesystem::path& file, std::string* reason)
             ::close(reader);
         }
     }
+    // The file's name in its folder reaches the disk too, or its synced records could be lost
+    // with it.
+    const int parent = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent >= 0) {
+        ::fsync(parent);
+        ::close(parent);
+    }
     return true;
 }
 
@@ -636,6 +643,14 @@ bool DoneLog::append(const DoneRecord& record, std::string* reason)
     const std::string line = DoneLine(record) + "\n";
     const ssize_t written = ::write(m_fd, line.data(), line.size());
     if (written != static_cast<ssize_t>(line.size())) {
+        setReason(reason, std::string("cannot record a written output: ") + std::strerror(errno));
+        return false;
+    }
+    // The record reaches the disk before its output is moved into place: after a crash of the
+    // machine, an output there without its record would be taken for a file the plan did not
+    // write, and never replaced. One sync an output is the price (the output itself was synced
+    // when written).
+    if (::fdatasync(m_fd) != 0) {
         setReason(reason, std::string("cannot record a written output: ") + std::strerror(errno));
         return false;
     }

@@ -111,7 +111,8 @@ std::optional<Shard> ParseDoneFileName(std::string_view name);
 // Whether the shares `a` and `b` hold a position in common.
 bool SharesOverlap(const Shard& a, const Shard& b);
 
-// Appends records to one share's file, each line written whole at once; thread-safe.
+// Appends records to one share's file, each line written whole at once and on the disk
+// (fdatasync) before append() returns; thread-safe.
 class DoneLog {
 public:
     DoneLog() = default;
