@@ -57,14 +57,17 @@ struct ShareRun {
     const Shard& shard;
     std::map<std::filesystem::path, DoneRecord> records;
     DoneLog log;
-    // An earlier attempt of this share may have been killed with files half written.
-    bool mayHaveLeftovers = false;
+    // The share's outputs, and the temporary files that earlier attempts of this share began
+    // (those of a killed one are left over).
+    std::set<std::filesystem::path> outputs;
+    std::set<std::filesystem::path> begun;
 };
 
 // The temporary file of the output `k` of the entry at `position`, beside the output: its name
-// says whose it is (".kst-K-of-N-P-k"), so that an attempt of the same share run again finds
-// exactly what a killed one left and nothing of anyone else's. The output's extension ends it,
-// as for the temporary files of an ordinary run, when it is short and plain.
+// says whose it is (".kst-K-of-N-P-k"), and it is noted in the share's records before it is
+// made, so that an attempt of the same share run again finds exactly what a killed one left.
+// The output's extension ends it, as for the temporary files of an ordinary run, when it is
+// short and plain.
 std::filesystem::path temporaryName(
     const std::filesystem::path& output, const Shard& shard, uint64_t position, size_t k)
 {
@@ -76,33 +79,45 @@ std::filesystem::path temporaryName(
     return output.parent_path() / name;
 }
 
-// Removes `temporary` when it is a regular file (a symbolic link or a folder of that name is
-// not ours).
-void removeLeftover(const std::filesystem::path& temporary)
+// Removes the temporary file `temporary` that an earlier attempt of this share began, when it
+// is still there as a regular file; never a file that this share did not note, nor one of its
+// outputs, nor a link.
+void removeLeftover(const ShareRun& run, const std::filesystem::path& temporary)
 {
     struct stat status { };
-    if (::lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+    if (run.begun.count(temporary) && !run.outputs.count(temporary)
+        && ::lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode))
         ::unlink(temporary.c_str());
 }
 
-// Creates the empty temporary file for an output, mode 0600. A file of that name can only be
-// the leftover of a killed attempt of this share (whose records may be gone): it is replaced.
-bool createTemporary(const std::filesystem::path& temporary, std::string* reason)
+// Makes the empty temporary file `temporary` for an output, mode 0600, noted first in the
+// share's records. A file of that name that the share did not leave is never replaced. Without
+// records (a share without a plan) the output gets a temporary file as an ordinary run's.
+bool createTemporary(ShareRun& run, const std::filesystem::path& output,
+    std::filesystem::path& temporary, std::string* reason)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd
-            = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            return true;
-        }
-        if (errno != EEXIST || attempt > 0)
-            break;
-        removeLeftover(temporary);
+    if (!run.log.isOpen()) {
+        return CreateTemporaryFile(
+            output.parent_path(), temporary, reason, output.extension().string());
     }
-    if (reason)
-        *reason = "cannot create " + temporary.string() + ": " + std::strerror(errno);
-    return false;
+    // A file there already is not ours: noted, it would be taken for one a killed attempt left.
+    struct stat existing { };
+    if (::lstat(temporary.c_str(), &existing) == 0) {
+        if (reason)
+            *reason = "cannot create " + temporary.string() + ": " + std::strerror(EEXIST);
+        return false;
+    }
+    if (!run.log.appendBegun(temporary, reason))
+        return false;
+    const int fd
+        = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (reason)
+            *reason = "cannot create " + temporary.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 // Whether `file` is the output that `record` describes.
@@ -133,8 +148,7 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
         refusal = "changed since the plan was made";
     if (!refusal.empty()) {
         for (size_t k = 0; k < entry.outputs.size(); ++k) {
-            if (run.mayHaveLeftovers)
-                removeLeftover(temporaryName(entry.outputs[k].path, run.shard, entry.position, k));
+            removeLeftover(run, temporaryName(entry.outputs[k].path, run.shard, entry.position, k));
             fail(result.outputs[k], refusal);
         }
         return;
@@ -143,12 +157,10 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
     for (size_t k = 0; k < entry.outputs.size(); ++k) {
         const PlannedFile& planned = entry.outputs[k];
         OutputResult& output = result.outputs[k];
-        const std::filesystem::path temporary
-            = temporaryName(planned.path, run.shard, entry.position, k);
+        std::filesystem::path temporary = temporaryName(planned.path, run.shard, entry.position, k);
         // Whatever happens to this output now, a file that a killed attempt was writing for it
         // does not stay.
-        if (run.mayHaveLeftovers)
-            removeLeftover(temporary);
+        removeLeftover(run, temporary);
         if (planned.superseded) {
             output.state = OutputState::Superseded;
             continue;
@@ -169,7 +181,7 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
         }
         std::error_code ec;
         std::filesystem::create_directories(planned.path.parent_path(), ec);
-        if (!createTemporary(temporary, &output.reason)) {
+        if (!createTemporary(run, planned.path, temporary, &output.reason)) {
             output.state = OutputState::Failed;
             continue;
         }
@@ -262,7 +274,7 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
                            .count();
     report.run.entries = static_cast<int64_t>(entries.size());
     report.run.destination = header.destination;
-    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, true };
+    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, {}, {} };
 
     // 1. The options, checked as a run checks them.
     SilentOptionsHost silent;
@@ -287,19 +299,14 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     }
     run.request.fillDestination = true;
 
-    // 2. What earlier attempts wrote, and the record of this one. Only a share whose record file
-    // existed already (an earlier attempt began) can find files a killed attempt left; without
-    // a plan there are no records to tell, and leftovers are looked for always.
+    // 2. What earlier attempts wrote and began, and the record of this one.
     if (!plan.empty()) {
-        std::set<std::filesystem::path> outputs;
         for (const PlanEntry& entry : entries) {
             for (const PlannedFile& file : entry.outputs)
-                outputs.insert(file.path);
+                run.outputs.insert(file.path);
         }
-        if (!ReadDoneRecords(plan, shard, outputs, run.records, reason))
+        if (!ReadDoneRecords(plan, shard, run.outputs, run.records, reason, &run.begun))
             return false;
-        std::error_code ec;
-        run.mayHaveLeftovers = std::filesystem::exists(DoneFile(plan, shard), ec) || ec;
         if (!run.log.open(DoneFile(plan, shard), reason))
             return false;
     }

@@ -37,9 +37,11 @@ struct PlanRunHooks {
 // by earlier attempts are not written again; without, nothing is recorded. Each output is
 // written as a run writes it: into a temporary file beside it, then moved into place. The
 // temporary file's name holds the share, the entry's position and the output's index
-// (".kst-K-of-N-P-k.ext"), so that an attempt of the same share run again removes what a killed
-// one left at its own outputs, and only that. False, with the reason, when the run cannot start
-// at all: the options of the header are not usable, the records cannot be read or written.
+// (".kst-K-of-N-P-k.ext") and it is noted in the share's records before it is made, so that an
+// attempt of the same share run again removes what a killed one left, and only that (without
+// `plan`, it is named as an ordinary run's). False, with
+// the reason, when the run cannot start at all: the options of the header are not usable, the
+// records cannot be read or written.
 bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries,
     const std::filesystem::path& plan, const Shard& shard, const FileConverter& convert,
     const FileSetConverter& convertSet, size_t jobs, const PlanRunHooks& hooks,

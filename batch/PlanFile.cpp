@@ -540,6 +540,19 @@ bool ParseDoneLine(std::string_view line, DoneRecord& record)
         && record.sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+std::string BegunLine(const std::filesystem::path& temporary)
+{
+    QJsonObject out;
+    putName(out, "temporary", temporary);
+    return compact(out);
+}
+
+bool ParseBegunLine(std::string_view line, std::filesystem::path& temporary)
+{
+    const auto object = parseObject(line);
+    return object && getName(*object, "temporary", temporary) && temporary.is_absolute();
+}
+
 std::optional<Shard> ParseDoneFileName(std::string_view name)
 {
     const size_t of = name.find("-of-");
@@ -561,7 +574,8 @@ bool SharesOverlap(const Shard& a, const Shard& b)
 
 bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
     const std::set<std::filesystem::path>& outputs,
-    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason)
+    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason,
+    std::set<std::filesystem::path>* temporaries)
 {
     records.clear();
     const std::filesystem::path folder = DoneFolder(plan);
@@ -577,6 +591,7 @@ bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
         const std::optional<Shard> other = ParseDoneFileName(it->path().filename().string());
         if (ec || !other || !SharesOverlap(shard, *other) || !it->is_regular_file(ec))
             continue;
+        const bool own = other->index == shard.index && other->count == shard.count;
         std::string why;
         const bool read = readLines(
             it->path(),
@@ -584,8 +599,11 @@ bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
                 // A line that is not a record (cut short by a kill) only leaves its output
                 // to be checked again: it is never taken as done.
                 DoneRecord record;
+                std::filesystem::path temporary;
                 if (ParseDoneLine(line, record) && outputs.count(record.output))
                     records[record.output] = std::move(record);
+                else if (own && temporaries && ParseBegunLine(line, temporary))
+                    temporaries->insert(std::move(temporary));
                 return true;
             },
             &why);
@@ -634,6 +652,18 @@ bool DoneLog::open(const std::filesystem::path& file, std::string* reason)
     if (parent >= 0) {
         ::fsync(parent);
         ::close(parent);
+    }
+    return true;
+}
+
+bool DoneLog::appendBegun(const std::filesystem::path& temporary, std::string* reason)
+{
+    // Not synced: the file is made after this line, and the next record's sync takes it along;
+    // a line lost with a crash of the machine only leaves a hidden file behind.
+    const std::string line = BegunLine(temporary) + "\n";
+    if (::write(m_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        setReason(reason, std::string("cannot record a temporary file: ") + std::strerror(errno));
+        return false;
     }
     return true;
 }

@@ -94,6 +94,10 @@ std::filesystem::path DoneFile(const std::filesystem::path& plan, const Shard& s
 std::string DoneLine(const DoneRecord& record);
 bool ParseDoneLine(std::string_view line, DoneRecord& record);
 
+// The line of a temporary file about to be made for an output, and back.
+std::string BegunLine(const std::filesystem::path& temporary);
+bool ParseBegunLine(std::string_view line, std::filesystem::path& temporary);
+
 // The records of the outputs `outputs` of the share `shard`, by output path (a later record of
 // a path replaces an earlier one). Only the files that can hold them are read: the share's own,
 // and those of shares of another count (the plan carried out earlier in N' shares) that have
@@ -101,9 +105,12 @@ bool ParseDoneLine(std::string_view line, DoneRecord& record);
 // opened. Files are read a line at a time and only the records of `outputs` kept, so memory
 // follows the share, not the plan. A missing folder holds none. A line that is not a record (cut
 // short by a kill) is left out.
+// With `temporaries`, the temporary files that attempts of this very share began to write (see
+// DoneLog::appendBegun) are added to it.
 bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
     const std::set<std::filesystem::path>& outputs,
-    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason);
+    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason,
+    std::set<std::filesystem::path>* temporaries = nullptr);
 
 // The share whose record file is named `name` ("K-of-N"), if it is one.
 std::optional<Shard> ParseDoneFileName(std::string_view name);
@@ -122,6 +129,9 @@ public:
     bool open(const std::filesystem::path& file, std::string* reason);
     bool isOpen() const { return m_fd >= 0; }
     bool append(const DoneRecord& record, std::string* reason);
+    // Notes the temporary file about to be made, before it is made, so that an attempt of the
+    // same share run again knows the files a killed one may have left, and removes no other.
+    bool appendBegun(const std::filesystem::path& temporary, std::string* reason);
 
 private:
     int m_fd = -1;

@@ -52,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!ParseDoneLine(DoneLine(record), again) || again.output != record.output)
                 std::abort();
         }
+        std::filesystem::path temporary;
+        if (ParseBegunLine(line, temporary)) {
+            std::filesystem::path again;
+            if (!ParseBegunLine(BegunLine(temporary), again) || again != temporary)
+                std::abort();
+        }
         if (next == std::string_view::npos)
             break;
         text.remove_prefix(next + 1);

@@ -369,7 +369,7 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     header.controls.widthValue = 10;
     header.controls.heightValue = 10;
     std::vector<PlanEntry> entries;
-    for (const char* name : { "a.jpg", "bad.jpg", "c.jpg", "d.jpg" }) {
+    for (const char* name : { "a.jpg", "bad.jpg", "c.jpg", "d.jpg", "e.jpg" }) {
         PlanEntry entry;
         entry.position = entries.size() + 1;
         entry.source = folder / "in" / name;
@@ -397,10 +397,10 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
               writeFile(output, "converted " + source.filename().string());
               return true;
           };
-    // A file under the name of a.jpg's temporary file (left by an attempt whose records are
-    // gone) does not stop it.
+    // A file under the name of e.jpg's temporary file that no attempt of this share noted (a
+    // user's, or left by an attempt whose records are gone) is never replaced nor removed.
     const auto sub = header.destination / "sub";
-    writeFile(sub / ".kst-1-of-1-1-0.jpg", "left over");
+    writeFile(sub / ".kst-1-of-1-5-0.jpg", "someone's");
     PlanRunReport report;
     std::string reason;
     ASSERT_TRUE(
@@ -408,11 +408,13 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
         << reason;
     EXPECT_EQ(converted, (std::vector<std::string> { "a.jpg", "bad.jpg", "c.jpg" }));
     EXPECT_EQ(report.run.written, 2);
-    ASSERT_EQ(report.run.failures.size(), 1u);
+    ASSERT_EQ(report.run.failures.size(), 2u);
     EXPECT_EQ(report.run.failures[0].source, entries[1].source);
+    EXPECT_EQ(report.run.failures[1].source, entries[4].source);
     EXPECT_EQ(contents(header.destination / "sub" / "c.jpg"), "converted c.jpg");
     EXPECT_FALSE(std::filesystem::exists(header.destination / "sub" / "d.jpg"));
-    EXPECT_EQ(namesIn(sub), (std::vector<std::string> { "a.jpg", "c.jpg" }));
+    EXPECT_EQ(namesIn(sub), (std::vector<std::string> { ".kst-1-of-1-5-0.jpg", "a.jpg", "c.jpg" }));
+    EXPECT_EQ(contents(sub / ".kst-1-of-1-5-0.jpg"), "someone's");
     std::map<std::filesystem::path, DoneRecord> records;
     const std::set<std::filesystem::path> outputs
         = { header.destination / "sub" / "a.jpg", header.destination / "sub" / "c.jpg" };
@@ -424,13 +426,14 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     EXPECT_EQ(records[header.destination / "sub" / "a.jpg"].sha256, sha256);
 
     // What a killed attempt of this share left at its outputs goes, whatever becomes of the
-    // output (done before, superseded, failed again); the temporary files of other shares,
-    // of ordinary runs and of other programs stay, and so does a link under one of its names.
+    // output (done before, failed again); the temporary files of other shares, of ordinary
+    // runs and of other programs stay, and so do names of this share that no attempt noted
+    // (d.jpg's: superseded, never begun; e.jpg's) and a link under a noted name.
     const std::vector<std::string> theirs = { ".kst-1-of-2-1-0.jpg", ".kst-1-of-11-1-0.jpg",
-        ".kst-AbCdEf.jpg", ".kst-1-of-1-9-0.jpg", "photo.jpg.tmp" };
+        ".kst-AbCdEf.jpg", ".kst-1-of-1-9-0.jpg", ".kst-1-of-1-4-0.jpg", "photo.jpg.tmp" };
     for (const std::string& name : theirs)
         writeFile(sub / name, "theirs");
-    for (const char* name : { ".kst-1-of-1-1-0.jpg", ".kst-1-of-1-2-0.jpg", ".kst-1-of-1-4-0.jpg" })
+    for (const char* name : { ".kst-1-of-1-1-0.jpg", ".kst-1-of-1-2-0.jpg" })
         writeFile(sub / name, "left over");
     std::filesystem::create_symlink(sub / "photo.jpg.tmp", sub / ".kst-1-of-1-3-0.jpg");
     converted.clear();
@@ -440,9 +443,9 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     EXPECT_EQ(converted, (std::vector<std::string> { "bad.jpg" }));
     EXPECT_EQ(report.run.written, 0);
     EXPECT_EQ(report.doneBefore.size(), 2u);
-    EXPECT_EQ(report.run.failures.size(), 1u);
+    EXPECT_EQ(report.run.failures.size(), 2u);
     std::vector<std::string> left = theirs;
-    left.insert(left.end(), { ".kst-1-of-1-3-0.jpg", "a.jpg", "c.jpg" });
+    left.insert(left.end(), { ".kst-1-of-1-3-0.jpg", ".kst-1-of-1-5-0.jpg", "a.jpg", "c.jpg" });
     std::sort(left.begin(), left.end());
     EXPECT_EQ(namesIn(sub), left);
     EXPECT_EQ(contents(sub / ".kst-1-of-2-1-0.jpg"), "theirs");

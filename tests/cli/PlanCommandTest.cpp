@@ -588,7 +588,8 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     bool reached = false;
     for (int i = 0; i < 12000 && !reached; ++i) {
         std::error_code ec;
-        reached = lineCount(contents(DoneFile(folder / "p.plan", Shard {}))) == 1
+        reached = contents(DoneFile(folder / "p.plan", Shard {})).find("\"sha256\"")
+                != std::string::npos
             && std::filesystem::exists(leftover, ec);
         if (!reached)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
