@@ -8,10 +8,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -49,10 +54,71 @@ struct ShareRun {
     ImageConversion request {};
     const FileConverter& convert;
     const FileSetConverter& convertSet;
+    const Shard& shard;
     std::map<std::filesystem::path, DoneRecord> records;
     DoneLog log;
-    std::filesystem::path temporaryFolder;
+    // The share's outputs, and the temporary files that earlier attempts of this share began
+    // (those of a killed one are left over).
+    std::set<std::filesystem::path> outputs;
+    std::set<std::filesystem::path> begun;
 };
+
+// The temporary file of the output `k` of the entry at `position`, beside the output: its name
+// says whose it is (".kst-K-of-N-P-k"), and it is noted in the share's records before it is
+// made, so that an attempt of the same share run again finds exactly what a killed one left.
+// The output's extension ends it, as for the temporary files of an ordinary run, when it is
+// short and plain.
+std::filesystem::path temporaryName(
+    const std::filesystem::path& output, const Shard& shard, uint64_t position, size_t k)
+{
+    std::string name = ".kst-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count)
+        + "-" + std::to_string(position) + "-" + std::to_string(k);
+    const std::string extension = output.extension().string();
+    if (extension.size() <= 16)
+        name += extension;
+    return output.parent_path() / name;
+}
+
+// Removes the temporary file `temporary` that an earlier attempt of this share began, when it
+// is still there as a regular file; never a file that this share did not note, nor one of its
+// outputs, nor a link.
+void removeLeftover(const ShareRun& run, const std::filesystem::path& temporary)
+{
+    struct stat status { };
+    if (run.begun.count(temporary) && !run.outputs.count(temporary)
+        && ::lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        ::unlink(temporary.c_str());
+}
+
+// Makes the empty temporary file `temporary` for an output, mode 0600, noted first in the
+// share's records. A file of that name that the share did not leave is never replaced. Without
+// records (a share without a plan) the output gets a temporary file as an ordinary run's.
+bool createTemporary(ShareRun& run, const std::filesystem::path& output,
+    std::filesystem::path& temporary, std::string* reason)
+{
+    if (!run.log.isOpen()) {
+        return CreateTemporaryFile(
+            output.parent_path(), temporary, reason, output.extension().string());
+    }
+    // A file there already is not ours: noted, it would be taken for one a killed attempt left.
+    struct stat existing { };
+    if (::lstat(temporary.c_str(), &existing) == 0) {
+        if (reason)
+            *reason = "cannot create " + temporary.string() + ": " + std::strerror(EEXIST);
+        return false;
+    }
+    if (!run.log.appendBegun(temporary, reason))
+        return false;
+    const int fd
+        = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (reason)
+            *reason = "cannot create " + temporary.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
 
 // Whether `file` is the output that `record` describes.
 bool matchesRecord(const std::filesystem::path& file, const DoneRecord& record)
@@ -75,20 +141,26 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
     // than the plan and the other tasks expect.
     uint64_t size = 0;
     int64_t modified = 0;
-    if (!SourceStamp(entry.source, size, modified)) {
-        for (OutputResult& output : result.outputs)
-            fail(output, "the file does not exist or cannot be read");
-        return;
-    }
-    if (size != entry.size || modified != entry.modifiedNs) {
-        for (OutputResult& output : result.outputs)
-            fail(output, "changed since the plan was made");
+    std::string refusal;
+    if (!SourceStamp(entry.source, size, modified))
+        refusal = "the file does not exist or cannot be read";
+    else if (size != entry.size || modified != entry.modifiedNs)
+        refusal = "changed since the plan was made";
+    if (!refusal.empty()) {
+        for (size_t k = 0; k < entry.outputs.size(); ++k) {
+            removeLeftover(run, temporaryName(entry.outputs[k].path, run.shard, entry.position, k));
+            fail(result.outputs[k], refusal);
+        }
         return;
     }
     bool anyToWrite = false;
     for (size_t k = 0; k < entry.outputs.size(); ++k) {
         const PlannedFile& planned = entry.outputs[k];
         OutputResult& output = result.outputs[k];
+        std::filesystem::path temporary = temporaryName(planned.path, run.shard, entry.position, k);
+        // Whatever happens to this output now, a file that a killed attempt was writing for it
+        // does not stay.
+        removeLeftover(run, temporary);
         if (planned.superseded) {
             output.state = OutputState::Superseded;
             continue;
@@ -109,11 +181,11 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
         }
         std::error_code ec;
         std::filesystem::create_directories(planned.path.parent_path(), ec);
-        if (!CreateTemporaryFile(run.temporaryFolder, output.temporary, &output.reason,
-                planned.path.extension().string())) {
+        if (!createTemporary(run, planned.path, temporary, &output.reason)) {
             output.state = OutputState::Failed;
             continue;
         }
+        output.temporary = temporary;
         anyToWrite = true;
     }
     if (!anyToWrite)
@@ -197,9 +269,12 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     PlanRunReport& report, std::string* reason)
 {
     report = PlanRunReport {};
+    report.startedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                           .count();
     report.run.entries = static_cast<int64_t>(entries.size());
     report.run.destination = header.destination;
-    ShareRun run { header, {}, {}, convert, convertSet, {}, {}, {} };
+    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, {}, {} };
 
     // 1. The options, checked as a run checks them.
     SilentOptionsHost silent;
@@ -224,30 +299,20 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     }
     run.request.fillDestination = true;
 
-    // 2. What earlier attempts wrote, and the record of this one.
+    // 2. What earlier attempts wrote and began, and the record of this one.
     if (!plan.empty()) {
-        if (!ReadDoneRecords(plan, run.records, reason))
+        for (const PlanEntry& entry : entries) {
+            for (const PlannedFile& file : entry.outputs)
+                run.outputs.insert(file.path);
+        }
+        if (!ReadDoneRecords(plan, shard, run.outputs, run.records, reason, &run.begun))
             return false;
         if (!run.log.open(DoneFile(plan, shard), reason))
             return false;
     }
-
-    // 3. A folder of the share's own for the files being written: what a killed attempt left
-    // there is removed first.
-    std::error_code ec;
-    run.temporaryFolder = header.destination
-        / (".kestrane-partial-" + std::to_string(shard.index) + "-of-"
-            + std::to_string(shard.count));
-    std::filesystem::remove_all(run.temporaryFolder, ec);
-    std::filesystem::create_directories(run.temporaryFolder, ec);
-    if (ec) {
-        if (reason)
-            *reason = "cannot create " + run.temporaryFolder.string() + ": " + ec.message();
-        return false;
-    }
     report.run.started = true;
 
-    // 4. The entries, up to `jobs` at once, begun in plan order until a cancel.
+    // 3. The entries, up to `jobs` at once, begun in plan order until a cancel.
     std::vector<EntryResult> results(entries.size());
     std::atomic<size_t> next { 0 };
     std::atomic<bool> stopped { false };
@@ -290,9 +355,8 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
         for (std::thread& thread : pool)
             thread.join();
     }
-    std::filesystem::remove(run.temporaryFolder, ec);
 
-    // 5. The report, in plan order.
+    // 4. The report, in plan order.
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!results[i].begun) {
             report.run.cancelled = true;
@@ -312,6 +376,8 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
                 break;
             case OutputState::DoneBefore:
                 report.doneBefore.push_back(planned.path);
+                report.doneBeforeSources.push_back(entries[i].source);
+                report.doneBeforeVariants.push_back(planned.variant);
                 break;
             case OutputState::Failed:
             case OutputState::Pending:

@@ -16,7 +16,13 @@
 struct PlanRunReport {
     // Outputs written and failures, in plan order; `cancelled` when the run stopped early.
     RunReport run;
-    std::vector<std::filesystem::path> doneBefore; // outputs an earlier attempt wrote
+    // Outputs an earlier attempt wrote, with the source and size variant of each.
+    std::vector<std::filesystem::path> doneBefore;
+    std::vector<std::filesystem::path> doneBeforeSources;
+    std::vector<std::string> doneBeforeVariants;
+    // When the share began, in nanoseconds since the epoch by this machine's clock: the order of
+    // attempts of a share, for the merged reports of a run.
+    int64_t startedNs = 0;
 };
 
 // How a share goes; `progress` is called one call at a time with a RunStatus code, the number
@@ -28,10 +34,14 @@ struct PlanRunHooks {
 
 // The entries (of the share) of a plan converted into place. With `plan`, each output is
 // recorded in DoneFile(plan, shard) before it is moved into place, and outputs recorded there
-// by earlier attempts are not written again; without, nothing is recorded. Temporary files go
-// to a hidden folder of the share's own in the destination, emptied first (what a killed attempt
-// left) and removed at the end. False, with the reason, when the run cannot start at all: the
-// options of the header are not usable, the records cannot be read or written.
+// by earlier attempts are not written again; without, nothing is recorded. Each output is
+// written as a run writes it: into a temporary file beside it, then moved into place. The
+// temporary file's name holds the share, the entry's position and the output's index
+// (".kst-K-of-N-P-k.ext") and it is noted in the share's records before it is made, so that an
+// attempt of the same share run again removes what a killed one left, and only that (without
+// `plan`, it is named as an ordinary run's). False, with
+// the reason, when the run cannot start at all: the options of the header are not usable, the
+// records cannot be read or written.
 bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries,
     const std::filesystem::path& plan, const Shard& shard, const FileConverter& convert,
     const FileSetConverter& convertSet, size_t jobs, const PlanRunHooks& hooks,

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -539,8 +540,42 @@ bool ParseDoneLine(std::string_view line, DoneRecord& record)
         && record.sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-bool ReadDoneRecords(const std::filesystem::path& plan,
-    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason)
+std::string BegunLine(const std::filesystem::path& temporary)
+{
+    QJsonObject out;
+    putName(out, "temporary", temporary);
+    return compact(out);
+}
+
+bool ParseBegunLine(std::string_view line, std::filesystem::path& temporary)
+{
+    const auto object = parseObject(line);
+    return object && getName(*object, "temporary", temporary) && temporary.is_absolute();
+}
+
+std::optional<Shard> ParseDoneFileName(std::string_view name)
+{
+    const size_t of = name.find("-of-");
+    if (of == std::string_view::npos)
+        return std::nullopt;
+    std::string text(name.substr(0, of));
+    text += '/';
+    text += name.substr(of + 4);
+    return ParseShard(text);
+}
+
+bool SharesOverlap(const Shard& a, const Shard& b)
+{
+    // Positions p = a.index (mod a.count) and p = b.index (mod b.count) exist together exactly
+    // when the indexes agree modulo the greatest common divisor of the counts.
+    const uint64_t divisor = std::gcd(a.count, b.count);
+    return a.index % divisor == b.index % divisor;
+}
+
+bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
+    const std::set<std::filesystem::path>& outputs,
+    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason,
+    std::set<std::filesystem::path>* temporaries)
 {
     records.clear();
     const std::filesystem::path folder = DoneFolder(plan);
@@ -553,8 +588,10 @@ bool ReadDoneRecords(const std::filesystem::path& plan,
         return false;
     }
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (ec || !it->is_regular_file(ec) || it->path().filename().string()[0] == '.')
+        const std::optional<Shard> other = ParseDoneFileName(it->path().filename().string());
+        if (ec || !other || !SharesOverlap(shard, *other) || !it->is_regular_file(ec))
             continue;
+        const bool own = other->index == shard.index && other->count == shard.count;
         std::string why;
         const bool read = readLines(
             it->path(),
@@ -562,8 +599,11 @@ bool ReadDoneRecords(const std::filesystem::path& plan,
                 // A line that is not a record (cut short by a kill) only leaves its output
                 // to be checked again: it is never taken as done.
                 DoneRecord record;
-                if (ParseDoneLine(line, record))
+                std::filesystem::path temporary;
+                if (ParseDoneLine(line, record) && outputs.count(record.output))
                     records[record.output] = std::move(record);
+                else if (own && temporaries && ParseBegunLine(line, temporary))
+                    temporaries->insert(std::move(temporary));
                 return true;
             },
             &why);
@@ -606,6 +646,25 @@ bool DoneLog::open(const std::filesystem::path& file, std::string* reason)
             ::close(reader);
         }
     }
+    // The file's name in its folder reaches the disk too, or its synced records could be lost
+    // with it.
+    const int parent = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent >= 0) {
+        ::fsync(parent);
+        ::close(parent);
+    }
+    return true;
+}
+
+bool DoneLog::appendBegun(const std::filesystem::path& temporary, std::string* reason)
+{
+    // Not synced: the file is made after this line, and the next record's sync takes it along;
+    // a line lost with a crash of the machine only leaves a hidden file behind.
+    const std::string line = BegunLine(temporary) + "\n";
+    if (::write(m_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        setReason(reason, std::string("cannot record a temporary file: ") + std::strerror(errno));
+        return false;
+    }
     return true;
 }
 
@@ -614,6 +673,14 @@ bool DoneLog::append(const DoneRecord& record, std::string* reason)
     const std::string line = DoneLine(record) + "\n";
     const ssize_t written = ::write(m_fd, line.data(), line.size());
     if (written != static_cast<ssize_t>(line.size())) {
+        setReason(reason, std::string("cannot record a written output: ") + std::strerror(errno));
+        return false;
+    }
+    // The record reaches the disk before its output is moved into place: after a crash of the
+    // machine, an output there without its record would be taken for a file the plan did not
+    // write, and never replaced. One sync an output is the price (the output itself was synced
+    // when written).
+    if (::fdatasync(m_fd) != 0) {
         setReason(reason, std::string("cannot record a written output: ") + std::strerror(errno));
         return false;
     }

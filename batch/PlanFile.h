@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,13 +94,32 @@ std::filesystem::path DoneFile(const std::filesystem::path& plan, const Shard& s
 std::string DoneLine(const DoneRecord& record);
 bool ParseDoneLine(std::string_view line, DoneRecord& record);
 
-// The records of every share in the plan's done folder, by output path (a later record of a
-// path replaces an earlier one). A missing folder holds none. A last line cut short (a task
-// killed while writing it) is left out; any other line that is not a record is an error.
-bool ReadDoneRecords(const std::filesystem::path& plan,
-    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason);
+// The line of a temporary file about to be made for an output, and back.
+std::string BegunLine(const std::filesystem::path& temporary);
+bool ParseBegunLine(std::string_view line, std::filesystem::path& temporary);
 
-// Appends records to one share's file, each line written whole at once; thread-safe.
+// The records of the outputs `outputs` of the share `shard`, by output path (a later record of
+// a path replaces an earlier one). Only the files that can hold them are read: the share's own,
+// and those of shares of another count (the plan carried out earlier in N' shares) that have
+// positions in common with it. The files of the other shares of the same count are never
+// opened. Files are read a line at a time and only the records of `outputs` kept, so memory
+// follows the share, not the plan. A missing folder holds none. A line that is not a record (cut
+// short by a kill) is left out.
+// With `temporaries`, the temporary files that attempts of this very share began to write (see
+// DoneLog::appendBegun) are added to it.
+bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
+    const std::set<std::filesystem::path>& outputs,
+    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason,
+    std::set<std::filesystem::path>* temporaries = nullptr);
+
+// The share whose record file is named `name` ("K-of-N"), if it is one.
+std::optional<Shard> ParseDoneFileName(std::string_view name);
+
+// Whether the shares `a` and `b` hold a position in common.
+bool SharesOverlap(const Shard& a, const Shard& b);
+
+// Appends records to one share's file, each line written whole at once and on the disk
+// (fdatasync) before append() returns; thread-safe.
 class DoneLog {
 public:
     DoneLog() = default;
@@ -109,6 +129,9 @@ public:
     bool open(const std::filesystem::path& file, std::string* reason);
     bool isOpen() const { return m_fd >= 0; }
     bool append(const DoneRecord& record, std::string* reason);
+    // Notes the temporary file about to be made, before it is made, so that an attempt of the
+    // same share run again knows the files a killed one may have left, and removes no other.
+    bool appendBegun(const std::filesystem::path& temporary, std::string* reason);
 
 private:
     int m_fd = -1;

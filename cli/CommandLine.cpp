@@ -34,7 +34,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -1287,13 +1289,13 @@ int undoRun(std::filesystem::path journal)
 }
 
 // The end of a run: every failure on stderr, the outputs copied from their sources, the JSON
-// summary when asked for, and the exit status. `doneBefore`: the outputs of a plan's share that
-// an earlier attempt wrote.
+// summary when asked for, and the exit status. `share`: the report of a plan's share, whose
+// outputs written by an earlier attempt are listed, and whose failures name their output.
 int finishRun(const CommandLineOptions& options, const RunReport& report,
     const std::vector<FileFailure>& refused, const std::vector<std::filesystem::path>& skipped,
-    const std::vector<std::filesystem::path>* doneBefore)
+    const PlanRunReport* share)
 {
-    const bool withSources = !options.variants.empty() || doneBefore;
+    const bool withSources = !options.variants.empty() || share;
     const bool interrupted = g_interrupts.load() > 0;
     std::vector<FileFailure> allFailures = refused;
     allFailures.insert(allFailures.end(), report.failures.begin(), report.failures.end());
@@ -1332,18 +1334,28 @@ int finishRun(const CommandLineOptions& options, const RunReport& report,
                       << ", \"details\": " << jsonString(allFailures[i].details);
             if (!allFailures[i].variant.empty())
                 std::cout << ", \"size\": " << jsonString(allFailures[i].variant);
+            if (share && !allFailures[i].destination.empty())
+                std::cout << ", " << jsonName("file", allFailures[i].destination);
             std::cout << "}";
         }
         std::cout << "],\n  \"skipped\": [";
         for (size_t i = 0; i < skipped.size(); ++i)
             std::cout << (i ? ", " : "") << "{" << jsonName("file", skipped[i]) << "}";
-        if (doneBefore) {
+        if (share) {
             std::cout << "],\n  \"done_before\": [";
-            for (size_t i = 0; i < doneBefore->size(); ++i)
-                std::cout << (i ? ", " : "") << "{" << jsonName("file", (*doneBefore)[i]) << "}";
+            for (size_t i = 0; i < share->doneBefore.size(); ++i) {
+                std::cout << (i ? ", " : "") << "{" << jsonName("file", share->doneBefore[i])
+                          << ", " << jsonName("source", share->doneBeforeSources[i]);
+                if (!share->doneBeforeVariants[i].empty())
+                    std::cout << ", \"size\": " << jsonString(share->doneBeforeVariants[i]);
+                std::cout << "}";
+            }
         }
-        std::cout << "],\n  \"cancelled\": " << (report.cancelled || interrupted ? "true" : "false")
-                  << "\n}\n";
+        std::cout << "],\n  \"cancelled\": "
+                  << (report.cancelled || interrupted ? "true" : "false");
+        if (share)
+            std::cout << ",\n  \"started_ns\": " << share->startedNs;
+        std::cout << "\n}\n";
     }
     // The run went on without a way to undo it; what it replaced is in the Trash all the same.
     if (!report.journalError.empty())
@@ -1384,9 +1396,12 @@ bool readNameLists(CommandLineOptions& options)
         if (list->list == "-") {
             ok = ReadNameList(std::cin, options.nullSeparated, names, reason);
         } else {
+            std::error_code ec;
             std::ifstream in(list->list, std::ios::binary);
             if (!in)
                 reason = CouldNotBeRead(errno);
+            else if (std::filesystem::is_directory(list->list, ec))
+                reason = CouldNotBeRead(EISDIR);
             else
                 ok = ReadNameList(in, options.nullSeparated, names, reason);
         }
@@ -1453,7 +1468,7 @@ int runShare(const CommandLineOptions& options, const PlanHeader& header,
         std::cerr << fillIn(qtTrId("CliProgramMessage"), { ReasonBytes(reason) }) << "\n";
         return kExitSomeFailed;
     }
-    return finishRun(options, report.run, refused, {}, &report.doneBefore);
+    return finishRun(options, report.run, refused, {}, &report);
 }
 
 // --plan: this task's share of a plan.
@@ -1528,6 +1543,7 @@ int mergeReports(const CommandLineOptions& options)
     QJsonArray skipped;
     QJsonArray doneBefore;
     int64_t cancelledTasks = 0;
+    std::vector<QJsonObject> reports;
     for (const std::filesystem::path& file : options.files) {
         QJsonObject report;
         std::string reason;
@@ -1545,7 +1561,63 @@ int mergeReports(const CommandLineOptions& options)
         for (const QJsonValue& value : report.value("done_before").toArray())
             doneBefore.append(value);
         cancelledTasks += report.value("cancelled").toBool();
+        reports.push_back(report);
     }
+    // A task that failed an output, or was stopped in the middle of it, and was run again: when
+    // a report of a later attempt has that output as written or written before, the failure is
+    // not one of the run's. Shares' reports say when they began (attempts of a share follow one
+    // another, far apart next to the clocks' differences); of a report that does not, any other
+    // report's success counts. Failures of plan shares name their output; other runs' are
+    // matched by source and size.
+    struct Made {
+        int64_t latest = INT64_MIN; // the latest start of a report with the output done
+        bool undated = false; // a report without a start has it done
+    };
+    std::map<std::string, Made> outputsMade;
+    std::map<std::pair<std::string, QString>, Made> sourcesMade;
+    const auto started = [](const QJsonObject& report) -> std::optional<int64_t> {
+        if (!report.value("started_ns").isDouble())
+            return std::nullopt;
+        return report.value("started_ns").toInteger();
+    };
+    const auto note = [](Made& made, std::optional<int64_t> when) {
+        if (when)
+            made.latest = std::max(made.latest, *when);
+        else
+            made.undated = true;
+    };
+    for (const QJsonObject& report : reports) {
+        for (const char* list : { "written", "done_before" }) {
+            for (const QJsonValue& value : report.value(list).toArray()) {
+                const QJsonObject made = value.toObject();
+                note(outputsMade[reportName(made, "file")], started(report));
+                if (made.contains("source"))
+                    note(sourcesMade[{ reportName(made, "source"), made.value("size").toString() }],
+                        started(report));
+            }
+        }
+    }
+    QJsonArray retried;
+    QJsonArray stillFailed;
+    for (const QJsonObject& report : reports) {
+        const std::optional<int64_t> when = started(report);
+        for (const QJsonValue& value : report.value("failed").toArray()) {
+            const QJsonObject failure = value.toObject();
+            std::optional<Made> made;
+            if (failure.contains("file")) {
+                if (const auto found = outputsMade.find(reportName(failure, "file"));
+                    found != outputsMade.end())
+                    made = found->second;
+            } else if (const auto found = sourcesMade.find(
+                           { reportName(failure, "source"), failure.value("size").toString() });
+                       found != sourcesMade.end()) {
+                made = found->second;
+            }
+            const bool madeLater = made && (made->undated || !when || made->latest > *when);
+            (madeLater ? retried : stillFailed).append(value);
+        }
+    }
+    failed = stillFailed;
     for (const QJsonValue& value : failed) {
         const QJsonObject failure = value.toObject();
         std::cerr << fillIn(qtTrId("CliFailureLine"),
@@ -1558,15 +1630,18 @@ int mergeReports(const CommandLineOptions& options)
         merged.insert("failed", failed);
         merged.insert("skipped", skipped);
         merged.insert("done_before", doneBefore);
+        merged.insert("retried", retried);
         merged.insert("cancelled", cancelledTasks > 0);
         merged.insert("cancelled_tasks", static_cast<qint64>(cancelledTasks));
         std::cout << QJsonDocument(merged).toJson(QJsonDocument::Indented).toStdString();
     } else {
-        //% "%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 cancelled tasks"
+        //% "%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 failed and "
+        //% "written when run again, %7 cancelled tasks"
         std::cout << fillIn(qtTrId("CliMergedTotals"),
             { localNumber(static_cast<int64_t>(options.files.size())), localNumber(written.size()),
                 localNumber(doneBefore.size()), localNumber(skipped.size()),
-                localNumber(failed.size()), localNumber(cancelledTasks) })
+                localNumber(failed.size()), localNumber(retried.size()),
+                localNumber(cancelledTasks) })
                   << "\n";
     }
     return failed.isEmpty() ? kExitAllWritten : kExitSomeFailed;
@@ -1580,25 +1655,31 @@ bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesys
     constexpr size_t kMaxName = 65536;
     const char end = nullSeparated ? '\0' : '\n';
     std::string name;
-    std::istreambuf_iterator<char> it(in);
-    const std::istreambuf_iterator<char> last;
-    for (; it != last; ++it) {
-        const char c = *it;
-        if (c == end) {
-            if (!name.empty())
-                names.emplace_back(std::move(name));
-            name.clear();
-            continue;
+    // The stream buffer's iterators report a read error by throwing.
+    try {
+        std::istreambuf_iterator<char> it(in);
+        const std::istreambuf_iterator<char> last;
+        for (; it != last; ++it) {
+            const char c = *it;
+            if (c == end) {
+                if (!name.empty())
+                    names.emplace_back(std::move(name));
+                name.clear();
+                continue;
+            }
+            if (c == '\0') {
+                reason = "a name holds a NUL byte (use --null for names ended by NUL bytes)";
+                return false;
+            }
+            if (name.size() >= kMaxName) {
+                reason = "a name is longer than " + std::to_string(kMaxName) + " bytes";
+                return false;
+            }
+            name += c;
         }
-        if (c == '\0') {
-            reason = "a name holds a NUL byte (use --null for names ended by NUL bytes)";
-            return false;
-        }
-        if (name.size() >= kMaxName) {
-            reason = "a name is longer than " + std::to_string(kMaxName) + " bytes";
-            return false;
-        }
-        name += c;
+    } catch (const std::exception& error) {
+        reason = std::string("the list cannot be read to its end: ") + error.what();
+        return false;
     }
     if (in.bad()) {
         reason = "the list cannot be read to its end";
@@ -1733,7 +1814,7 @@ int RunCommandLine(int argc, char** argv)
         std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonBytes(clash) }) << "\n";
         return kExitUsage;
     }
-    if (!options.planOut.empty() || options.sharded) {
+    if (!options.planOut.empty() || (options.sharded && !options.dryRun)) {
         PlanHeader header;
         header.destination = destination;
         header.controls = host.conversionControls();
@@ -1755,6 +1836,9 @@ int RunCommandLine(int argc, char** argv)
     }
     if (options.dryRun) {
         for (size_t i = 0; i < plan.size(); ++i) {
+            // With --shard, only the share's sources.
+            if (!options.shard.holds(plan[i].input + 1))
+                continue;
             std::cout << plan[i].source.string() << " -> " << plan[i].destination.string();
             if (!plan[i].variant.empty())
                 std::cout << "  [" << plan[i].variant << "]";

@@ -1008,8 +1008,8 @@
         <translation>kestrane-resize: der Bericht %1 kann nicht gelesen werden: %2</translation>
     </message>
     <message id="CliMergedTotals">
-        <source>%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 cancelled tasks</source>
-        <translation>%1 Berichte: %2 geschrieben, %3 schon zuvor geschrieben, %4 übersprungen, %5 fehlgeschlagen, %6 abgebrochene Aufgaben</translation>
+        <source>%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 failed and written when run again, %7 cancelled tasks</source>
+        <translation>%1 Berichte: %2 geschrieben, %3 schon zuvor geschrieben, %4 übersprungen, %5 fehlgeschlagen, %6 fehlgeschlagen und beim erneuten Lauf geschrieben, %7 abgebrochene Aufgaben</translation>
     </message>
 </context>
 </TS>

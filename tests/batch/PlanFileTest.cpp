@@ -5,8 +5,10 @@
 #include "RunJournal.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -20,6 +22,16 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// The names in `folder`, hidden ones too, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> out;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        out.push_back(item.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 TEST(PlanFile, ShardPositions)
@@ -252,44 +264,99 @@ TEST(PlanFile, DamagedLinesAreRefused)
     }
 }
 
-// Records of every share are read together; a line cut short by a kill is no record.
+// A share reads the records of its own outputs only: from its own file, and from the files of
+// shares of another count that hold some of its positions; never the files of the other shares
+// of its count. A line cut short by a kill is no record.
 TEST(PlanFile, DoneRecords)
 {
     ScratchFolder folder;
     const auto plan = folder / "p.plan";
+    const Shard share { 1, 2 };
+    const std::set<std::filesystem::path> ours
+        = { "/out/caf\xe9.jpg", "/out/b.jpg", "/out/c.jpg", "/out/e.jpg", "/out/g.jpg" };
     std::map<std::filesystem::path, DoneRecord> records;
     std::string reason;
-    ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
+    ASSERT_TRUE(ReadDoneRecords(plan, share, ours, records, &reason)) << reason;
     EXPECT_TRUE(records.empty());
 
     const std::string sha(64, 'a');
+    const auto line = [&sha](const char* output, uint64_t size) {
+        return DoneLine({ output, size, sha }) + "\n";
+    };
     {
         DoneLog log;
-        ASSERT_TRUE(log.open(DoneFile(plan, { 1, 2 }), &reason)) << reason;
+        ASSERT_TRUE(log.open(DoneFile(plan, share), &reason)) << reason;
         ASSERT_TRUE(log.append({ "/out/caf\xe9.jpg", 10, sha }, &reason));
         ASSERT_TRUE(log.append({ "/out/b.jpg", 11, sha }, &reason));
     }
-    // The second share was killed while writing a line.
-    const std::string cut = DoneLine({ "/out/c.jpg", 12, sha });
-    writeFile(
-        DoneFile(plan, { 2, 2 }), DoneLine({ "/out/d.jpg", 13, sha }) + "\n" + cut.substr(0, 20));
-    ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
-    EXPECT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[std::filesystem::path("/out/caf\xe9.jpg")].size, 10u);
-    EXPECT_EQ(records.count("/out/c.jpg"), 0u);
+    // Killed while writing a line.
+    std::ofstream(DoneFile(plan, share), std::ios::app) << line("/out/c.jpg", 12).substr(0, 20);
+    // Files that would fail the read, or give wrong records, if they were read.
+    const std::string unreadable = std::string(2 << 20, 'x');
+    writeFile(DoneFile(plan, { 2, 2 }), line("/out/b.jpg", 99) + unreadable);
+    writeFile(DoneFile(plan, { 2, 4 }), line("/out/b.jpg", 99) + unreadable);
+    writeFile(folder / "p.plan.done" / "notes", unreadable);
+    // The plan carried out before in 4 and in 3 shares: 1-of-4 and 1-of-3 share positions with
+    // 1-of-2; only the lines of this share's outputs are kept.
+    writeFile(DoneFile(plan, { 1, 4 }), line("/out/e.jpg", 14) + line("/out/f.jpg", 15));
+    writeFile(DoneFile(plan, { 1, 3 }), line("/out/g.jpg", 16) + line("/out/h.jpg", 17));
+    ASSERT_TRUE(ReadDoneRecords(plan, share, ours, records, &reason)) << reason;
+    std::map<std::string, uint64_t> sizes;
+    for (const auto& [output, record] : records)
+        sizes[output.string()] = record.size;
+    EXPECT_EQ(sizes,
+        (std::map<std::string, uint64_t> { { "/out/caf\xe9.jpg", 10 }, { "/out/b.jpg", 11 },
+            { "/out/e.jpg", 14 }, { "/out/g.jpg", 16 } }));
     EXPECT_EQ(DoneFile(plan, { 2, 2 }).filename(), "2-of-2");
 
     // The share run again goes on after the cut line, on a line of its own.
     {
         DoneLog log;
-        ASSERT_TRUE(log.open(DoneFile(plan, { 2, 2 }), &reason)) << reason;
+        ASSERT_TRUE(log.open(DoneFile(plan, share), &reason)) << reason;
         ASSERT_TRUE(log.append({ "/out/c.jpg", 12, sha }, &reason));
     }
-    ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
-    EXPECT_EQ(records.size(), 4u);
+    ASSERT_TRUE(ReadDoneRecords(plan, share, ours, records, &reason)) << reason;
+    EXPECT_EQ(records.size(), 5u);
     EXPECT_EQ(records["/out/c.jpg"].size, 12u);
     DoneRecord record;
     EXPECT_FALSE(ParseDoneLine("{\"output\":\"/o\",\"bytes\":1,\"sha256\":\"XYZ\"}", record));
+}
+
+TEST(PlanFile, SharesOfAnotherCount)
+{
+    struct Case {
+        Shard a;
+        Shard b;
+        bool overlap;
+    };
+    const Case cases[] = {
+        { { 1, 2 }, { 1, 2 }, true },
+        { { 1, 2 }, { 2, 2 }, false },
+        { { 1, 2 }, { 1, 4 }, true },
+        { { 1, 2 }, { 2, 4 }, false },
+        { { 1, 2 }, { 3, 4 }, true },
+        { { 2, 3 }, { 1, 2 }, true }, // 5
+        { { 3, 6 }, { 1, 4 }, true }, // 9
+        { { 2, 6 }, { 1, 4 }, false },
+        { { 5, 5 }, { 1, 1 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a.index) + "/" + std::to_string(c.a.count) + " and "
+            + std::to_string(c.b.index) + "/" + std::to_string(c.b.count));
+        EXPECT_EQ(SharesOverlap(c.a, c.b), c.overlap);
+        EXPECT_EQ(SharesOverlap(c.b, c.a), c.overlap);
+        // Checked against the positions themselves.
+        bool common = false;
+        for (uint64_t position = 1; position <= 100; ++position)
+            common |= c.a.holds(position) && c.b.holds(position);
+        EXPECT_EQ(common, c.overlap);
+    }
+    const auto named = ParseDoneFileName("12-of-40");
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->index, 12u);
+    EXPECT_EQ(named->count, 40u);
+    for (const char* name : { "0-of-4", "5-of-4", "2-of-", "-of-4", "2-of-4.tmp", "notes", "" })
+        EXPECT_FALSE(ParseDoneFileName(name)) << name;
 }
 
 // A share converts into the planned paths, records each output before it is in place, and a
@@ -302,7 +369,7 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     header.controls.widthValue = 10;
     header.controls.heightValue = 10;
     std::vector<PlanEntry> entries;
-    for (const char* name : { "a.jpg", "bad.jpg", "c.jpg", "d.jpg" }) {
+    for (const char* name : { "a.jpg", "bad.jpg", "c.jpg", "d.jpg", "e.jpg" }) {
         PlanEntry entry;
         entry.position = entries.size() + 1;
         entry.source = folder / "in" / name;
@@ -319,8 +386,10 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
         = [&](const std::filesystem::path& source, const std::filesystem::path& output,
               const ImageConversion&, const FileAttributes*, std::string* reason) {
               converted.push_back(source.filename().string());
-              // Never asked to write where a file exists: into the share's own temporary file.
-              EXPECT_EQ(output.parent_path().filename(), ".kestrane-partial-1-of-1");
+              // Never asked to write where a file exists: into the share's own temporary file,
+              // beside the output (a move from another folder may cross file systems).
+              EXPECT_EQ(output.parent_path(), header.destination / "sub");
+              EXPECT_TRUE(output.filename().string().starts_with(".kst-1-of-1-")) << output;
               if (source.filename() == "bad.jpg") {
                   *reason = "the decoder gave up";
                   return false;
@@ -328,6 +397,10 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
               writeFile(output, "converted " + source.filename().string());
               return true;
           };
+    // A file under the name of e.jpg's temporary file that no attempt of this share noted (a
+    // user's, or left by an attempt whose records are gone) is never replaced nor removed.
+    const auto sub = header.destination / "sub";
+    writeFile(sub / ".kst-1-of-1-5-0.jpg", "someone's");
     PlanRunReport report;
     std::string reason;
     ASSERT_TRUE(
@@ -335,19 +408,34 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
         << reason;
     EXPECT_EQ(converted, (std::vector<std::string> { "a.jpg", "bad.jpg", "c.jpg" }));
     EXPECT_EQ(report.run.written, 2);
-    ASSERT_EQ(report.run.failures.size(), 1u);
+    ASSERT_EQ(report.run.failures.size(), 2u);
     EXPECT_EQ(report.run.failures[0].source, entries[1].source);
+    EXPECT_EQ(report.run.failures[1].source, entries[4].source);
     EXPECT_EQ(contents(header.destination / "sub" / "c.jpg"), "converted c.jpg");
     EXPECT_FALSE(std::filesystem::exists(header.destination / "sub" / "d.jpg"));
-    EXPECT_FALSE(std::filesystem::exists(header.destination / ".kestrane-partial-1-of-1"));
+    EXPECT_EQ(namesIn(sub), (std::vector<std::string> { ".kst-1-of-1-5-0.jpg", "a.jpg", "c.jpg" }));
+    EXPECT_EQ(contents(sub / ".kst-1-of-1-5-0.jpg"), "someone's");
     std::map<std::filesystem::path, DoneRecord> records;
-    ASSERT_TRUE(ReadDoneRecords(plan, records, &reason)) << reason;
+    const std::set<std::filesystem::path> outputs
+        = { header.destination / "sub" / "a.jpg", header.destination / "sub" / "c.jpg" };
+    ASSERT_TRUE(ReadDoneRecords(plan, Shard {}, outputs, records, &reason)) << reason;
     ASSERT_EQ(records.size(), 2u);
     uint64_t size = 0;
     std::string sha256;
     ASSERT_TRUE(HashFile(header.destination / "sub" / "a.jpg", size, sha256));
     EXPECT_EQ(records[header.destination / "sub" / "a.jpg"].sha256, sha256);
 
+    // What a killed attempt of this share left at its outputs goes, whatever becomes of the
+    // output (done before, failed again); the temporary files of other shares, of ordinary
+    // runs and of other programs stay, and so do names of this share that no attempt noted
+    // (d.jpg's: superseded, never begun; e.jpg's) and a link under a noted name.
+    const std::vector<std::string> theirs = { ".kst-1-of-2-1-0.jpg", ".kst-1-of-11-1-0.jpg",
+        ".kst-AbCdEf.jpg", ".kst-1-of-1-9-0.jpg", ".kst-1-of-1-4-0.jpg", "photo.jpg.tmp" };
+    for (const std::string& name : theirs)
+        writeFile(sub / name, "theirs");
+    for (const char* name : { ".kst-1-of-1-1-0.jpg", ".kst-1-of-1-2-0.jpg" })
+        writeFile(sub / name, "left over");
+    std::filesystem::create_symlink(sub / "photo.jpg.tmp", sub / ".kst-1-of-1-3-0.jpg");
     converted.clear();
     ASSERT_TRUE(
         ExecutePlan(header, entries, plan, Shard {}, convert, nullptr, 2, {}, report, &reason))
@@ -355,7 +443,12 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     EXPECT_EQ(converted, (std::vector<std::string> { "bad.jpg" }));
     EXPECT_EQ(report.run.written, 0);
     EXPECT_EQ(report.doneBefore.size(), 2u);
-    EXPECT_EQ(report.run.failures.size(), 1u);
+    EXPECT_EQ(report.run.failures.size(), 2u);
+    std::vector<std::string> left = theirs;
+    left.insert(left.end(), { ".kst-1-of-1-3-0.jpg", ".kst-1-of-1-5-0.jpg", "a.jpg", "c.jpg" });
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(namesIn(sub), left);
+    EXPECT_EQ(contents(sub / ".kst-1-of-2-1-0.jpg"), "theirs");
 
     // A cancel before the first entry begins none.
     PlanRunHooks hooks;

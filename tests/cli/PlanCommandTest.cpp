@@ -306,7 +306,8 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
     const ProgramRun merged
         = run("--merge-reports " + reports[0] + " " + reports[1] + " " + reports[2], folder.path());
     EXPECT_EQ(merged.status, 0) << merged.errors;
-    EXPECT_NE(merged.out.find("7 written, 0 written before, 0 skipped, 0 failed, 0 cancelled"),
+    EXPECT_NE(merged.out.find("7 written, 0 written before, 0 skipped, 0 failed, 0 failed and "
+                              "written when run again, 0 cancelled"),
         std::string::npos)
         << merged.out;
 
@@ -320,6 +321,13 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
     EXPECT_EQ(summary.value("done_before").toArray().size(), 2);
     EXPECT_EQ(std::filesystem::last_write_time(last), before);
     EXPECT_TRUE(tree(many) == tree(folder / "one-running numbers"));
+    // Run again in another number of shares: the records of the three shares still count.
+    const ProgramRun halves = run("--plan run.plan --shard 1/2 --json", folder.path());
+    EXPECT_EQ(halves.status, 0) << halves.errors;
+    const QJsonObject half
+        = QJsonDocument::fromJson(QByteArray::fromStdString(halves.out)).object();
+    EXPECT_EQ(half.value("written").toArray().size(), 0);
+    EXPECT_EQ(half.value("done_before").toArray().size(), 4); // positions 1, 3, 5 and 7
     writeFile(folder / "again.json", again.out);
     const ProgramRun mergedJson
         = run("--merge-reports --json " + reports[0] + " again.json", folder.path());
@@ -343,6 +351,13 @@ TEST(PlanCommand, ASharedRunWithoutAPlanNamesAsOneRun)
             = run(options + "--shard " + share + " -o many " + paths, folder.path());
         EXPECT_EQ(task.status, 0) << task.errors;
     }
+    // A dry run of a share lists that share and writes nothing.
+    const ProgramRun dry = run(options + "--shard 2/2 --dry-run -o dry " + paths, folder.path());
+    EXPECT_EQ(dry.status, 0) << dry.errors;
+    EXPECT_EQ(lineCount(dry.out), 3u) << dry.out; // sources 2, 4 and 6 of 6
+    EXPECT_NE(dry.out.find("dry/pic8.jpg"), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.out.find("pic7.jpg"), std::string::npos) << dry.out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "dry"));
     EXPECT_TRUE(tree(folder / "many") == tree(folder / "one"))
         << ::testing::PrintToString(names(tree(folder / "many")));
 }
@@ -382,6 +397,92 @@ TEST(PlanCommand, ResumingNeverReplacesWhatThePlanDidNotWrite)
     EXPECT_EQ(contents(out / "c.png"), "edited by hand");
     EXPECT_EQ(vips::VImage::new_from_file((out / "d.png").c_str()).width(), 10);
     EXPECT_EQ(namesOf(out), (std::vector<std::string> { "a.png", "c.png", "d.png" }));
+
+    // The file in the way removed, a third attempt writes a.png: merged with the first, a.png is
+    // no failure of the run any more; b.png and c.png, never written, still are.
+    std::filesystem::remove(out / "a.png");
+    const ProgramRun third = run("--plan p.plan --json", folder.path());
+    EXPECT_EQ(third.status, 1);
+    writeFile(folder / "first.json", first.out);
+    writeFile(folder / "third.json", third.out);
+    const ProgramRun merged = run("--merge-reports --json first.json third.json", folder.path());
+    EXPECT_EQ(merged.status, 1) << merged.errors;
+    const QJsonObject total
+        = QJsonDocument::fromJson(QByteArray::fromStdString(merged.out)).object();
+    std::vector<std::string> failed;
+    for (const QJsonValue& failure : total.value("failed").toArray())
+        failed.push_back(
+            std::filesystem::path(failure["source"].toString().toStdString()).filename());
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (std::vector<std::string> { "b.png", "b.png", "c.png" }));
+    ASSERT_EQ(total.value("retried").toArray().size(), 1);
+    EXPECT_EQ(total.value("retried")[0]["file"].toString().toStdString(), (out / "a.png").string());
+    EXPECT_EQ(merged.errors.find("a.png"), std::string::npos) << merged.errors;
+}
+
+// Merged reports of tasks run again: a failure is the run's only when no report has its output
+// (by path, or by source and size for reports that do not name it) as written or written before.
+TEST(PlanCommand, MergedReportsLeaveOutFailuresWrittenWhenRunAgain)
+{
+    ScratchFolder folder;
+    const std::string stopped = "{\"written\": [], \"skipped\": [], \"cancelled\": true, "
+                                "\"started_ns\": 2000, "
+                                "\"failed\": [{\"source\": \"/in/a.jpg\", \"reason\": "
+                                "\"stopped\", \"details\": \"\", \"file\": \"/out/a.jpg\"}, "
+                                "{\"source\": \"/in/b.jpg\", \"size\": \"web\", \"reason\": "
+                                "\"broken\", \"details\": \"\"}]}";
+    writeFile(folder / "stopped.json", stopped);
+    struct Case {
+        const char* name;
+        std::string again; // the report of the attempt run again
+        int status;
+        int failed;
+        int retried;
+    };
+    // Run again later; or earlier (its outputs changed since, and then failed); or undated.
+    const auto report = [](const std::string& written, const std::string& doneBefore,
+                            const std::string& started = ", \"started_ns\": 3000") {
+        return "{\"written\": [" + written + "], \"failed\": [], \"skipped\": [], "
+            + "\"done_before\": [" + doneBefore + "], \"cancelled\": false" + started + "}";
+    };
+    const std::string a = "{\"file\": \"/out/a.jpg\", \"source\": \"/in/a.jpg\"}";
+    const std::string b = "{\"file\": \"/out/web/b.jpg\", \"source\": \"/in/b.jpg\", "
+                          "\"size\": \"web\"}";
+    const Case cases[] = {
+        { "both written again", report(a + ", " + b, ""), 0, 0, 2 },
+        { "both written before", report("", a + ", " + b), 0, 0, 2 },
+        { "one of each", report(a, b), 0, 0, 2 },
+        { "only a", report(a, ""), 1, 1, 1 },
+        { "both written by an earlier attempt", report(a + ", " + b, "", ", \"started_ns\": 1000"),
+            1, 2, 0 },
+        { "both written, undated", report(a + ", " + b, "", ""), 0, 0, 2 },
+        { "nothing", report("", ""), 1, 2, 0 },
+        { "a's source to another output",
+            report("{\"file\": \"/out/a 1.jpg\", \"source\": \"/in/a.jpg\"}", b), 1, 1, 1 },
+        { "b's source in another size",
+            report(a,
+                "{\"file\": \"/out/b.jpg\", \"source\": \"/in/b.jpg\", \"size\": "
+                "\"thumb\"}"),
+            1, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder / "again.json", c.again);
+        const ProgramRun merged
+            = run("--merge-reports --json stopped.json again.json", folder.path());
+        EXPECT_EQ(merged.status, c.status) << merged.errors;
+        const QJsonObject total
+            = QJsonDocument::fromJson(QByteArray::fromStdString(merged.out)).object();
+        EXPECT_EQ(total.value("failed").toArray().size(), c.failed) << merged.out;
+        EXPECT_EQ(total.value("retried").toArray().size(), c.retried) << merged.out;
+        EXPECT_EQ(total.value("cancelled_tasks").toInt(), 1);
+        const ProgramRun text = run("--merge-reports again.json stopped.json", folder.path());
+        EXPECT_EQ(text.status, c.status);
+        EXPECT_NE(text.out.find(std::to_string(c.failed) + " failed, " + std::to_string(c.retried)
+                      + " failed and written when run again"),
+            std::string::npos)
+            << text.out;
+    }
 }
 
 TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
@@ -429,7 +530,9 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
     const ProgramRun failed = run("--merge-reports good.json", folder.path());
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.errors.find("x: broken"), std::string::npos) << failed.errors;
-    EXPECT_NE(failed.out.find("1 failed, 1 cancelled"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("1 failed, 0 failed and written when run again, 1 cancelled"),
+        std::string::npos)
+        << failed.out;
     for (const std::string& bad : { std::string("{\"written\": 3}"), std::string("[]"),
              std::string("{\"written\": [], \"failed\": [], \"skipped\": []"), std::string() }) {
         SCOPED_TRACE(bad);
@@ -439,6 +542,16 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
         EXPECT_NE(merged.errors.find("bad.json"), std::string::npos) << merged.errors;
     }
     EXPECT_EQ(run("--merge-reports missing.json", folder.path()).status, 2);
+    // Folders where files are expected, and files that are missing.
+    for (const std::string& arguments : { std::string("--plan in"),
+             std::string("--plan missing.plan"), std::string("--merge-reports in"),
+             std::string("--width 5 --height 5 -o out --files-from in"),
+             std::string("--width 5 --height 5 -o out --files-from missing --null") }) {
+        SCOPED_TRACE(arguments);
+        const ProgramRun refused = run(arguments, folder.path());
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.errors.find("kestrane-resize: "), std::string::npos) << refused.errors;
+    }
 }
 
 // A share killed in the middle of a file and run again: what was written is done before, the
@@ -470,13 +583,14 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     envp.push_back(nullptr);
     pid_t pid = -1;
     ASSERT_EQ(::posix_spawn(&pid, KESTRANE_CLI, nullptr, nullptr, argv.data(), envp.data()), 0);
-    // Killed once a.png is recorded and slow1.jpg is being written.
-    const auto partial = folder / "out" / ".kestrane-partial-1-of-1";
+    // Killed once a.png is recorded and slow1.jpg is being written, beside its output.
+    const auto leftover = out / ".kst-1-of-1-2-0.jpg";
     bool reached = false;
     for (int i = 0; i < 12000 && !reached; ++i) {
         std::error_code ec;
-        reached = lineCount(contents(DoneFile(folder / "p.plan", Shard {}))) == 1
-            && !std::filesystem::is_empty(partial, ec) && !ec;
+        reached = contents(DoneFile(folder / "p.plan", Shard {})).find("\"sha256\"")
+                != std::string::npos
+            && std::filesystem::exists(leftover, ec);
         if (!reached)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -485,7 +599,7 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(reached);
     writeFile(in / "release", "");
-    EXPECT_EQ(namesOf(out), (std::vector<std::string> { ".kestrane-partial-1-of-1", "a.png" }));
+    EXPECT_EQ(namesOf(out), (std::vector<std::string> { ".kst-1-of-1-2-0.jpg", "a.png" }));
 
     const ProgramRun again = run("--plan p.plan --json", folder.path(), "'" + worker + "'");
     EXPECT_EQ(again.status, 0) << again.errors;
@@ -494,7 +608,6 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
     EXPECT_EQ(summary.value("written").toArray().size(), 2);
     EXPECT_EQ(summary.value("done_before").toArray().size(), 1);
     EXPECT_EQ(namesOf(out), (std::vector<std::string> { "a.png", "slow1.jpg", "z.png" }));
-    EXPECT_FALSE(std::filesystem::exists(partial));
 }
 
 } // namespace
