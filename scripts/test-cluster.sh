@@ -282,9 +282,41 @@ planned_outputs() {
         'select(has("position") and .position >= $k and ((.position - $k) % $n) == 0)
          | .outputs[] | select(.superseded != true) | .file' "$1"
 }
-# temporaries_in DIR: the files being written and the tasks' folders for them, found below DIR.
+# temporaries_in DIR: the temporary files (".kst-...") found below DIR, which a run makes beside
+# each output and moves into place when complete.
 temporaries_in() {
-    find "$1" \( -name '.kst-*' -o -name '.kestrane-partial*' \) -print
+    find "$1" -name '.kst-*' -print
+}
+# noted_temporaries PLAN: every temporary file that the tasks noted in their records before they
+# made it, as "K-of-N<TAB>path", one a line.
+noted_temporaries() {
+    local records
+    for records in "$1.done"/*; do
+        [ -f "$records" ] || continue
+        jq -r --arg share "$(basename "$records")" \
+            'select(has("temporary")) | [$share, .temporary] | @tsv' "$records" ||
+            fail "the records $records are not readable"
+    done
+}
+# check_temporaries NAME DEST PLAN: the temporary files the tasks noted lay beside a planned
+# output, named after their task's share, and none of them is left; no task made a folder of its
+# own for them.
+check_temporaries() {
+    local name="$1" dest="$2" plan="$3" share temporary noted=0
+    planned_outputs "$plan" | sed 's|/[^/]*$||' | sort -u >"$work/output-folders.txt"
+    while IFS=$'\t' read -r share temporary; do
+        noted=$((noted + 1))
+        [[ "$(basename "$temporary")" == ".kst-$share-"* ]] ||
+            fail "$name: the temporary file $temporary of share $share is not named after it"
+        grep -qxF "$(dirname "$temporary")" "$work/output-folders.txt" ||
+            fail "$name: the temporary file $temporary is not in the folder of a planned output"
+        [ ! -e "$temporary" ] || fail "$name: the temporary file $temporary was left"
+    done < <(noted_temporaries "$plan")
+    [ "$noted" -ge "$count" ] ||
+        fail "$name: the records note $noted temporary files for $count outputs"
+    local folders
+    folders="$(find "$dest" "$(dirname "$plan")" -name '.kestrane-partial*' -print)"
+    [ -z "$folders" ] || fail "$name: a task made a folder for its files in progress: $folders"
 }
 # check_destination NAME DEST PLAN: nothing missing, duplicated, partial or unplanned, and every
 # byte the same as the reference's.
@@ -292,7 +324,8 @@ check_destination() {
     local name="$1" dest="$2" plan="$3"
     local temporaries
     temporaries="$(temporaries_in "$dest")"
-    [ -z "$temporaries" ] || fail "$name: temporary files or folders left: $temporaries"
+    [ -z "$temporaries" ] || fail "$name: temporary files left: $temporaries"
+    check_temporaries "$name" "$dest" "$plan"
     planned_outputs "$plan" | sort >"$work/planned.txt" || fail "$name: cannot read $plan"
     [ -z "$(uniq -d "$work/planned.txt")" ] ||
         fail "$name: the plan names an output twice: $(uniq -d "$work/planned.txt")"
@@ -319,7 +352,8 @@ check_destination() {
 merged() {
     local name="$1" expected="$2" status=0
     shift 2
-    "$program" --merge-reports "$@" 2>&1 | sed 's/^/  /'
+    "$program" --merge-reports "$@" >"$work/merged.txt" 2>&1
+    sed 's/^/  /' "$work/merged.txt"
     "$program" --merge-reports --json "$@" >"$work/merged.json" 2>/dev/null || status=$?
     [ "$status" -eq "$expected" ] ||
         fail "$name: --merge-reports ended with status $status, not $expected"
@@ -366,7 +400,7 @@ grep -h "on " "$work"/logs/round1-*.out | sed 's/^/  /'
 check_destination "round 1" "$work/out1" "$work/round1.plan"
 merged "round 1" 0 "$work/round1.plan.reports"/*.json
 [ "$(totals '(.written | length), (.written | map(.file) | unique | length), (.failed | length),
-    (.done_before | length), .cancelled_tasks')" = "$count	$count	0	0	0" ] ||
+    (.done_before | length), (.retried | length), .cancelled_tasks')" = "$count	$count	0	0	0	0" ] ||
     fail "round 1: the merged summary does not count $count outputs written once, none failed"
 say "ok: round 1: the tasks' summaries count $count outputs written once each, none failed"
 
@@ -411,10 +445,13 @@ done
 [ -z "$(squeue -h -j "$job" -o %i 2>/dev/null)" ] || fail "job $job did not end"
 done_before="$(written_by_shard2)"
 say "task ${job}_2 cancelled with $done_before of its $shard_size outputs written"
-# Files being written when the cancel came are removed; the task's own folder for them may stay
-# until the task runs again.
-temporaries="$(find "$work/out2" -name '.kst-*' -o -path '*/.kestrane-partial*/*' -type f)"
+# The files being written when the cancel came are removed by the task as it stops.
+temporaries="$(temporaries_in "$work/out2")"
 [ -z "$temporaries" ] || fail "the cancelled task left files being written: $temporaries"
+noted_temporaries "$work/round2.plan" | grep -c "^2-of-4	" >"$work/noted.txt"
+[ "$(cat "$work/noted.txt")" -ge "$done_before" ] ||
+    fail "the cancelled task noted $(cat "$work/noted.txt") temporary files in its records" \
+        "for $done_before outputs written"
 if [ "$done_before" -ge "$shard_size" ]; then
     say "note: task 2 had written everything before the cancel reached it;" \
         "the resubmission still has to skip all of it"
@@ -426,20 +463,51 @@ say "task 2 resubmitted as job $again and ended"
 grep -h "on \|ended" "$work"/logs/round2*.out | sed 's/^/  /'
 check_destination "round 2" "$work/out2" "$work/round2.plan"
 # Every attempt's summary: the cancelled attempt counts as a cancelled task, and the file it was
-# converting when it was stopped as its failure (status 1); still no output was written twice.
-merged "round 2, every attempt" 1 "$work/round2.plan.reports"/*.json
-[ "$(totals '(.written | length), (.written | map(.file) | unique | length), .cancelled_tasks,
-    (.done_before | length)')" = "$count	$count	1	$done_before" ] ||
-    fail "round 2: over every attempt, the outputs were not written exactly once each, or" \
-        "the resubmitted task did not count the $done_before outputs of the cancelled one as" \
-        "written before"
-say "ok: round 2: over every attempt each of the $count outputs was written once;" \
-    "$done_before written before the cancel were skipped by the resubmitted task"
+# converting when it was stopped (if the cancel came in the middle of one) is not a failure of the
+# run, because the resubmitted task wrote it: it is listed apart, as retried. No output was
+# written twice.
+attempts=()
+for report in "$work/round2.plan.reports"/2-of-4.job-*.json; do
+    attempts+=("$(jq -r '.started_ns' "$report")	$report")
+done
+[ ${#attempts[@]} -eq 2 ] || fail "round 2: ${#attempts[@]} summaries of task 2, not 2"
+first="$(printf '%s\n' "${attempts[@]}" | sort -n | head -1 | cut -f2-)"
+second="$(printf '%s\n' "${attempts[@]}" | sort -n | tail -1 | cut -f2-)"
+[ "$first" != "$second" ] && [ "$(jq -r .cancelled "$first")" = true ] &&
+    [ "$(jq -r .cancelled "$second")" = false ] ||
+    fail "round 2: task 2's summaries do not show the cancelled attempt starting first"
+# Its failures name their output; each is one that the resubmitted task wrote.
+jq -r '.failed[] | .file // "(no file)"' "$first" | sort >"$work/cancelled-failures.txt"
+jq -r '.written[].file' "$second" | sort >"$work/written-again.txt"
+[ -z "$(comm -23 "$work/cancelled-failures.txt" "$work/written-again.txt")" ] ||
+    fail "round 2: the cancelled attempt failed outputs that the resubmitted task did not write:" \
+        "$(comm -23 "$work/cancelled-failures.txt" "$work/written-again.txt")"
+retried="$(wc -l <"$work/cancelled-failures.txt")"
+# The outputs found written before carry the source the plan has for them.
+jq -r 'select(has("position")) | .source as $s | .outputs[] | select(.superseded != true)
+    | [.file, $s] | @tsv' "$work/round2.plan" | sort >"$work/plan-sources.txt"
+jq -r '.done_before[] | [.file, .source] | @tsv' "$second" | sort >"$work/done-before.txt"
+[ "$(wc -l <"$work/done-before.txt")" -eq "$done_before" ] &&
+    [ -z "$(comm -23 "$work/done-before.txt" "$work/plan-sources.txt")" ] ||
+    fail "round 2: the resubmitted task does not list the $done_before outputs written before" \
+        "with their planned sources"
+LC_ALL=C.UTF-8 LANGUAGE='' merged "round 2, every attempt" 0 "$work/round2.plan.reports"/*.json
+grep -q " 0 failed, $retried failed and written when run again, 1 cancelled tasks" \
+    "$work/merged.txt" || fail "round 2: the totals line does not say so"
+[ "$(totals '(.written | length), (.written | map(.file) | unique | length), (.failed | length),
+    (.retried | map(.file) | sort | join("|")), .cancelled_tasks, (.done_before | length)')" = \
+    "$count	$count	0	$(paste -sd'|' "$work/cancelled-failures.txt")	1	$done_before" ] ||
+    fail "round 2: over every attempt, the outputs were not written exactly once each, the" \
+        "cancelled attempt's file in progress is not listed as retried, or the resubmitted task" \
+        "did not count the $done_before outputs of the cancelled one as written before"
+say "ok: round 2: over every attempt each of the $count outputs was written once, none failed;" \
+    "$retried in progress at the cancel listed as retried; $done_before written before the" \
+    "cancel were skipped by the resubmitted task"
 # The last attempt of each shard: the run as a whole is complete and failed nowhere.
 mapfile -t last < <(latest_reports "$work/round2.plan")
 merged "round 2, last attempts" 0 "${last[@]}"
 [ "$(totals '([.written[].file, .done_before[].file] | unique | length), (.failed | length),
-    .cancelled_tasks')" = "$count	0	0" ] ||
+    (.retried | length), .cancelled_tasks')" = "$count	0	0	0" ] ||
     fail "round 2: the last attempts do not account for every output without a failure"
 say "ok: round 2: the last attempts of the 4 shards account for all $count outputs, none failed"
 
