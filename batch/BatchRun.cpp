@@ -319,6 +319,13 @@ struct InFlight {
 
 } // namespace
 
+bool ReplaceFileKeepingOld(const std::filesystem::path& temporary,
+    const std::filesystem::path& destination, std::optional<TrashEntry>& replaced,
+    std::string* reason)
+{
+    return replaceKeepingOld(temporary, destination, replaced, reason);
+}
+
 std::string CheckSizeVariants(const std::vector<SizeVariant>& variants)
 {
     std::set<std::pair<std::filesystem::path, std::string>> places;

@@ -85,6 +85,13 @@ struct SizeVariant {
 // sub-folder and suffix would write the same files).
 std::string CheckSizeVariants(const std::vector<SizeVariant>& variants);
 
+// Moves the complete `temporary` over `destination` as a run with overwriting does: a file there
+// goes to the Trash first (`replaced` says where), and is never deleted; when it cannot go to the
+// Trash nothing is replaced.
+bool ReplaceFileKeepingOld(const std::filesystem::path& temporary,
+    const std::filesystem::path& destination, std::optional<TrashEntry>& replaced,
+    std::string* reason);
+
 class RunHost : public OptionsHost {
 public:
     // The settings, read when the run (or, for the two folder settings, each decision) needs

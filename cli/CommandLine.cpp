@@ -9,6 +9,7 @@
 #include "ImageSource.h"
 #include "ImageTypes.h"
 #include "Localization.h"
+#include "PlanExecution.h"
 #include "ProbeAhead.h"
 #include "ReasonTexts.h"
 #include "ResizePresets.h"
@@ -18,16 +19,24 @@
 #include "WorkerPool.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -386,6 +395,22 @@ const HelpOption kRunOptions[] = {
     //% "print one JSON summary of what was written, failed and skipped (in English, for "
     //% "programs)"
     { "--json", QT_TRID_NOOP("CliHelpJson") },
+    //% "also convert the files and folders named in FILE, one a line (- reads them from the "
+    //% "standard input), in its place among the PATHs"
+    { "--files-from FILE", QT_TRID_NOOP("CliHelpFilesFrom") },
+    //% "the names of --files-from end with a NUL byte (as find -print0 writes them)"
+    { "--null", QT_TRID_NOOP("CliHelpNull") },
+    //% "decide the whole run (order, folders, final names and numbers) and write it to PLAN, "
+    //% "one JSON line a source; convert nothing"
+    { "--plan-out PLAN", QT_TRID_NOOP("CliHelpPlanOut") },
+    //% "convert the sources of PLAN exactly as planned (with no -o, size or name options); "
+    //% "outputs written by an earlier attempt, as recorded in PLAN.done/, are not done again"
+    { "--plan PLAN", QT_TRID_NOOP("CliHelpPlan") },
+    //% "convert only the sources at positions K, K+N, K+2N... (1 <= K <= N) of the plan, or of "
+    //% "the run when there is no plan"
+    { "--shard K/N", QT_TRID_NOOP("CliHelpShard") },
+    //% "print the totals and every failure of the --json summaries REPORT..., of several tasks"
+    { "--merge-reports", QT_TRID_NOOP("CliHelpMergeReports") },
     //% "undo the last run (or the run of JOURNAL): remove the files it wrote that are unchanged "
     //% "since, and put back from the Trash the files they replaced"
     { "--undo [JOURNAL]", QT_TRID_NOOP("CliHelpUndo") },
@@ -452,7 +477,13 @@ std::string CommandLineUsage()
     const QString usage = qtTrId("CliHelpUsage");
     QString out = usage + QStringLiteral(" kestrane-resize [OPTIONS] -o DIR PATH...\n")
         + QString(usage.size() + 1, QLatin1Char(' '))
-        + QStringLiteral("kestrane-resize --undo [JOURNAL]\n\n");
+        + QStringLiteral("kestrane-resize --undo [JOURNAL]\n")
+        + QString(usage.size() + 1, QLatin1Char(' '))
+        + QStringLiteral("kestrane-resize [OPTIONS] -o DIR --plan-out PLAN PATH...\n")
+        + QString(usage.size() + 1, QLatin1Char(' '))
+        + QStringLiteral("kestrane-resize --plan PLAN [--shard K/N] [--jobs N] [--json]\n")
+        + QString(usage.size() + 1, QLatin1Char(' '))
+        + QStringLiteral("kestrane-resize --merge-reports [--json] REPORT...\n\n");
     //% "Resizes each image file, and the images in each folder PATH, into the folder DIR. "
     //% "Outputs keep their format and name unless the naming options say otherwise; an output "
     //% "written in another format gets that format's extension. A name that is taken gets a "
@@ -507,6 +538,8 @@ bool ParseCommandLine(
     bool heightGiven = false;
     bool sharpen = false;
     bool optionsEnded = false;
+    bool shardGiven = false;
+    std::vector<std::string> writingOptions; // every option but those a plan's run takes
 
     // A preset sets the resize options first, whatever its place among the arguments, so that
     // every other option overrides it. Several presets are several outputs, each the preset's
@@ -576,6 +609,11 @@ bool ParseCommandLine(
             return true;
         };
 
+        // What a plan holds may not be given again when it is carried out.
+        if (argument != "--plan" && argument != "--shard" && argument != "--jobs"
+            && argument != "--json")
+            writingOptions.push_back(argument);
+
         std::string text;
         if (argument == "-h" || argument == "--help") {
             if (!flag())
@@ -594,6 +632,32 @@ bool ParseCommandLine(
             options.undo = true;
             if (inlineValue)
                 options.files.emplace_back(*inlineValue);
+        } else if (argument == "--files-from" || argument == "--plan-out" || argument == "--plan") {
+            if (!value(text))
+                return false;
+            if (text.empty()) {
+                message = fillIn(qtTrId("CliNeedsValue"), { argument });
+                return false;
+            }
+            if (argument == "--files-from")
+                options.nameLists.push_back({ options.files.size(), text });
+            else
+                (argument == "--plan" ? options.plan : options.planOut) = text;
+        } else if (argument == "--shard") {
+            if (!value(text))
+                return false;
+            const auto shard = ParseShard(text);
+            if (!shard) {
+                //% "--shard must be K/N, whole numbers with 1 <= K <= N, not \"%1\""
+                message = fillIn(qtTrId("CliShardValue"), { text });
+                return false;
+            }
+            options.shard = *shard;
+            options.sharded = shardGiven = true;
+        } else if (argument == "--null" || argument == "--merge-reports") {
+            if (!flag())
+                return false;
+            (argument == "--null" ? options.nullSeparated : options.mergeReports) = true;
         } else if (argument == "--preset") {
             if (!value(text)) // applied before the loop
                 return false;
@@ -785,6 +849,42 @@ bool ParseCommandLine(
 
     if (options.showHelp || options.showVersion || options.listPresets)
         return true;
+    if (options.mergeReports) {
+        for (const std::string& other : writingOptions) {
+            if (other != "--merge-reports") {
+                //% "--merge-reports takes only --json and the reports"
+                message = fillIn(qtTrId("CliMergeAlone"), {});
+                return false;
+            }
+        }
+        if (options.files.empty()) {
+            //% "--merge-reports needs one report at least"
+            message = fillIn(qtTrId("CliMergeNoReports"), {});
+            return false;
+        }
+        return true;
+    }
+    if (!options.plan.empty()) {
+        if (!writingOptions.empty() || !options.files.empty()) {
+            //% "%1 cannot go with --plan: the plan says what to write (only --shard, --jobs "
+            //% "and --json may be given)"
+            message = fillIn(qtTrId("CliPlanHoldsOptions"),
+                { writingOptions.empty() ? options.files.front().string()
+                                         : writingOptions.front() });
+            return false;
+        }
+        return true;
+    }
+    if (options.nullSeparated && options.nameLists.empty()) {
+        //% "--null goes with --files-from"
+        message = fillIn(qtTrId("CliNullNeedsFilesFrom"), {});
+        return false;
+    }
+    if (!options.planOut.empty() && (shardGiven || options.dryRun || options.undo)) {
+        //% "--plan-out cannot go with --shard, --dry-run or --undo"
+        message = fillIn(qtTrId("CliPlanOutAlone"), {});
+        return false;
+    }
     if (options.undo) {
         if (options.files.size() > 1) {
             //% "--undo takes one journal at most"
@@ -888,7 +988,7 @@ bool ParseCommandLine(
         message = fillIn(qtTrId("CliOutputMissing"), {});
         return false;
     }
-    if (options.files.empty()) {
+    if (options.files.empty() && options.nameLists.empty()) {
         //% "no files to convert"
         message = fillIn(qtTrId("CliNoFiles"), {});
         return false;
@@ -1188,7 +1288,407 @@ int undoRun(std::filesystem::path journal)
     return summary.complete() ? kExitAllWritten : kExitSomeFailed;
 }
 
+// The end of a run: every failure on stderr, the outputs copied from their sources, the JSON
+// summary when asked for, and the exit status. `share`: the report of a plan's share, whose
+// outputs written by an earlier attempt are listed, and whose failures name their output.
+int finishRun(const CommandLineOptions& options, const RunReport& report,
+    const std::vector<FileFailure>& refused, const std::vector<std::filesystem::path>& skipped,
+    const PlanRunReport* share)
+{
+    const bool withSources = !options.variants.empty() || share;
+    const bool interrupted = g_interrupts.load() > 0;
+    std::vector<FileFailure> allFailures = refused;
+    allFailures.insert(allFailures.end(), report.failures.begin(), report.failures.end());
+    // Failures go to stderr in every case; the JSON summary repeats them.
+    for (const auto& failure : allFailures)
+        printFailure(failure);
+    // Outputs that are their source's own bytes say so: they were not resized.
+    for (size_t i = 0; !options.json && i < report.outcomes.size() && i < report.outputs.size();
+         ++i) {
+        const int32_t origin = report.outcomes[i].origin;
+        if (origin == kOutputSourceUnchanged)
+            //% "%1: copied from its source, which already was what was asked for"
+            std::cout << fillIn(qtTrId("CliCopiedUnchanged"), { report.outputs[i].string() })
+                      << "\n";
+        else if (origin == kOutputSourceSmaller)
+            //% "%1: copied from its source, unresized: the resized output was larger"
+            std::cout << fillIn(qtTrId("CliCopiedSmaller"), { report.outputs[i].string() }) << "\n";
+    }
+    if (options.json) {
+        std::cout << "{\n  \"written\": [";
+        for (size_t i = 0; i < report.outputs.size(); ++i) {
+            std::cout << (i ? ", " : "") << "{" << jsonName("file", report.outputs[i]);
+            if (i < report.outcomes.size())
+                std::cout << jsonOutcome(report.outcomes[i]);
+            if (withSources && i < report.outputSources.size()) {
+                std::cout << ", " << jsonName("source", report.outputSources[i]);
+                if (!options.variants.empty() || !report.outputVariants[i].empty())
+                    std::cout << ", \"size\": " << jsonString(report.outputVariants[i]);
+            }
+            std::cout << "}";
+        }
+        std::cout << "],\n  \"failed\": [";
+        for (size_t i = 0; i < allFailures.size(); ++i) {
+            std::cout << (i ? ", " : "") << "{" << jsonName("source", allFailures[i].source)
+                      << ", \"reason\": " << jsonString(allFailures[i].reason)
+                      << ", \"details\": " << jsonString(allFailures[i].details);
+            if (!allFailures[i].variant.empty())
+                std::cout << ", \"size\": " << jsonString(allFailures[i].variant);
+            if (share && !allFailures[i].destination.empty())
+                std::cout << ", " << jsonName("file", allFailures[i].destination);
+            std::cout << "}";
+        }
+        std::cout << "],\n  \"skipped\": [";
+        for (size_t i = 0; i < skipped.size(); ++i)
+            std::cout << (i ? ", " : "") << "{" << jsonName("file", skipped[i]) << "}";
+        if (share) {
+            std::cout << "],\n  \"done_before\": [";
+            for (size_t i = 0; i < share->doneBefore.size(); ++i) {
+                std::cout << (i ? ", " : "") << "{" << jsonName("file", share->doneBefore[i])
+                          << ", " << jsonName("source", share->doneBeforeSources[i]);
+                if (!share->doneBeforeVariants[i].empty())
+                    std::cout << ", \"size\": " << jsonString(share->doneBeforeVariants[i]);
+                std::cout << "}";
+            }
+        }
+        std::cout << "],\n  \"cancelled\": "
+                  << (report.cancelled || interrupted ? "true" : "false");
+        if (share)
+            std::cout << ",\n  \"started_ns\": " << share->startedNs;
+        std::cout << "\n}\n";
+    }
+    // The run went on without a way to undo it; what it replaced is in the Trash all the same.
+    if (!report.journalError.empty())
+        //% "kestrane-resize: warning: %1"
+        std::cerr << fillIn(qtTrId("CliWarning"), { ReasonBytes(report.journalError) }) << "\n";
+    if (report.cancelled || interrupted)
+        //% "kestrane-resize: cancelled; %1 written"
+        std::cerr << fillIn(qtTrId("CliCancelled"), { localNumber(report.written) }) << "\n";
+    return allFailures.empty() && !report.cancelled && !interrupted ? kExitAllWritten
+                                                                    : kExitSomeFailed;
+}
+
+size_t jobCount(const CommandLineOptions& options)
+{
+    return options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+}
+
+void installInterruptHandlers()
+{
+    struct sigaction action { };
+    action.sa_handler = onInterrupt;
+    // Calls in progress go on (reading a folder, waiting for a worker); the flags say the rest.
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    //% "kestrane-resize: stopping after the files in progress (Ctrl-C again to stop at once)"
+    g_interruptNotice = "\n" + fillIn(qtTrId("CliStopping"), {}) + "\n";
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+        ::sigaction(signal, &action, nullptr);
+}
+
+// The names of the --files-from lists, each in place of its option among the paths.
+bool readNameLists(CommandLineOptions& options)
+{
+    for (auto list = options.nameLists.rbegin(); list != options.nameLists.rend(); ++list) {
+        std::vector<std::filesystem::path> names;
+        std::string reason;
+        bool ok = false;
+        if (list->list == "-") {
+            ok = ReadNameList(std::cin, options.nullSeparated, names, reason);
+        } else {
+            std::error_code ec;
+            std::ifstream in(list->list, std::ios::binary);
+            if (!in)
+                reason = CouldNotBeRead(errno);
+            else if (std::filesystem::is_directory(list->list, ec))
+                reason = CouldNotBeRead(EISDIR);
+            else
+                ok = ReadNameList(in, options.nullSeparated, names, reason);
+        }
+        if (!ok) {
+            //% "kestrane-resize: cannot read the list of files %1: %2"
+            std::cerr << fillIn(
+                qtTrId("CliCannotReadList"), { list->list.string(), ReasonBytes(reason) })
+                      << "\n";
+            return false;
+        }
+        const auto at = options.files.begin()
+            + static_cast<std::ptrdiff_t>(std::min(list->at, options.files.size()));
+        options.files.insert(at, names.begin(), names.end());
+    }
+    if (options.files.empty()) {
+        std::cerr << fillIn(qtTrId("CliProgramMessage"), { fillIn(qtTrId("CliNoFiles"), {}) })
+                  << "\n";
+        return false;
+    }
+    return true;
+}
+
+// --plan-out: the plan written, nothing converted.
+int writePlan(const std::filesystem::path& file, const PlanHeader& header,
+    const std::vector<PlanEntry>& entries, const std::vector<FileFailure>& refused)
+{
+    std::string reason;
+    if (!WritePlan(file, header, entries, &reason)) {
+        //% "kestrane-resize: cannot write the plan %1: %2"
+        std::cerr << fillIn(qtTrId("CliCannotWritePlan"), { file.string(), ReasonBytes(reason) })
+                  << "\n";
+        return kExitSomeFailed;
+    }
+    for (const auto& failure : refused)
+        printFailure(failure);
+    size_t outputs = 0;
+    for (const PlanEntry& entry : entries)
+        outputs += entry.outputs.size();
+    //% "%1: %2 sources, %3 outputs planned"
+    std::cout << fillIn(qtTrId("CliPlanWritten"),
+        { file.string(), localNumber(static_cast<int64_t>(entries.size())),
+            localNumber(static_cast<int64_t>(outputs)) })
+              << "\n";
+    return refused.empty() ? kExitAllWritten : kExitSomeFailed;
+}
+
+// The entries of a share converted as planned; `planFile` (absolute) keeps the records of what
+// was written, when there is one.
+int runShare(const CommandLineOptions& options, const PlanHeader& header,
+    const std::vector<PlanEntry>& share, const std::filesystem::path& planFile, WorkerPool& pool,
+    CommandLineHost& host, const std::vector<FileFailure>& refused)
+{
+    PlanRunHooks hooks;
+    hooks.isCancelled = [&host] { return host.isCancelled(); };
+    hooks.progress = [&host](int code, int64_t index, const std::string& name) {
+        host.changeProgressStatus(code, index, name);
+    };
+    host.beginProgress(static_cast<int64_t>(share.size()));
+    PlanRunReport report;
+    std::string reason;
+    if (g_interrupts.load() == 0
+        && !ExecutePlan(header, share, planFile, options.shard, pool.converter(),
+            pool.setConverter(), jobCount(options), hooks, report, &reason)) {
+        std::cerr << fillIn(qtTrId("CliProgramMessage"), { ReasonBytes(reason) }) << "\n";
+        return kExitSomeFailed;
+    }
+    return finishRun(options, report.run, refused, {}, &report);
+}
+
+// --plan: this task's share of a plan.
+int runPlan(const CommandLineOptions& options)
+{
+    PlanHeader header;
+    std::vector<PlanEntry> share;
+    std::string reason;
+    if (!ReadPlan(options.plan, options.shard, header, share, &reason)) {
+        std::cerr << fillIn(qtTrId("CliProgramMessage"), { ReasonBytes(reason) }) << "\n";
+        return kExitUsage;
+    }
+    std::error_code ec;
+    const std::filesystem::path planFile = std::filesystem::absolute(options.plan, ec);
+    WorkerPool pool(jobCount(options), FileTimeLimit());
+    const PoolForSignals poolForSignals(pool);
+    installInterruptHandlers();
+    CommandLineHost host(options);
+    return runShare(options, header, share, planFile, pool, host, {});
+}
+
+// The JSON summary of a run, read whole; a file above 1 GiB is refused.
+bool readReport(const std::filesystem::path& file, QJsonObject& report, std::string& reason)
+{
+    constexpr qint64 kMaxReport = qint64(1) << 30;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        reason = CouldNotBeRead(errno);
+        return false;
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, in.gcount());
+        if (bytes.size() > kMaxReport) {
+            reason = "larger than 1 GiB";
+            return false;
+        }
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonObject object = document.object();
+    if (error.error != QJsonParseError::NoError || !document.isObject()
+        || !object.value("written").isArray() || !object.value("failed").isArray()
+        || !object.value("skipped").isArray() || !object.value("cancelled").isBool()
+        || (object.contains("done_before") && !object.value("done_before").isArray())) {
+        reason = "not a --json summary of kestrane-resize";
+        return false;
+    }
+    report = object;
+    return true;
+}
+
+// A name of a summary: its exact bytes when they were given in base64.
+std::string reportName(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue bytes = object.value(key + QStringLiteral("_bytes"));
+    if (bytes.isString()) {
+        const auto decoded = QByteArray::fromBase64Encoding(
+            bytes.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded)
+            return decoded.decoded.toStdString();
+    }
+    return object.value(key).toString().toStdString();
+}
+
+// --merge-reports: the totals of several runs' summaries, and every failure.
+int mergeReports(const CommandLineOptions& options)
+{
+    QJsonArray written;
+    QJsonArray failed;
+    QJsonArray skipped;
+    QJsonArray doneBefore;
+    int64_t cancelledTasks = 0;
+    std::vector<QJsonObject> reports;
+    for (const std::filesystem::path& file : options.files) {
+        QJsonObject report;
+        std::string reason;
+        if (!readReport(file, report, reason)) {
+            //% "kestrane-resize: cannot read the report %1: %2"
+            std::cerr << fillIn(qtTrId("CliCannotReadReport"), { file.string(), reason }) << "\n";
+            return kExitUsage;
+        }
+        for (const QJsonValue& value : report.value("written").toArray())
+            written.append(value);
+        for (const QJsonValue& value : report.value("failed").toArray())
+            failed.append(value);
+        for (const QJsonValue& value : report.value("skipped").toArray())
+            skipped.append(value);
+        for (const QJsonValue& value : report.value("done_before").toArray())
+            doneBefore.append(value);
+        cancelledTasks += report.value("cancelled").toBool();
+        reports.push_back(report);
+    }
+    // A task that failed an output, or was stopped in the middle of it, and was run again: when
+    // a report of a later attempt has that output as written or written before, the failure is
+    // not one of the run's. Shares' reports say when they began (attempts of a share follow one
+    // another, far apart next to the clocks' differences); of a report that does not, any other
+    // report's success counts. Failures of plan shares name their output; other runs' are
+    // matched by source and size.
+    struct Made {
+        int64_t latest = INT64_MIN; // the latest start of a report with the output done
+        bool undated = false; // a report without a start has it done
+    };
+    std::map<std::string, Made> outputsMade;
+    std::map<std::pair<std::string, QString>, Made> sourcesMade;
+    const auto started = [](const QJsonObject& report) -> std::optional<int64_t> {
+        if (!report.value("started_ns").isDouble())
+            return std::nullopt;
+        return report.value("started_ns").toInteger();
+    };
+    const auto note = [](Made& made, std::optional<int64_t> when) {
+        if (when)
+            made.latest = std::max(made.latest, *when);
+        else
+            made.undated = true;
+    };
+    for (const QJsonObject& report : reports) {
+        for (const char* list : { "written", "done_before" }) {
+            for (const QJsonValue& value : report.value(list).toArray()) {
+                const QJsonObject made = value.toObject();
+                note(outputsMade[reportName(made, "file")], started(report));
+                if (made.contains("source"))
+                    note(sourcesMade[{ reportName(made, "source"), made.value("size").toString() }],
+                        started(report));
+            }
+        }
+    }
+    QJsonArray retried;
+    QJsonArray stillFailed;
+    for (const QJsonObject& report : reports) {
+        const std::optional<int64_t> when = started(report);
+        for (const QJsonValue& value : report.value("failed").toArray()) {
+            const QJsonObject failure = value.toObject();
+            std::optional<Made> made;
+            if (failure.contains("file")) {
+                if (const auto found = outputsMade.find(reportName(failure, "file"));
+                    found != outputsMade.end())
+                    made = found->second;
+            } else if (const auto found = sourcesMade.find(
+                           { reportName(failure, "source"), failure.value("size").toString() });
+                       found != sourcesMade.end()) {
+                made = found->second;
+            }
+            const bool madeLater = made && (made->undated || !when || made->latest > *when);
+            (madeLater ? retried : stillFailed).append(value);
+        }
+    }
+    failed = stillFailed;
+    for (const QJsonValue& value : failed) {
+        const QJsonObject failure = value.toObject();
+        std::cerr << fillIn(qtTrId("CliFailureLine"),
+            { reportName(failure, "source"), failure.value("reason").toString().toStdString() })
+                  << "\n";
+    }
+    if (options.json) {
+        QJsonObject merged;
+        merged.insert("written", written);
+        merged.insert("failed", failed);
+        merged.insert("skipped", skipped);
+        merged.insert("done_before", doneBefore);
+        merged.insert("retried", retried);
+        merged.insert("cancelled", cancelledTasks > 0);
+        merged.insert("cancelled_tasks", static_cast<qint64>(cancelledTasks));
+        std::cout << QJsonDocument(merged).toJson(QJsonDocument::Indented).toStdString();
+    } else {
+        //% "%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 failed and "
+        //% "written when run again, %7 cancelled tasks"
+        std::cout << fillIn(qtTrId("CliMergedTotals"),
+            { localNumber(static_cast<int64_t>(options.files.size())), localNumber(written.size()),
+                localNumber(doneBefore.size()), localNumber(skipped.size()),
+                localNumber(failed.size()), localNumber(retried.size()),
+                localNumber(cancelledTasks) })
+                  << "\n";
+    }
+    return failed.isEmpty() ? kExitAllWritten : kExitSomeFailed;
+}
 } // namespace
+
+bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesystem::path>& names,
+    std::string& reason)
+{
+    // A name longer than this cannot be a path on Linux (PATH_MAX is 4096 bytes).
+    constexpr size_t kMaxName = 65536;
+    const char end = nullSeparated ? '\0' : '\n';
+    std::string name;
+    // The stream buffer's iterators report a read error by throwing.
+    try {
+        std::istreambuf_iterator<char> it(in);
+        const std::istreambuf_iterator<char> last;
+        for (; it != last; ++it) {
+            const char c = *it;
+            if (c == end) {
+                if (!name.empty())
+                    names.emplace_back(std::move(name));
+                name.clear();
+                continue;
+            }
+            if (c == '\0') {
+                reason = "a name holds a NUL byte (use --null for names ended by NUL bytes)";
+                return false;
+            }
+            if (name.size() >= kMaxName) {
+                reason = "a name is longer than " + std::to_string(kMaxName) + " bytes";
+                return false;
+            }
+            name += c;
+        }
+    } catch (const std::exception& error) {
+        reason = std::string("the list cannot be read to its end: ") + error.what();
+        return false;
+    }
+    if (in.bad()) {
+        reason = "the list cannot be read to its end";
+        return false;
+    }
+    if (!name.empty())
+        names.emplace_back(std::move(name));
+    return true;
+}
 
 int RunCommandLine(int argc, char** argv)
 {
@@ -1224,11 +1724,19 @@ int RunCommandLine(int argc, char** argv)
 
     if (options.undo)
         return undoRun(options.undoJournal);
+    if (options.mergeReports)
+        return mergeReports(options);
+    if (!options.plan.empty())
+        return runPlan(options);
+    if (!readNameLists(options))
+        return kExitUsage;
 
     std::error_code ec;
-    if (!options.dryRun)
+    // A plan is written anywhere: its destination is made by the tasks that carry it out.
+    const bool writes = !options.dryRun && options.planOut.empty();
+    if (writes)
         std::filesystem::create_directories(options.outputFolder, ec);
-    if (!options.dryRun && !std::filesystem::is_directory(options.outputFolder, ec)) {
+    if (writes && !std::filesystem::is_directory(options.outputFolder, ec)) {
         //% "kestrane-resize: cannot use the folder %1"
         std::cerr << fillIn(qtTrId("CliCannotUseFolder"), { options.outputFolder.string() })
                   << "\n";
@@ -1236,19 +1744,10 @@ int RunCommandLine(int argc, char** argv)
     }
     const std::filesystem::path destination = std::filesystem::absolute(options.outputFolder, ec);
 
-    const size_t jobs
-        = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const size_t jobs = jobCount(options);
     WorkerPool pool(jobs, FileTimeLimit());
     const PoolForSignals poolForSignals(pool);
-    struct sigaction action { };
-    action.sa_handler = onInterrupt;
-    // Calls in progress go on (reading a folder, waiting for a worker); the flags say the rest.
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    //% "kestrane-resize: stopping after the files in progress (Ctrl-C again to stop at once)"
-    g_interruptNotice = "\n" + fillIn(qtTrId("CliStopping"), {}) + "\n";
-    for (const int signal : { SIGINT, SIGTERM, SIGHUP })
-        ::sigaction(signal, &action, nullptr);
+    installInterruptHandlers();
     CommandLineHost host(options);
 
     // Files named on the command line must be images; what a folder holds besides images is
@@ -1315,8 +1814,31 @@ int RunCommandLine(int argc, char** argv)
         std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonBytes(clash) }) << "\n";
         return kExitUsage;
     }
+    if (!options.planOut.empty() || (options.sharded && !options.dryRun)) {
+        PlanHeader header;
+        header.destination = destination;
+        header.controls = host.conversionControls();
+        header.variants = options.variants;
+        header.overwrite = options.overwrite;
+        header.keepDates = options.keepDates;
+        const std::vector<PlanEntry> planned
+            = MakePlanEntries(plan, options.variants.size(), refused);
+        if (!options.planOut.empty())
+            return writePlan(options.planOut, header, planned, refused);
+        // A share without a plan file: the run is planned here as it would be in one, and
+        // this share of it converted.
+        std::vector<PlanEntry> share;
+        for (const PlanEntry& entry : planned) {
+            if (options.shard.holds(entry.position))
+                share.push_back(entry);
+        }
+        return runShare(options, header, share, {}, pool, host, refused);
+    }
     if (options.dryRun) {
         for (size_t i = 0; i < plan.size(); ++i) {
+            // With --shard, only the share's sources.
+            if (!options.shard.holds(plan[i].input + 1))
+                continue;
             std::cout << plan[i].source.string() << " -> " << plan[i].destination.string();
             if (!plan[i].variant.empty())
                 std::cout << "  [" << plan[i].variant << "]";
@@ -1342,58 +1864,5 @@ int RunCommandLine(int argc, char** argv)
             ? ConvertImage(entries, destination, host, pool.converter(), jobs)
             : ConvertImage(entries, destination, host, options.variants, pool.converter(),
                 pool.setConverter(), jobs);
-    const bool interrupted = g_interrupts.load() > 0;
-    std::vector<FileFailure> allFailures = refused;
-    allFailures.insert(allFailures.end(), report.failures.begin(), report.failures.end());
-    // Failures go to stderr in every case; the JSON summary repeats them.
-    for (const auto& failure : allFailures)
-        printFailure(failure);
-    // Outputs that are their source's own bytes say so: they were not resized.
-    for (size_t i = 0; !options.json && i < report.outcomes.size() && i < report.outputs.size();
-         ++i) {
-        const int32_t origin = report.outcomes[i].origin;
-        if (origin == kOutputSourceUnchanged)
-            //% "%1: copied from its source, which already was what was asked for"
-            std::cout << fillIn(qtTrId("CliCopiedUnchanged"), { report.outputs[i].string() })
-                      << "\n";
-        else if (origin == kOutputSourceSmaller)
-            //% "%1: copied from its source, unresized: the resized output was larger"
-            std::cout << fillIn(qtTrId("CliCopiedSmaller"), { report.outputs[i].string() }) << "\n";
-    }
-    if (options.json) {
-        std::cout << "{\n  \"written\": [";
-        for (size_t i = 0; i < report.outputs.size(); ++i) {
-            std::cout << (i ? ", " : "") << "{" << jsonName("file", report.outputs[i]);
-            if (i < report.outcomes.size())
-                std::cout << jsonOutcome(report.outcomes[i]);
-            if (!options.variants.empty() && i < report.outputSources.size()) {
-                std::cout << ", " << jsonName("source", report.outputSources[i])
-                          << ", \"size\": " << jsonString(report.outputVariants[i]);
-            }
-            std::cout << "}";
-        }
-        std::cout << "],\n  \"failed\": [";
-        for (size_t i = 0; i < allFailures.size(); ++i) {
-            std::cout << (i ? ", " : "") << "{" << jsonName("source", allFailures[i].source)
-                      << ", \"reason\": " << jsonString(allFailures[i].reason)
-                      << ", \"details\": " << jsonString(allFailures[i].details);
-            if (!allFailures[i].variant.empty())
-                std::cout << ", \"size\": " << jsonString(allFailures[i].variant);
-            std::cout << "}";
-        }
-        std::cout << "],\n  \"skipped\": [";
-        for (size_t i = 0; i < host.skipped.size(); ++i)
-            std::cout << (i ? ", " : "") << "{" << jsonName("file", host.skipped[i]) << "}";
-        std::cout << "],\n  \"cancelled\": " << (report.cancelled || interrupted ? "true" : "false")
-                  << "\n}\n";
-    }
-    // The run went on without a way to undo it; what it replaced is in the Trash all the same.
-    if (!report.journalError.empty())
-        //% "kestrane-resize: warning: %1"
-        std::cerr << fillIn(qtTrId("CliWarning"), { ReasonBytes(report.journalError) }) << "\n";
-    if (report.cancelled || interrupted)
-        //% "kestrane-resize: cancelled; %1 written"
-        std::cerr << fillIn(qtTrId("CliCancelled"), { localNumber(report.written) }) << "\n";
-    return allFailures.empty() && !report.cancelled && !interrupted ? kExitAllWritten
-                                                                    : kExitSomeFailed;
+    return finishRun(options, report, refused, host.skipped, nullptr);
 }

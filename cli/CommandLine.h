@@ -7,6 +7,7 @@
 
 #include "BatchRun.h"
 #include "ImageConversion.h"
+#include "PlanFile.h"
 #include "RenamePattern.h"
 
 #include <filesystem>
@@ -39,6 +40,18 @@ struct CommandLineOptions {
     std::filesystem::path undoJournal;
     bool showHelp = false;
     bool showVersion = false;
+    // --files-from: each list of names is read in place of its option, before `files[at]`.
+    struct NameList {
+        size_t at = 0;
+        std::filesystem::path list; // "-": the standard input
+    };
+    std::vector<NameList> nameLists;
+    bool nullSeparated = false; // --null: the lists hold names ended by NUL bytes, not lines
+    std::filesystem::path planOut; // --plan-out: write the plan of the run, convert nothing
+    std::filesystem::path plan; // --plan: convert the entries of this plan
+    Shard shard; // --shard: the share of the entries to convert
+    bool sharded = false; // --shard given
+    bool mergeReports = false; // --merge-reports: `files` are --json summaries
 };
 
 // Parses and validates the arguments (without the program name). Returns false with a message
@@ -47,6 +60,12 @@ bool ParseCommandLine(
     const std::vector<std::string>& arguments, CommandLineOptions& options, std::string& message);
 
 std::string CommandLineUsage();
+
+// The names of a --files-from list: NUL-separated with `nullSeparated`, else one a line; empty
+// names are left out, every other byte is kept. False with the reason when a name is longer
+// than a path can be.
+bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesystem::path>& names,
+    std::string& reason);
 
 // The whole program: parse, convert every file, report failures on stderr. Returns the exit
 // status.

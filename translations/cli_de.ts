@@ -943,5 +943,73 @@
         <source>outputs removed: %1 of %2, replaced files put back: %3 of %4; problems: %5</source>
         <translation>entfernte Ausgaben: %1 von %2, zurückgelegte ersetzte Dateien: %3 von %4; Probleme: %5</translation>
     </message>
+    <message id="CliShardValue">
+        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N, not &quot;%1&quot;</source>
+        <translation>--shard muss K/N sein, ganze Zahlen mit 1 &lt;= K &lt;= N, nicht „%1“</translation>
+    </message>
+    <message id="CliMergeAlone">
+        <source>--merge-reports takes only --json and the reports</source>
+        <translation>--merge-reports nimmt nur --json und die Berichte</translation>
+    </message>
+    <message id="CliMergeNoReports">
+        <source>--merge-reports needs one report at least</source>
+        <translation>--merge-reports braucht mindestens einen Bericht</translation>
+    </message>
+    <message id="CliPlanHoldsOptions">
+        <source>%1 cannot go with --plan: the plan says what to write (only --shard, --jobs and --json may be given)</source>
+        <translation>%1 geht nicht mit --plan: der Plan sagt, was geschrieben wird (nur --shard, --jobs und --json sind erlaubt)</translation>
+    </message>
+    <message id="CliNullNeedsFilesFrom">
+        <source>--null goes with --files-from</source>
+        <translation>--null geht mit --files-from</translation>
+    </message>
+    <message id="CliPlanOutAlone">
+        <source>--plan-out cannot go with --shard, --dry-run or --undo</source>
+        <translation>--plan-out geht nicht mit --shard, --dry-run oder --undo</translation>
+    </message>
+    <message id="CliHelpFilesFrom">
+        <source>also convert the files and folders named in FILE, one a line (- reads them from the standard input), in its place among the PATHs</source>
+        <translation>auch die in FILE genannten Dateien und Ordner umwandeln, einer je Zeile (- liest sie von der Standardeingabe), an ihrer Stelle unter den PATHs</translation>
+    </message>
+    <message id="CliHelpNull">
+        <source>the names of --files-from end with a NUL byte (as find -print0 writes them)</source>
+        <translation>die Namen von --files-from enden mit einem NUL-Byte (wie find -print0 sie schreibt)</translation>
+    </message>
+    <message id="CliHelpPlanOut">
+        <source>decide the whole run (order, folders, final names and numbers) and write it to PLAN, one JSON line a source; convert nothing</source>
+        <translation>den ganzen Lauf festlegen (Reihenfolge, Ordner, endgültige Namen und Nummern) und in PLAN schreiben, eine JSON-Zeile je Quelle; nichts umwandeln</translation>
+    </message>
+    <message id="CliHelpPlan">
+        <source>convert the sources of PLAN exactly as planned (with no -o, size or name options); outputs written by an earlier attempt, as recorded in PLAN.done/, are not done again</source>
+        <translation>die Quellen von PLAN genau wie geplant umwandeln (ohne -o, Größen- oder Namensoptionen); Ausgaben, die ein früherer Versuch laut PLAN.done/ geschrieben hat, werden nicht neu gemacht</translation>
+    </message>
+    <message id="CliHelpShard">
+        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N) of the plan, or of the run when there is no plan</source>
+        <translation>nur die Quellen an den Positionen K, K+N, K+2N... (1 &lt;= K &lt;= N) des Plans umwandeln, oder des Laufs, wenn es keinen Plan gibt</translation>
+    </message>
+    <message id="CliHelpMergeReports">
+        <source>print the totals and every failure of the --json summaries REPORT..., of several tasks</source>
+        <translation>die Summen und jeden Fehlschlag der --json-Zusammenfassungen REPORT... mehrerer Aufgaben ausgeben</translation>
+    </message>
+    <message id="CliCannotReadList">
+        <source>kestrane-resize: cannot read the list of files %1: %2</source>
+        <translation>kestrane-resize: die Dateiliste %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message id="CliCannotWritePlan">
+        <source>kestrane-resize: cannot write the plan %1: %2</source>
+        <translation>kestrane-resize: der Plan %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message id="CliPlanWritten">
+        <source>%1: %2 sources, %3 outputs planned</source>
+        <translation>%1: %2 Quellen, %3 Ausgaben geplant</translation>
+    </message>
+    <message id="CliCannotReadReport">
+        <source>kestrane-resize: cannot read the report %1: %2</source>
+        <translation>kestrane-resize: der Bericht %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message id="CliMergedTotals">
+        <source>%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 failed and written when run again, %7 cancelled tasks</source>
+        <translation>%1 Berichte: %2 geschrieben, %3 schon zuvor geschrieben, %4 übersprungen, %5 fehlgeschlagen, %6 fehlgeschlagen und beim erneuten Lauf geschrieben, %7 abgebrochene Aufgaben</translation>
+    </message>
 </context>
 </TS>

@@ -943,5 +943,73 @@
         <source>outputs removed: %1 of %2, replaced files put back: %3 of %4; problems: %5</source>
         <translation>sorties supprimées&#xa0;: %1 sur %2, fichiers remplacés remis en place&#xa0;: %3 sur %4&#xa0;; problèmes&#xa0;: %5</translation>
     </message>
+    <message id="CliShardValue">
+        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N, not &quot;%1&quot;</source>
+        <translation>--shard doit être K/N, des nombres entiers avec 1 &lt;= K &lt;= N, et non «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message id="CliMergeAlone">
+        <source>--merge-reports takes only --json and the reports</source>
+        <translation>--merge-reports ne prend que --json et les rapports</translation>
+    </message>
+    <message id="CliMergeNoReports">
+        <source>--merge-reports needs one report at least</source>
+        <translation>--merge-reports demande au moins un rapport</translation>
+    </message>
+    <message id="CliPlanHoldsOptions">
+        <source>%1 cannot go with --plan: the plan says what to write (only --shard, --jobs and --json may be given)</source>
+        <translation>%1 ne va pas avec --plan&#xa0;: le plan dit quoi écrire (seuls --shard, --jobs et --json sont admis)</translation>
+    </message>
+    <message id="CliNullNeedsFilesFrom">
+        <source>--null goes with --files-from</source>
+        <translation>--null va avec --files-from</translation>
+    </message>
+    <message id="CliPlanOutAlone">
+        <source>--plan-out cannot go with --shard, --dry-run or --undo</source>
+        <translation>--plan-out ne va pas avec --shard, --dry-run ou --undo</translation>
+    </message>
+    <message id="CliHelpFilesFrom">
+        <source>also convert the files and folders named in FILE, one a line (- reads them from the standard input), in its place among the PATHs</source>
+        <translation>convertir aussi les fichiers et dossiers nommés dans FILE, un par ligne (- les lit sur l’entrée standard), à sa place parmi les PATH</translation>
+    </message>
+    <message id="CliHelpNull">
+        <source>the names of --files-from end with a NUL byte (as find -print0 writes them)</source>
+        <translation>les noms de --files-from finissent par un octet NUL (comme les écrit find -print0)</translation>
+    </message>
+    <message id="CliHelpPlanOut">
+        <source>decide the whole run (order, folders, final names and numbers) and write it to PLAN, one JSON line a source; convert nothing</source>
+        <translation>décider toute l’exécution (ordre, dossiers, noms et numéros définitifs) et l’écrire dans PLAN, une ligne JSON par source&#xa0;; ne rien convertir</translation>
+    </message>
+    <message id="CliHelpPlan">
+        <source>convert the sources of PLAN exactly as planned (with no -o, size or name options); outputs written by an earlier attempt, as recorded in PLAN.done/, are not done again</source>
+        <translation>convertir les sources de PLAN exactement comme prévu (sans -o ni options de taille ou de nom)&#xa0;; les sorties écrites par une tentative antérieure, d’après PLAN.done/, ne sont pas refaites</translation>
+    </message>
+    <message id="CliHelpShard">
+        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N) of the plan, or of the run when there is no plan</source>
+        <translation>ne convertir que les sources aux positions K, K+N, K+2N... (1 &lt;= K &lt;= N) du plan, ou de l’exécution s’il n’y a pas de plan</translation>
+    </message>
+    <message id="CliHelpMergeReports">
+        <source>print the totals and every failure of the --json summaries REPORT..., of several tasks</source>
+        <translation>afficher les totaux et chaque échec des résumés --json REPORT... de plusieurs tâches</translation>
+    </message>
+    <message id="CliCannotReadList">
+        <source>kestrane-resize: cannot read the list of files %1: %2</source>
+        <translation>kestrane-resize&#xa0;: impossible de lire la liste de fichiers %1&#xa0;: %2</translation>
+    </message>
+    <message id="CliCannotWritePlan">
+        <source>kestrane-resize: cannot write the plan %1: %2</source>
+        <translation>kestrane-resize&#xa0;: impossible d’écrire le plan %1&#xa0;: %2</translation>
+    </message>
+    <message id="CliPlanWritten">
+        <source>%1: %2 sources, %3 outputs planned</source>
+        <translation>%1&#xa0;: %2 sources, %3 sorties prévues</translation>
+    </message>
+    <message id="CliCannotReadReport">
+        <source>kestrane-resize: cannot read the report %1: %2</source>
+        <translation>kestrane-resize&#xa0;: impossible de lire le rapport %1&#xa0;: %2</translation>
+    </message>
+    <message id="CliMergedTotals">
+        <source>%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 failed and written when run again, %7 cancelled tasks</source>
+        <translation>%1 rapports&#xa0;: %2 écrits, %3 écrits auparavant, %4 ignorés, %5 en échec, %6 en échec puis écrits à la reprise, %7 tâches annulées</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,426 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PlanExecution.h"
+
+#include "AtomicFile.h"
+#include "FailureReason.h"
+#include "RunJournal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The outputs every entry gets: the run's own, or one per variant.
+struct Slot {
+    std::string name;
+    ImageConversionOptions options;
+    ImageResizeOptions resize;
+};
+
+enum class OutputState {
+    Pending,
+    Written,
+    DoneBefore,
+    Failed,
+    Superseded,
+};
+
+struct OutputResult {
+    OutputState state = OutputState::Pending;
+    std::filesystem::path temporary;
+    std::string reason;
+    ConversionOutcome outcome;
+};
+
+struct EntryResult {
+    bool begun = false;
+    std::vector<OutputResult> outputs;
+};
+
+// What the entries of a share have in common while they convert.
+struct ShareRun {
+    const PlanHeader& header;
+    std::vector<Slot> slots;
+    ImageConversion request {};
+    const FileConverter& convert;
+    const FileSetConverter& convertSet;
+    const Shard& shard;
+    std::map<std::filesystem::path, DoneRecord> records;
+    DoneLog log;
+    // The share's outputs, and the temporary files that earlier attempts of this share began
+    // (those of a killed one are left over).
+    std::set<std::filesystem::path> outputs;
+    std::set<std::filesystem::path> begun;
+};
+
+// The temporary file of the output `k` of the entry at `position`, beside the output: its name
+// says whose it is (".kst-K-of-N-P-k"), and it is noted in the share's records before it is
+// made, so that an attempt of the same share run again finds exactly what a killed one left.
+// The output's extension ends it, as for the temporary files of an ordinary run, when it is
+// short and plain.
+std::filesystem::path temporaryName(
+    const std::filesystem::path& output, const Shard& shard, uint64_t position, size_t k)
+{
+    std::string name = ".kst-" + std::to_string(shard.index) + "-of-" + std::to_string(shard.count)
+        + "-" + std::to_string(position) + "-" + std::to_string(k);
+    const std::string extension = output.extension().string();
+    if (extension.size() <= 16)
+        name += extension;
+    return output.parent_path() / name;
+}
+
+// Removes the temporary file `temporary` that an earlier attempt of this share began, when it
+// is still there as a regular file; never a file that this share did not note, nor one of its
+// outputs, nor a link.
+void removeLeftover(const ShareRun& run, const std::filesystem::path& temporary)
+{
+    struct stat status { };
+    if (run.begun.count(temporary) && !run.outputs.count(temporary)
+        && ::lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        ::unlink(temporary.c_str());
+}
+
+// Makes the empty temporary file `temporary` for an output, mode 0600, noted first in the
+// share's records. A file of that name that the share did not leave is never replaced. Without
+// records (a share without a plan) the output gets a temporary file as an ordinary run's.
+bool createTemporary(ShareRun& run, const std::filesystem::path& output,
+    std::filesystem::path& temporary, std::string* reason)
+{
+    if (!run.log.isOpen()) {
+        return CreateTemporaryFile(
+            output.parent_path(), temporary, reason, output.extension().string());
+    }
+    // A file there already is not ours: noted, it would be taken for one a killed attempt left.
+    struct stat existing { };
+    if (::lstat(temporary.c_str(), &existing) == 0) {
+        if (reason)
+            *reason = "cannot create " + temporary.string() + ": " + std::strerror(EEXIST);
+        return false;
+    }
+    if (!run.log.appendBegun(temporary, reason))
+        return false;
+    const int fd
+        = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (reason)
+            *reason = "cannot create " + temporary.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Whether `file` is the output that `record` describes.
+bool matchesRecord(const std::filesystem::path& file, const DoneRecord& record)
+{
+    uint64_t size = 0;
+    std::string sha256;
+    return HashFile(file, size, sha256) && size == record.size && sha256 == record.sha256;
+}
+
+void fail(OutputResult& output, const std::string& reason)
+{
+    output.state = OutputState::Failed;
+    output.reason = reason;
+}
+
+void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
+{
+    result.outputs.assign(entry.outputs.size(), {});
+    // The source must be the one planned: another file under its name would give other outputs
+    // than the plan and the other tasks expect.
+    uint64_t size = 0;
+    int64_t modified = 0;
+    std::string refusal;
+    if (!SourceStamp(entry.source, size, modified))
+        refusal = "the file does not exist or cannot be read";
+    else if (size != entry.size || modified != entry.modifiedNs)
+        refusal = "changed since the plan was made";
+    if (!refusal.empty()) {
+        for (size_t k = 0; k < entry.outputs.size(); ++k) {
+            removeLeftover(run, temporaryName(entry.outputs[k].path, run.shard, entry.position, k));
+            fail(result.outputs[k], refusal);
+        }
+        return;
+    }
+    bool anyToWrite = false;
+    for (size_t k = 0; k < entry.outputs.size(); ++k) {
+        const PlannedFile& planned = entry.outputs[k];
+        OutputResult& output = result.outputs[k];
+        std::filesystem::path temporary = temporaryName(planned.path, run.shard, entry.position, k);
+        // Whatever happens to this output now, a file that a killed attempt was writing for it
+        // does not stay.
+        removeLeftover(run, temporary);
+        if (planned.superseded) {
+            output.state = OutputState::Superseded;
+            continue;
+        }
+        struct stat existing { };
+        if (::lstat(planned.path.c_str(), &existing) == 0) {
+            const auto record = run.records.find(planned.path);
+            if (record != run.records.end() && matchesRecord(planned.path, record->second)) {
+                output.state = OutputState::DoneBefore;
+                continue;
+            }
+            if (!run.header.overwrite) {
+                fail(output,
+                    "the file " + planned.path.string()
+                        + " exists and was not written by this plan: it is not replaced");
+                continue;
+            }
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(planned.path.parent_path(), ec);
+        if (!createTemporary(run, planned.path, temporary, &output.reason)) {
+            output.state = OutputState::Failed;
+            continue;
+        }
+        output.temporary = temporary;
+        anyToWrite = true;
+    }
+    if (!anyToWrite)
+        return;
+
+    const std::optional<FileAttributes> attributes
+        = GetFileAttributes(entry.source, run.header.keepDates, run.header.keepDates);
+    const FileAttributes* dates = attributes ? &*attributes : nullptr;
+    if (run.slots.size() == 1 && run.convert) {
+        OutputResult& output = result.outputs.front();
+        ImageConversion request = run.request;
+        request.options = run.slots.front().options;
+        request.resize = run.slots.front().resize;
+        request.outcome = &output.outcome;
+        const bool ok = run.convert(entry.source, output.temporary, request, dates, &output.reason);
+        output.state = ok ? OutputState::Pending : OutputState::Failed;
+    } else {
+        std::vector<ConversionOutput> set;
+        std::vector<size_t> made;
+        for (size_t k = 0; k < result.outputs.size(); ++k) {
+            if (result.outputs[k].temporary.empty()
+                || result.outputs[k].state != OutputState::Pending)
+                continue;
+            made.push_back(k);
+            ConversionOutput output;
+            output.options = run.slots[k].options;
+            output.resize = run.slots[k].resize;
+            output.destinationURL = result.outputs[k].temporary;
+            set.push_back(std::move(output));
+        }
+        ImageConversion shared = run.request;
+        shared.fileAttributes = dates;
+        run.convertSet(entry.source, shared, set);
+        for (size_t m = 0; m < made.size(); ++m) {
+            OutputResult& output = result.outputs[made[m]];
+            output.state = set[m].written ? OutputState::Pending : OutputState::Failed;
+            output.reason = set[m].reason;
+            output.outcome = set[m].outcome;
+        }
+    }
+
+    for (size_t k = 0; k < result.outputs.size(); ++k) {
+        OutputResult& output = result.outputs[k];
+        if (output.temporary.empty())
+            continue;
+        const std::filesystem::path& destination = entry.outputs[k].path;
+        // The record goes first: a task killed between the two finds on its next attempt either
+        // no file (written again) or the file of the record (done before).
+        DoneRecord record;
+        record.output = destination;
+        if (output.state == OutputState::Pending && run.log.isOpen()) {
+            if (!HashFile(output.temporary, record.size, record.sha256))
+                fail(output, "cannot read the output back: " + output.temporary.string());
+            else if (std::string why; !run.log.append(record, &why))
+                fail(output, why);
+        }
+        if (output.state == OutputState::Pending) {
+            std::filesystem::path written;
+            std::optional<TrashEntry> replaced;
+            // Exactly the planned path: a name taken meanwhile is a failure, never another name.
+            const bool moved = run.header.overwrite
+                ? ReplaceFileKeepingOld(output.temporary, destination, replaced, &output.reason)
+                : MoveTemporaryFileToFreeName(
+                    output.temporary, destination, nullptr, written, &output.reason);
+            output.state = moved ? OutputState::Written : OutputState::Failed;
+        }
+        if (output.state != OutputState::Written) {
+            std::error_code ec;
+            std::filesystem::remove(output.temporary, ec);
+            if (output.reason.empty())
+                output.reason = "the conversion failed";
+        }
+    }
+}
+
+} // namespace
+
+bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries,
+    const std::filesystem::path& plan, const Shard& shard, const FileConverter& convert,
+    const FileSetConverter& convertSet, size_t jobs, const PlanRunHooks& hooks,
+    PlanRunReport& report, std::string* reason)
+{
+    report = PlanRunReport {};
+    report.startedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    report.run.entries = static_cast<int64_t>(entries.size());
+    report.run.destination = header.destination;
+    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, {}, {} };
+
+    // 1. The options, checked as a run checks them.
+    SilentOptionsHost silent;
+    if (!IsConversionOptionsValid(&run.request, header.controls, silent)) {
+        if (reason)
+            *reason = "the options of the plan are not usable";
+        return false;
+    }
+    if (header.variants.empty())
+        run.slots.push_back({ {}, run.request.options, run.request.resize });
+    for (const SizeVariant& variant : header.variants) {
+        ImageConversion sized {};
+        if (!IsConversionOptionsValid(&sized, variant.controls, silent)) {
+            if (reason)
+                *reason = "the size \"" + variant.name + "\" of the plan is not usable";
+            return false;
+        }
+        Slot slot { variant.name, run.request.options, sized.resize };
+        if (variant.outputType)
+            slot.options.outputType = *variant.outputType;
+        run.slots.push_back(std::move(slot));
+    }
+    run.request.fillDestination = true;
+
+    // 2. What earlier attempts wrote and began, and the record of this one.
+    if (!plan.empty()) {
+        for (const PlanEntry& entry : entries) {
+            for (const PlannedFile& file : entry.outputs)
+                run.outputs.insert(file.path);
+        }
+        if (!ReadDoneRecords(plan, shard, run.outputs, run.records, reason, &run.begun))
+            return false;
+        if (!run.log.open(DoneFile(plan, shard), reason))
+            return false;
+    }
+    report.run.started = true;
+
+    // 3. The entries, up to `jobs` at once, begun in plan order until a cancel.
+    std::vector<EntryResult> results(entries.size());
+    std::atomic<size_t> next { 0 };
+    std::atomic<bool> stopped { false };
+    std::mutex progressMutex;
+    int64_t begun = 0;
+    int64_t ended = 0;
+    const auto say = [&](int code, int64_t& counter, const PlanEntry& entry) {
+        std::lock_guard lock(progressMutex);
+        if (hooks.progress)
+            hooks.progress(code, ++counter, entry.source.filename().string());
+    };
+    const auto work = [&] {
+        for (;;) {
+            if (stopped.load() || (hooks.isCancelled && hooks.isCancelled())) {
+                stopped = true;
+                return;
+            }
+            const size_t i = next.fetch_add(1);
+            if (i >= entries.size())
+                return;
+            results[i].begun = true;
+            say(kRunStatusFileBegun, begun, entries[i]);
+            convertEntry(entries[i], run, results[i]);
+            say(kRunStatusFileEnded, ended, entries[i]);
+        }
+    };
+    if (hooks.progress)
+        hooks.progress(kRunStatusBegun, 0, "");
+    const size_t threads = std::clamp<size_t>(jobs, 1, std::max<size_t>(entries.size(), 1));
+    if (threads == 1) {
+        work();
+    } else {
+        std::vector<std::thread> pool;
+        for (size_t t = 0; t < threads; ++t) {
+            pool.emplace_back([&] {
+                work();
+                EngineThreadShutdown();
+            });
+        }
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+
+    // 4. The report, in plan order.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!results[i].begun) {
+            report.run.cancelled = true;
+            report.run.notBegun.push_back(entries[i].source);
+            continue;
+        }
+        for (size_t k = 0; k < results[i].outputs.size(); ++k) {
+            const OutputResult& output = results[i].outputs[k];
+            const PlannedFile& planned = entries[i].outputs[k];
+            switch (output.state) {
+            case OutputState::Written:
+                ++report.run.written;
+                report.run.outputs.push_back(planned.path);
+                report.run.outcomes.push_back(output.outcome);
+                report.run.outputSources.push_back(entries[i].source);
+                report.run.outputVariants.push_back(planned.variant);
+                break;
+            case OutputState::DoneBefore:
+                report.doneBefore.push_back(planned.path);
+                report.doneBeforeSources.push_back(entries[i].source);
+                report.doneBeforeVariants.push_back(planned.variant);
+                break;
+            case OutputState::Failed:
+            case OutputState::Pending:
+                report.run.failures.push_back(
+                    MakeFileFailure(entries[i].source, planned.path, output.reason));
+                report.run.failures.back().variant = planned.variant;
+                break;
+            case OutputState::Superseded:
+                break;
+            }
+        }
+    }
+    if (hooks.progress)
+        hooks.progress(kRunStatusEnded, report.run.entries, "");
+    return true;
+}
+
+std::vector<PlanEntry> MakePlanEntries(const std::vector<PlannedOutput>& plan, size_t variantCount,
+    std::vector<FileFailure>& unreadable)
+{
+    const size_t perEntry = std::max<size_t>(variantCount, 1);
+    // With overwriting, an output that a later one writes again is left to the later one.
+    std::map<std::filesystem::path, size_t> lastWriter;
+    for (size_t k = 0; k < plan.size(); ++k)
+        lastWriter[plan[k].destination.lexically_normal()] = k;
+    std::vector<PlanEntry> entries;
+    for (size_t first = 0; first + perEntry <= plan.size(); first += perEntry) {
+        PlanEntry entry;
+        entry.source = plan[first].source;
+        if (!SourceStamp(entry.source, entry.size, entry.modifiedNs)) {
+            unreadable.push_back(MakeFileFailure(entry.source, {}, CouldNotBeRead(errno)));
+            continue;
+        }
+        entry.position = entries.size() + 1;
+        for (size_t k = first; k < first + perEntry; ++k) {
+            PlannedFile file;
+            file.path = plan[k].destination.lexically_normal();
+            file.variant = plan[k].variant;
+            file.replacesSource = plan[k].replacesSource;
+            file.superseded = lastWriter[file.path] != k;
+            entry.outputs.push_back(std::move(file));
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}

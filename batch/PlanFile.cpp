@@ -1,0 +1,688 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PlanFile.h"
+
+#include "AtomicFile.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPlanVersion = 1;
+constexpr size_t kMaxLine = 1 << 20;
+
+void setReason(std::string* reason, const std::string& text)
+{
+    if (reason)
+        *reason = text;
+}
+
+// A name as JSON: the text (ill-formed bytes as U+FFFD), and when the name is not UTF-8, its
+// exact bytes in base64 under `key` + "_bytes".
+void putName(QJsonObject& object, const QString& key, const std::filesystem::path& path)
+{
+    const std::string& bytes = path.native();
+    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const QString text = QString::fromUtf8(raw);
+    object.insert(key, text);
+    if (text.toUtf8() != raw)
+        object.insert(key + QStringLiteral("_bytes"), QString::fromLatin1(raw.toBase64()));
+}
+
+bool getName(const QJsonObject& object, const QString& key, std::filesystem::path& path)
+{
+    const QJsonValue bytes = object.value(key + QStringLiteral("_bytes"));
+    std::string name;
+    if (bytes.isString()) {
+        const auto decoded = QByteArray::fromBase64Encoding(
+            bytes.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return false;
+        name = decoded.decoded.toStdString();
+    } else if (object.value(key).isString()) {
+        name = object.value(key).toString().toStdString();
+    } else {
+        return false;
+    }
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return false;
+    path = name;
+    return true;
+}
+
+bool getInteger(
+    const QJsonObject& object, const QString& key, int64_t low, int64_t high, int64_t& value)
+{
+    const QJsonValue found = object.value(key);
+    if (!found.isDouble())
+        return false;
+    const double number = found.toDouble();
+    // Whole numbers only; the integer read keeps all 64 bits where the double would not.
+    if (number != std::floor(number))
+        return false;
+    value = found.toInteger(low - 1);
+    return value >= low && value <= high;
+}
+
+bool getNumber(const QJsonObject& object, const QString& key, double& value)
+{
+    const QJsonValue found = object.value(key);
+    if (!found.isDouble() || !std::isfinite(found.toDouble()))
+        return false;
+    value = found.toDouble();
+    return true;
+}
+
+bool getBool(const QJsonObject& object, const QString& key, bool& value)
+{
+    const QJsonValue found = object.value(key);
+    if (!found.isBool())
+        return false;
+    value = found.toBool();
+    return true;
+}
+
+std::optional<QJsonObject> parseObject(std::string_view line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+std::string compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QJsonObject sizeControls(const ConversionControlsSnapshot& c)
+{
+    QJsonObject out;
+    out.insert("scale", c.currentScaleOption);
+    out.insert("width", c.widthValue);
+    out.insert("height", c.heightValue);
+    out.insert("resample", c.resample);
+    out.insert("upsample", c.upsample);
+    out.insert("unit", c.sizeFormatType);
+    out.insert("sharpen", c.sharpen);
+    out.insert("resolution", static_cast<qint64>(c.resolutionOn ? c.resolutionValue : 0));
+    return out;
+}
+
+bool readSizeControls(const QJsonObject& in, ConversionControlsSnapshot& c)
+{
+    int64_t scale = 0;
+    int64_t unit = 0;
+    int64_t resolution = 0;
+    if (!getInteger(in, "scale", 0, 100, scale) || !getInteger(in, "unit", 0, 100, unit)
+        || !getInteger(in, "resolution", 0, 1 << 20, resolution)
+        || !getNumber(in, "width", c.widthValue) || !getNumber(in, "height", c.heightValue)
+        || !getBool(in, "resample", c.resample) || !getBool(in, "upsample", c.upsample)
+        || !getBool(in, "sharpen", c.sharpen))
+        return false;
+    c.currentScaleOption = static_cast<int32_t>(scale);
+    c.sizeFormatType = static_cast<int32_t>(unit);
+    c.resolutionEnabled = c.resolutionOn = resolution > 0;
+    c.resolutionValue = resolution;
+    return true;
+}
+
+// True when `path` is absolute, has no "." or ".." part and lies below `folder`.
+bool isBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    if (!path.is_absolute())
+        return false;
+    for (const auto& part : path) {
+        if (part == "." || part == "..")
+            return false;
+    }
+    auto inner = path.begin();
+    for (const auto& part : folder.lexically_normal()) {
+        if (part.empty())
+            continue; // the trailing separator of "/dest/"
+        if (inner == path.end() || *inner != part)
+            return false;
+        ++inner;
+    }
+    return inner != path.end();
+}
+
+// Reads `file` line by line, each line up to kMaxLine bytes. `line` is called with each line
+// and whether it ended with a newline; it returns false to stop.
+template <typename OnLine>
+bool readLines(const std::filesystem::path& file, OnLine line, std::string* reason)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        setReason(reason, "cannot open " + file.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    std::string text;
+    uint64_t number = 0;
+    for (;;) {
+        text.clear();
+        bool ended = false;
+        char c = 0;
+        while (in.get(c)) {
+            if (c == '\n') {
+                ended = true;
+                break;
+            }
+            if (text.size() >= kMaxLine) {
+                setReason(reason,
+                    file.string() + ", line " + std::to_string(number + 1)
+                        + ": the line is longer than 1 MiB");
+                return false;
+            }
+            text += c;
+        }
+        if (!ended && text.empty())
+            break;
+        ++number;
+        if (!line(text, ended, number))
+            return false;
+        if (!ended)
+            break;
+    }
+    if (in.bad()) {
+        setReason(reason, "cannot read " + file.string());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Shard> ParseShard(std::string_view text)
+{
+    const size_t slash = text.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    auto whole = [](std::string_view digits) -> std::optional<uint64_t> {
+        uint64_t value = 0;
+        if (digits.empty() || digits[0] < '0' || digits[0] > '9')
+            return std::nullopt;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec != std::errc() || end != digits.data() + digits.size())
+            return std::nullopt;
+        return value;
+    };
+    const auto index = whole(text.substr(0, slash));
+    const auto count = whole(text.substr(slash + 1));
+    if (!index || !count || *count < 1 || *index < 1 || *index > *count)
+        return std::nullopt;
+    return Shard { *index, *count };
+}
+
+bool SourceStamp(const std::filesystem::path& file, uint64_t& size, int64_t& modifiedNs)
+{
+    struct stat status { };
+    if (::stat(file.c_str(), &status) != 0)
+        return false;
+    size = static_cast<uint64_t>(status.st_size);
+    modifiedNs = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000LL
+        + static_cast<int64_t>(status.st_mtim.tv_nsec);
+    return true;
+}
+
+std::string PlanHeaderLine(const PlanHeader& header)
+{
+    const ConversionControlsSnapshot& c = header.controls;
+    QJsonObject out;
+    putName(out, "destination", header.destination);
+    out.insert("entries", static_cast<qint64>(header.entries));
+    out.insert("format", c.outputType);
+    out.insert("quality", c.qualitySliderValue);
+    out.insert("metadata", c.preserveMetadata);
+    out.insert("remove_personal_data", c.removePersonalData);
+    out.insert("max_file_bytes", static_cast<qint64>(c.maxFileBytes));
+    out.insert("shrink_to_fit", c.shrinkToFitFileBytes);
+    out.insert("copy_unchanged", c.copyUnchanged);
+    out.insert("never_larger", c.neverLarger);
+    out.insert("size", sizeControls(c));
+    out.insert("overwrite", header.overwrite);
+    out.insert("keep_dates", header.keepDates);
+    QJsonArray variants;
+    for (const SizeVariant& variant : header.variants) {
+        QJsonObject v;
+        v.insert("name", QString::fromStdString(variant.name));
+        v.insert("size", sizeControls(variant.controls));
+        if (variant.outputType)
+            v.insert("format", *variant.outputType);
+        putName(v, "folder", variant.subfolder);
+        v.insert("suffix", QString::fromStdString(variant.suffix));
+        variants.append(v);
+    }
+    out.insert("variants", variants);
+    // The version comes first, so that the kind of file shows in its first bytes.
+    const std::string rest = compact(out);
+    return "{\"kestrane_plan\":" + std::to_string(kPlanVersion) + "," + rest.substr(1);
+}
+
+bool ParsePlanHeader(std::string_view line, PlanHeader& header, std::string* reason)
+{
+    header = PlanHeader {};
+    const auto object = parseObject(line);
+    if (!object || !object->value("kestrane_plan").isDouble()) {
+        setReason(reason, "it is not a plan (its first line is not a plan's header)");
+        return false;
+    }
+    if (object->value("kestrane_plan").toInteger() != kPlanVersion) {
+        setReason(reason,
+            "it is a plan of version " + std::to_string(object->value("kestrane_plan").toInteger())
+                + ", this program reads version " + std::to_string(kPlanVersion));
+        return false;
+    }
+    ConversionControlsSnapshot& c = header.controls;
+    int64_t entries = 0;
+    int64_t format = 0;
+    int64_t maxBytes = 0;
+    const bool ok = getName(*object, "destination", header.destination)
+        && header.destination.is_absolute() && getInteger(*object, "entries", 0, INT64_MAX, entries)
+        && getInteger(*object, "format", -1, 1 << 16, format)
+        && getNumber(*object, "quality", c.qualitySliderValue) && c.qualitySliderValue >= 0.0
+        && c.qualitySliderValue <= 1.0 && getBool(*object, "metadata", c.preserveMetadata)
+        && getBool(*object, "remove_personal_data", c.removePersonalData)
+        && getInteger(*object, "max_file_bytes", 0, INT64_MAX, maxBytes)
+        && getBool(*object, "shrink_to_fit", c.shrinkToFitFileBytes)
+        && getBool(*object, "copy_unchanged", c.copyUnchanged)
+        && getBool(*object, "never_larger", c.neverLarger)
+        && readSizeControls(object->value("size").toObject(), c) && object->value("size").isObject()
+        && getBool(*object, "overwrite", header.overwrite)
+        && getBool(*object, "keep_dates", header.keepDates) && object->value("variants").isArray();
+    if (!ok) {
+        setReason(reason, "its header is damaged or incomplete");
+        return false;
+    }
+    header.entries = static_cast<uint64_t>(entries);
+    c.outputType = static_cast<int32_t>(format);
+    c.maxFileBytes = static_cast<uint64_t>(maxBytes);
+    for (const QJsonValue& value : object->value("variants").toArray()) {
+        const QJsonObject v = value.toObject();
+        SizeVariant variant;
+        int64_t variantFormat = 0;
+        if (!value.isObject() || !v.value("name").isString() || !v.value("suffix").isString()
+            || !v.value("size").isObject()
+            || !readSizeControls(v.value("size").toObject(), variant.controls)) {
+            setReason(reason, "a size of its header is damaged");
+            return false;
+        }
+        variant.name = v.value("name").toString().toStdString();
+        variant.suffix = v.value("suffix").toString().toStdString();
+        if (v.contains("format")) {
+            if (!getInteger(v, "format", -1, 1 << 16, variantFormat)) {
+                setReason(reason, "a size of its header is damaged");
+                return false;
+            }
+            variant.outputType = static_cast<int32_t>(variantFormat);
+        }
+        if (v.contains("folder") && !v.value("folder").toString().isEmpty()
+            && !getName(v, "folder", variant.subfolder)) {
+            setReason(reason, "a size of its header is damaged");
+            return false;
+        }
+        header.variants.push_back(std::move(variant));
+    }
+    if (const std::string refusal = CheckSizeVariants(header.variants); !refusal.empty()) {
+        setReason(reason, refusal);
+        return false;
+    }
+    return true;
+}
+
+std::string PlanEntryLine(const PlanEntry& entry)
+{
+    QJsonObject out;
+    out.insert("position", static_cast<qint64>(entry.position));
+    putName(out, "source", entry.source);
+    out.insert("source_size", static_cast<qint64>(entry.size));
+    out.insert("source_mtime_ns", static_cast<qint64>(entry.modifiedNs));
+    QJsonArray outputs;
+    for (const PlannedFile& file : entry.outputs) {
+        QJsonObject o;
+        putName(o, "file", file.path);
+        if (!file.variant.empty())
+            o.insert("size", QString::fromStdString(file.variant));
+        if (file.replacesSource)
+            o.insert("replaces_source", true);
+        if (file.superseded)
+            o.insert("superseded", true);
+        outputs.append(o);
+    }
+    out.insert("outputs", outputs);
+    return compact(out);
+}
+
+bool ParsePlanEntry(
+    std::string_view line, const PlanHeader& header, PlanEntry& entry, std::string* reason)
+{
+    entry = PlanEntry {};
+    const auto object = parseObject(line);
+    int64_t position = 0;
+    int64_t size = 0;
+    if (!object || !getInteger(*object, "position", 1, INT64_MAX, position)
+        || !getName(*object, "source", entry.source) || !entry.source.is_absolute()
+        || !getInteger(*object, "source_size", 0, INT64_MAX, size)
+        || !getInteger(*object, "source_mtime_ns", INT64_MIN + 1, INT64_MAX, entry.modifiedNs)
+        || !object->value("outputs").isArray()) {
+        setReason(reason, "the entry is damaged or incomplete");
+        return false;
+    }
+    entry.position = static_cast<uint64_t>(position);
+    entry.size = static_cast<uint64_t>(size);
+    const QJsonArray outputs = object->value("outputs").toArray();
+    const size_t expected = std::max<size_t>(header.variants.size(), 1);
+    if (static_cast<size_t>(outputs.size()) != expected) {
+        setReason(reason,
+            "the entry has " + std::to_string(outputs.size()) + " outputs where the plan has "
+                + std::to_string(expected));
+        return false;
+    }
+    for (const QJsonValue& value : outputs) {
+        const QJsonObject o = value.toObject();
+        PlannedFile file;
+        if (!value.isObject() || !getName(o, "file", file.path)) {
+            setReason(reason, "an output of the entry is damaged");
+            return false;
+        }
+        if (!isBelow(file.path, header.destination)) {
+            setReason(reason,
+                "the output " + file.path.string() + " is not below the plan's destination "
+                    + header.destination.string());
+            return false;
+        }
+        file.variant = o.value("size").toString().toStdString();
+        file.replacesSource = o.value("replaces_source").toBool();
+        file.superseded = o.value("superseded").toBool();
+        entry.outputs.push_back(std::move(file));
+    }
+    return true;
+}
+
+bool WritePlan(const std::filesystem::path& file, const PlanHeader& header,
+    const std::vector<PlanEntry>& entries, std::string* reason)
+{
+    const std::filesystem::path folder
+        = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::filesystem::path temporary;
+    if (!CreateTemporaryFile(folder, temporary, reason))
+        return false;
+    bool ok = true;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        PlanHeader counted = header;
+        counted.entries = entries.size();
+        out << PlanHeaderLine(counted) << '\n';
+        for (const PlanEntry& entry : entries)
+            out << PlanEntryLine(entry) << '\n';
+        out.flush();
+        ok = static_cast<bool>(out);
+    }
+    if (ok) {
+        const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (!ok) {
+        setReason(reason, "cannot write " + temporary.string() + ": " + std::strerror(errno));
+    } else {
+        ::chmod(temporary.c_str(), 0644);
+        ok = ReplaceWithTemporaryFile(temporary, file, reason);
+    }
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(temporary, ec);
+    }
+    return ok;
+}
+
+bool ReadPlan(const std::filesystem::path& file, const Shard& shard, PlanHeader& header,
+    std::vector<PlanEntry>& entries, std::string* reason)
+{
+    entries.clear();
+    std::string why;
+    uint64_t lines = 0;
+    bool headerRead = false;
+    const bool read = readLines(
+        file,
+        [&](const std::string& line, bool ended, uint64_t number) {
+            lines = number;
+            if (!ended) {
+                why = "it is cut short (its last line is incomplete)";
+                return false;
+            }
+            if (!headerRead) {
+                headerRead = true;
+                return ParsePlanHeader(line, header, &why);
+            }
+            if (number - 1 > header.entries) {
+                why = "it holds more entries than its header says";
+                return false;
+            }
+            // Only the lines of the share are read in full.
+            if (!shard.holds(number - 1)) {
+                return true;
+            }
+            PlanEntry entry;
+            if (!ParsePlanEntry(line, header, entry, &why))
+                return false;
+            if (entry.position != number - 1) {
+                why = "the entry is in position " + std::to_string(entry.position) + " where "
+                    + std::to_string(number - 1) + " was due";
+                return false;
+            }
+            entries.push_back(std::move(entry));
+            return true;
+        },
+        &why);
+    if (read && !headerRead)
+        why = "it is empty";
+    else if (read && lines - 1 != header.entries)
+        why = "it is cut short: " + std::to_string(lines - 1) + " of "
+            + std::to_string(header.entries) + " entries";
+    else if (read)
+        return true;
+    if (reason) {
+        *reason = "the plan " + file.string() + " cannot be used: ";
+        *reason += lines > 0 && headerRead && why.find("cut short") == std::string::npos
+            ? "line " + std::to_string(lines) + ": " + why
+            : why;
+    }
+    entries.clear();
+    return false;
+}
+
+std::filesystem::path DoneFolder(const std::filesystem::path& plan)
+{
+    std::filesystem::path folder = plan;
+    folder += ".done";
+    return folder;
+}
+
+std::filesystem::path DoneFile(const std::filesystem::path& plan, const Shard& shard)
+{
+    return DoneFolder(plan) / (std::to_string(shard.index) + "-of-" + std::to_string(shard.count));
+}
+
+std::string DoneLine(const DoneRecord& record)
+{
+    QJsonObject out;
+    putName(out, "output", record.output);
+    out.insert("bytes", static_cast<qint64>(record.size));
+    out.insert("sha256", QString::fromStdString(record.sha256));
+    return compact(out);
+}
+
+bool ParseDoneLine(std::string_view line, DoneRecord& record)
+{
+    const auto object = parseObject(line);
+    int64_t size = 0;
+    if (!object || !getName(*object, "output", record.output)
+        || !getInteger(*object, "bytes", 0, INT64_MAX, size) || !object->value("sha256").isString())
+        return false;
+    record.size = static_cast<uint64_t>(size);
+    record.sha256 = object->value("sha256").toString().toStdString();
+    return record.sha256.size() == 64
+        && record.sha256.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+std::string BegunLine(const std::filesystem::path& temporary)
+{
+    QJsonObject out;
+    putName(out, "temporary", temporary);
+    return compact(out);
+}
+
+bool ParseBegunLine(std::string_view line, std::filesystem::path& temporary)
+{
+    const auto object = parseObject(line);
+    return object && getName(*object, "temporary", temporary) && temporary.is_absolute();
+}
+
+std::optional<Shard> ParseDoneFileName(std::string_view name)
+{
+    const size_t of = name.find("-of-");
+    if (of == std::string_view::npos)
+        return std::nullopt;
+    std::string text(name.substr(0, of));
+    text += '/';
+    text += name.substr(of + 4);
+    return ParseShard(text);
+}
+
+bool SharesOverlap(const Shard& a, const Shard& b)
+{
+    // Positions p = a.index (mod a.count) and p = b.index (mod b.count) exist together exactly
+    // when the indexes agree modulo the greatest common divisor of the counts.
+    const uint64_t divisor = std::gcd(a.count, b.count);
+    return a.index % divisor == b.index % divisor;
+}
+
+bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
+    const std::set<std::filesystem::path>& outputs,
+    std::map<std::filesystem::path, DoneRecord>& records, std::string* reason,
+    std::set<std::filesystem::path>* temporaries)
+{
+    records.clear();
+    const std::filesystem::path folder = DoneFolder(plan);
+    std::error_code ec;
+    if (!std::filesystem::exists(folder, ec))
+        return true;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) {
+        setReason(reason, "cannot read " + folder.string() + ": " + ec.message());
+        return false;
+    }
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::optional<Shard> other = ParseDoneFileName(it->path().filename().string());
+        if (ec || !other || !SharesOverlap(shard, *other) || !it->is_regular_file(ec))
+            continue;
+        const bool own = other->index == shard.index && other->count == shard.count;
+        std::string why;
+        const bool read = readLines(
+            it->path(),
+            [&](const std::string& line, bool, uint64_t) {
+                // A line that is not a record (cut short by a kill) only leaves its output
+                // to be checked again: it is never taken as done.
+                DoneRecord record;
+                std::filesystem::path temporary;
+                if (ParseDoneLine(line, record) && outputs.count(record.output))
+                    records[record.output] = std::move(record);
+                else if (own && temporaries && ParseBegunLine(line, temporary))
+                    temporaries->insert(std::move(temporary));
+                return true;
+            },
+            &why);
+        if (!read) {
+            setReason(reason, why);
+            return false;
+        }
+    }
+    if (ec) {
+        setReason(reason, "cannot read " + folder.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+DoneLog::~DoneLog()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool DoneLog::open(const std::filesystem::path& file, std::string* reason)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (m_fd < 0) {
+        setReason(reason, "cannot write " + file.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    // A line cut short by a kill in an earlier attempt is ended, so that the next record
+    // starts a line of its own.
+    struct stat status { };
+    if (::fstat(m_fd, &status) == 0 && status.st_size > 0) {
+        char last = 0;
+        const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (reader >= 0) {
+            if (::pread(reader, &last, 1, status.st_size - 1) == 1 && last != '\n') [[maybe_unused]]
+                const ssize_t written = ::write(m_fd, "\n", 1);
+            ::close(reader);
+        }
+    }
+    // The file's name in its folder reaches the disk too, or its synced records could be lost
+    // with it.
+    const int parent = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent >= 0) {
+        ::fsync(parent);
+        ::close(parent);
+    }
+    return true;
+}
+
+bool DoneLog::appendBegun(const std::filesystem::path& temporary, std::string* reason)
+{
+    // Not synced: the file is made after this line, and the next record's sync takes it along;
+    // a line lost with a crash of the machine only leaves a hidden file behind.
+    const std::string line = BegunLine(temporary) + "\n";
+    if (::write(m_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        setReason(reason, std::string("cannot record a temporary file: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool DoneLog::append(const DoneRecord& record, std::string* reason)
+{
+    const std::string line = DoneLine(record) + "\n";
+    const ssize_t written = ::write(m_fd, line.data(), line.size());
+    if (written != static_cast<ssize_t>(line.size())) {
+        setReason(reason, std::string("cannot record a written output: ") + std::strerror(errno));
+        return false;
+    }
+    // The record reaches the disk before its output is moved into place: after a crash of the
+    // machine, an output there without its record would be taken for a file the plan did not
+    // write, and never replaced. One sync an output is the price (the output itself was synced
+    // when written).
+    if (::fdatasync(m_fd) != 0) {
+        setReason(reason, std::string("cannot record a written output: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
