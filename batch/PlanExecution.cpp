@@ -57,10 +57,12 @@ struct ShareRun {
     const Shard& shard;
     std::map<std::filesystem::path, DoneRecord> records;
     DoneLog log;
-    // The share's outputs, and the temporary files that earlier attempts of this share began
-    // (those of a killed one are left over).
+    // The share's outputs, and the temporary files that earlier attempts began for them (those
+    // of a killed one are left over), with the share of each attempt: this one, or another of
+    // the plan's positions in another number of shares.
     std::set<std::filesystem::path> outputs;
-    std::set<std::filesystem::path> begun;
+    std::map<std::filesystem::path, Shard> begun;
+    std::set<std::pair<uint64_t, uint64_t>> earlierShares; // (K, N) of the other shares
 };
 
 // The temporary file of the output `k` of the entry at `position`, beside the output: its name
@@ -79,15 +81,28 @@ std::filesystem::path temporaryName(
     return output.parent_path() / name;
 }
 
-// Removes the temporary file `temporary` that an earlier attempt of this share began, when it
-// is still there as a regular file; never a file that this share did not note, nor one of its
-// outputs, nor a link.
+// Removes the temporary file `temporary` that an earlier attempt began, when it is still there
+// as a regular file; never a file that no attempt noted, nor an output, nor a link.
 void removeLeftover(const ShareRun& run, const std::filesystem::path& temporary)
 {
     struct stat status { };
     if (run.begun.count(temporary) && !run.outputs.count(temporary)
         && ::lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode))
         ::unlink(temporary.c_str());
+}
+
+// Removes what earlier attempts left of the output `k` of `entry`: those of this share, and
+// those of the shares of another count that held the entry. Only names made here from the plan
+// are removed, whatever the records say.
+void removeLeftovers(const ShareRun& run, const PlanEntry& entry, size_t k)
+{
+    const std::filesystem::path& output = entry.outputs[k].path;
+    removeLeftover(run, temporaryName(output, run.shard, entry.position, k));
+    for (const auto& [index, count] : run.earlierShares) {
+        const Shard earlier { index, count };
+        if (earlier.holds(entry.position))
+            removeLeftover(run, temporaryName(output, earlier, entry.position, k));
+    }
 }
 
 // Makes the empty temporary file `temporary` for an output, mode 0600, noted first in the
@@ -137,8 +152,32 @@ void fail(OutputResult& output, const std::string& reason)
 void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
 {
     result.outputs.assign(entry.outputs.size(), {});
-    // The source must be the one planned: another file under its name would give other outputs
-    // than the plan and the other tasks expect.
+    // 1. What is settled already: outputs that a later one replaces, and those an earlier
+    // attempt wrote. These are looked at before the source, which an output written in its
+    // place has changed.
+    std::vector<size_t> toWrite;
+    for (size_t k = 0; k < entry.outputs.size(); ++k) {
+        const PlannedFile& planned = entry.outputs[k];
+        OutputResult& output = result.outputs[k];
+        // Whatever happens to this output now, a file that a killed attempt was writing for it
+        // does not stay.
+        removeLeftovers(run, entry, k);
+        if (planned.superseded) {
+            output.state = OutputState::Superseded;
+            continue;
+        }
+        const auto record = run.records.find(planned.path);
+        if (record != run.records.end() && matchesRecord(planned.path, record->second)) {
+            output.state = OutputState::DoneBefore;
+            continue;
+        }
+        toWrite.push_back(k);
+    }
+    if (toWrite.empty())
+        return;
+
+    // 2. The source must be the one planned: another file under its name would give other
+    // outputs than the plan and the other tasks expect.
     uint64_t size = 0;
     int64_t modified = 0;
     std::string refusal;
@@ -147,38 +186,24 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
     else if (size != entry.size || modified != entry.modifiedNs)
         refusal = "changed since the plan was made";
     if (!refusal.empty()) {
-        for (size_t k = 0; k < entry.outputs.size(); ++k) {
-            removeLeftover(run, temporaryName(entry.outputs[k].path, run.shard, entry.position, k));
+        for (const size_t k : toWrite)
             fail(result.outputs[k], refusal);
-        }
         return;
     }
+
+    // 3. A temporary file for each output still to write, beside it.
     bool anyToWrite = false;
-    for (size_t k = 0; k < entry.outputs.size(); ++k) {
+    for (const size_t k : toWrite) {
         const PlannedFile& planned = entry.outputs[k];
         OutputResult& output = result.outputs[k];
-        std::filesystem::path temporary = temporaryName(planned.path, run.shard, entry.position, k);
-        // Whatever happens to this output now, a file that a killed attempt was writing for it
-        // does not stay.
-        removeLeftover(run, temporary);
-        if (planned.superseded) {
-            output.state = OutputState::Superseded;
+        struct stat existing { };
+        if (!run.header.overwrite && ::lstat(planned.path.c_str(), &existing) == 0) {
+            fail(output,
+                "the file " + planned.path.string()
+                    + " exists and was not written by this plan: it is not replaced");
             continue;
         }
-        struct stat existing { };
-        if (::lstat(planned.path.c_str(), &existing) == 0) {
-            const auto record = run.records.find(planned.path);
-            if (record != run.records.end() && matchesRecord(planned.path, record->second)) {
-                output.state = OutputState::DoneBefore;
-                continue;
-            }
-            if (!run.header.overwrite) {
-                fail(output,
-                    "the file " + planned.path.string()
-                        + " exists and was not written by this plan: it is not replaced");
-                continue;
-            }
-        }
+        std::filesystem::path temporary = temporaryName(planned.path, run.shard, entry.position, k);
         std::error_code ec;
         std::filesystem::create_directories(planned.path.parent_path(), ec);
         if (!createTemporary(run, planned.path, temporary, &output.reason)) {
@@ -191,6 +216,7 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
     if (!anyToWrite)
         return;
 
+    // 4. The conversion, into the temporary files.
     const std::optional<FileAttributes> attributes
         = GetFileAttributes(entry.source, run.header.keepDates, run.header.keepDates);
     const FileAttributes* dates = attributes ? &*attributes : nullptr;
@@ -227,6 +253,7 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
         }
     }
 
+    // 5. Each output recorded, then moved into place.
     for (size_t k = 0; k < result.outputs.size(); ++k) {
         OutputResult& output = result.outputs[k];
         if (output.temporary.empty())
@@ -274,7 +301,7 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
                            .count();
     report.run.entries = static_cast<int64_t>(entries.size());
     report.run.destination = header.destination;
-    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, {}, {} };
+    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, {}, {}, {} };
 
     // 1. The options, checked as a run checks them.
     SilentOptionsHost silent;
@@ -307,6 +334,10 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
         }
         if (!ReadDoneRecords(plan, shard, run.outputs, run.records, reason, &run.begun))
             return false;
+        for (const auto& [temporary, earlier] : run.begun) {
+            if (earlier.index != shard.index || earlier.count != shard.count)
+                run.earlierShares.emplace(earlier.index, earlier.count);
+        }
         if (!run.log.open(DoneFile(plan, shard), reason))
             return false;
     }

@@ -575,7 +575,7 @@ bool SharesOverlap(const Shard& a, const Shard& b)
 bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
     const std::set<std::filesystem::path>& outputs,
     std::map<std::filesystem::path, DoneRecord>& records, std::string* reason,
-    std::set<std::filesystem::path>* temporaries)
+    std::map<std::filesystem::path, Shard>* temporaries)
 {
     records.clear();
     const std::filesystem::path folder = DoneFolder(plan);
@@ -591,7 +591,6 @@ bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
         const std::optional<Shard> other = ParseDoneFileName(it->path().filename().string());
         if (ec || !other || !SharesOverlap(shard, *other) || !it->is_regular_file(ec))
             continue;
-        const bool own = other->index == shard.index && other->count == shard.count;
         std::string why;
         const bool read = readLines(
             it->path(),
@@ -602,8 +601,8 @@ bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
                 std::filesystem::path temporary;
                 if (ParseDoneLine(line, record) && outputs.count(record.output))
                     records[record.output] = std::move(record);
-                else if (own && temporaries && ParseBegunLine(line, temporary))
-                    temporaries->insert(std::move(temporary));
+                else if (temporaries && ParseBegunLine(line, temporary))
+                    temporaries->emplace(std::move(temporary), *other);
                 return true;
             },
             &why);

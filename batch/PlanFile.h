@@ -105,12 +105,12 @@ bool ParseBegunLine(std::string_view line, std::filesystem::path& temporary);
 // opened. Files are read a line at a time and only the records of `outputs` kept, so memory
 // follows the share, not the plan. A missing folder holds none. A line that is not a record (cut
 // short by a kill) is left out.
-// With `temporaries`, the temporary files that attempts of this very share began to write (see
-// DoneLog::appendBegun) are added to it.
+// With `temporaries`, the temporary files that attempts of these shares began to write (see
+// DoneLog::appendBegun) are added to it, each with the share that began it.
 bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
     const std::set<std::filesystem::path>& outputs,
     std::map<std::filesystem::path, DoneRecord>& records, std::string* reason,
-    std::set<std::filesystem::path>* temporaries = nullptr);
+    std::map<std::filesystem::path, Shard>* temporaries = nullptr);
 
 // The share whose record file is named `name` ("K-of-N"), if it is one.
 std::optional<Shard> ParseDoneFileName(std::string_view name);

@@ -149,6 +149,15 @@ _kestrane_resize()
         COMPREPLY=($(compgen -W 'gps' -- "$cur"))
         $split && return
         ;;
+    --files-from | --plan-out | --plan)
+        # A list of names, or a plan: any file.
+        _kestrane_resize_files -a
+        return
+        ;;
+    --shard)
+        # K/N: nothing to offer.
+        return
+        ;;
     --undo)
         # The journal, when one is given: any file.
         if $split || [[ $cur != -* ]]; then
@@ -163,7 +172,8 @@ _kestrane_resize()
             --no-resample --upscale --sharpen --dpi --format --quality --strip --max-size
             --shrink-to-fit --skip-unchanged --never-larger -o --output --no-recursive --no-mirror
             --overwrite --name --prefix --suffix --number --zeros --start --keep-dates --jobs
-            --dry-run --json --undo -h --help --version' -- "$cur"))
+            --dry-run --json --files-from --null --plan-out --plan --shard --merge-reports --undo -h
+            --help --version' -- "$cur"))
         return
     fi
     _kestrane_resize_files

@@ -554,60 +554,114 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
     }
 }
 
-// A share killed in the middle of a file and run again: what was written is done before, the
-// file cut short is written whole, nothing is written twice and nothing partial is left.
+// A share killed in the middle of a file and run again, as the same share or in another number
+// of shares: what was written is done before, the file cut short is written whole, nothing is
+// written twice and nothing partial is left.
 TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
 {
-    ScratchFolder folder;
-    const auto in = folder / "in";
-    writeImage(in / "a.png", 30, 30, 80);
-    // The test worker holds a file named slow*.jpg half written until "release" exists.
-    std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), in / "slow1.jpg");
-    writeImage(in / "z.png", 30, 30, 120);
-    ASSERT_EQ(run("--width 10 --height 10 -o out --plan-out p.plan in", folder.path()).status, 0);
-    const auto out = folder / "out";
-    const std::string worker = std::string("KESTRANE_WORKER=") + KESTRANE_CRASHING_WORKER_PROGRAM;
+    struct Case {
+        const char* name;
+        std::vector<std::string> shares; // of the attempts after the kill
+    };
+    const Case cases[] = {
+        { "the same share", { "1/1" } },
+        { "two shares", { "1/2", "2/2" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const auto in = folder / "in";
+        writeImage(in / "a.png", 30, 30, 80);
+        // The test worker holds a file named slow*.jpg half written until "release" exists.
+        std::filesystem::copy_file(testData("formats/jpeg/rgb-baseline.jpg"), in / "slow1.jpg");
+        writeImage(in / "z.png", 30, 30, 120);
+        ASSERT_EQ(
+            run("--width 10 --height 10 -o out --plan-out p.plan in", folder.path()).status, 0);
+        const auto out = folder / "out";
+        const std::string worker
+            = std::string("KESTRANE_WORKER=") + KESTRANE_CRASHING_WORKER_PROGRAM;
 
-    std::vector<std::string> arguments
-        = { KESTRANE_CLI, "--plan", (folder / "p.plan").string(), "--jobs", "1" };
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = { worker };
-    for (char** variable = environ; *variable; ++variable)
-        environment.emplace_back(*variable);
-    std::vector<char*> envp;
-    for (std::string& variable : environment)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, KESTRANE_CLI, nullptr, nullptr, argv.data(), envp.data()), 0);
-    // Killed once a.png is recorded and slow1.jpg is being written, beside its output.
-    const auto leftover = out / ".kst-1-of-1-2-0.jpg";
-    bool reached = false;
-    for (int i = 0; i < 12000 && !reached; ++i) {
-        std::error_code ec;
-        reached = contents(DoneFile(folder / "p.plan", Shard {})).find("\"sha256\"")
-                != std::string::npos
-            && std::filesystem::exists(leftover, ec);
-        if (!reached)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::string> arguments
+            = { KESTRANE_CLI, "--plan", (folder / "p.plan").string(), "--jobs", "1" };
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = { worker };
+        for (char** variable = environ; *variable; ++variable)
+            environment.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        pid_t pid = -1;
+        ASSERT_EQ(::posix_spawn(&pid, KESTRANE_CLI, nullptr, nullptr, argv.data(), envp.data()), 0);
+        // Killed once a.png is recorded and slow1.jpg is being written, beside its output.
+        const auto leftover = out / ".kst-1-of-1-2-0.jpg";
+        bool reached = false;
+        for (int i = 0; i < 12000 && !reached; ++i) {
+            std::error_code ec;
+            reached = contents(DoneFile(folder / "p.plan", Shard {})).find("\"sha256\"")
+                    != std::string::npos
+                && std::filesystem::exists(leftover, ec);
+            if (!reached)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(reached);
+        writeFile(in / "release", "");
+        EXPECT_EQ(namesOf(out), (std::vector<std::string> { ".kst-1-of-1-2-0.jpg", "a.png" }));
+
+        int64_t written = 0;
+        int64_t doneBefore = 0;
+        for (const std::string& share : c.shares) {
+            const ProgramRun again = run(
+                "--plan p.plan --shard " + share + " --json", folder.path(), "'" + worker + "'");
+            EXPECT_EQ(again.status, 0) << again.errors;
+            const QJsonObject summary
+                = QJsonDocument::fromJson(QByteArray::fromStdString(again.out)).object();
+            written += summary.value("written").toArray().size();
+            doneBefore += summary.value("done_before").toArray().size();
+        }
+        EXPECT_EQ(written, 2);
+        EXPECT_EQ(doneBefore, 1);
+        EXPECT_EQ(namesOf(out), (std::vector<std::string> { "a.png", "slow1.jpg", "z.png" }));
     }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(reached);
-    writeFile(in / "release", "");
-    EXPECT_EQ(namesOf(out), (std::vector<std::string> { ".kst-1-of-1-2-0.jpg", "a.png" }));
+}
 
-    const ProgramRun again = run("--plan p.plan --json", folder.path(), "'" + worker + "'");
-    EXPECT_EQ(again.status, 0) << again.errors;
-    const QJsonObject summary
-        = QJsonDocument::fromJson(QByteArray::fromStdString(again.out)).object();
-    EXPECT_EQ(summary.value("written").toArray().size(), 2);
-    EXPECT_EQ(summary.value("done_before").toArray().size(), 1);
-    EXPECT_EQ(namesOf(out), (std::vector<std::string> { "a.png", "slow1.jpg", "z.png" }));
+// Outputs that replace their sources (the destination is the sources' folder, with
+// overwriting): the shares write what one job writes, the replaced sources go to the Trash, and
+// a share run again finds its outputs done, though its sources are no longer the planned ones.
+TEST(PlanCommand, OutputsInPlaceOfTheirSourcesAreDoneWhenRunAgain)
+{
+    ScratchFolder folder;
+    for (const char* copy : { "one", "many" }) {
+        writeImage(folder / copy / "a.png", 40, 30, 80);
+        writeImage(folder / copy / "b.jpg", 30, 40, 160);
+        writeImage(folder / copy / "c.tif", 36, 36, 30);
+    }
+    const std::string options = "--width 12 --height 12 --overwrite ";
+    ASSERT_EQ(run(options + "--jobs 1 -o one one", folder.path()).status, 0);
+    ASSERT_EQ(run(options + "-o many --plan-out p.plan many", folder.path()).status, 0);
+    for (const char* share : { "1/2", "2/2" })
+        EXPECT_EQ(run("--plan p.plan --shard " + std::string(share), folder.path()).status, 0);
+    EXPECT_TRUE(tree(folder / "many") == tree(folder / "one"))
+        << ::testing::PrintToString(names(tree(folder / "many")));
+    EXPECT_EQ(vips::VImage::new_from_file((folder / "many" / "a.png").c_str()).width(), 12);
+
+    for (const char* share : { "1/2", "2/2", "1/1" }) {
+        SCOPED_TRACE(share);
+        const ProgramRun again
+            = run("--plan p.plan --shard " + std::string(share) + " --json", folder.path());
+        EXPECT_EQ(again.status, 0) << again.errors;
+        const QJsonObject summary
+            = QJsonDocument::fromJson(QByteArray::fromStdString(again.out)).object();
+        EXPECT_EQ(summary.value("written").toArray().size(), 0);
+        EXPECT_EQ(summary.value("failed").toArray().size(), 0);
+    }
+    EXPECT_TRUE(tree(folder / "many") == tree(folder / "one"));
 }
 
 } // namespace
