@@ -81,7 +81,7 @@ check()
 
 # Options, by prefix.
 check '--scale' kestrane-resize --sc
-check '--scale|--sharpen|--shrink-to-fit|--size|--skip-unchanged|--start|--strip|--suffix' \
+check '--scale|--shard|--sharpen|--shrink-to-fit|--size|--skip-unchanged|--start|--strip|--suffix' \
     kestrane-resize --s
 check '--no-mirror|--no-recursive|--no-resample' kestrane-resize -o out --no
 check '--upscale' kestrane-resize 'photo one.jpg' --up
@@ -99,7 +99,7 @@ check 'gps' kestrane-resize --strip g
 
 # Numbers, sizes and texts: nothing to offer, not even files.
 for option in --width --height --dpi --quality --zeros --start --jobs --size --max-size \
-    --name --prefix --suffix; do
+    --name --prefix --suffix --shard; do
     check '' kestrane-resize "$option" ''
 done
 check '' kestrane-resize --width = ''
@@ -136,6 +136,9 @@ check 'web' kestrane-resize --width 800 --output w
 # Paths.
 check 'notes.txt' kestrane-resize -o out no
 check 'run.journal' kestrane-resize --undo r
+# A list of names or a plan: any file.
+check 'notes.txt' kestrane-resize --files-from n
+check 'run.journal' kestrane-resize --plan = r
 check '-dash.png' kestrane-resize -o out -- -
 if [[ $mode == helpers ]]; then
     # Images and folders; any other file only when no image matches what was typed.
