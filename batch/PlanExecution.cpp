@@ -326,8 +326,11 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     }
     run.request.fillDestination = true;
 
-    // 2. What earlier attempts wrote and began, and the record of this one.
+    // 2. The record of this attempt, which no other attempt of the share may write at the same
+    // time, then what earlier attempts wrote and began.
     if (!plan.empty()) {
+        if (!run.log.open(DoneFile(plan, shard), reason))
+            return false;
         for (const PlanEntry& entry : entries) {
             for (const PlannedFile& file : entry.outputs)
                 run.outputs.insert(file.path);
@@ -338,8 +341,6 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
             if (earlier.index != shard.index || earlier.count != shard.count)
                 run.earlierShares.emplace(earlier.index, earlier.count);
         }
-        if (!run.log.open(DoneFile(plan, shard), reason))
-            return false;
     }
     report.run.started = true;
 

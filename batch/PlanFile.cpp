@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <numeric>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -631,6 +632,18 @@ bool DoneLog::open(const std::filesystem::path& file, std::string* reason)
     m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         setReason(reason, "cannot write " + file.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    // One attempt of a share at a time: a second one would take the first's files in progress
+    // for a killed attempt's and remove them. The lock goes with the process, also when killed.
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        setReason(reason,
+            error == EWOULDBLOCK ? "another task is converting this share of the plan ("
+                    + file.string() + " is in use)"
+                                 : "cannot lock " + file.string() + ": " + std::strerror(error));
         return false;
     }
     // A line cut short by a kill in an earlier attempt is ended, so that the next record

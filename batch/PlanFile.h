@@ -119,7 +119,8 @@ std::optional<Shard> ParseDoneFileName(std::string_view name);
 bool SharesOverlap(const Shard& a, const Shard& b);
 
 // Appends records to one share's file, each line written whole at once and on the disk
-// (fdatasync) before append() returns; thread-safe.
+// (fdatasync) before append() returns; thread-safe. The file stays locked while it is open:
+// open() fails while another attempt of the share has it.
 class DoneLog {
 public:
     DoneLog() = default;

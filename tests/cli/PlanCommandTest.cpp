@@ -556,7 +556,7 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
 
 // A share killed in the middle of a file and run again, as the same share or in another number
 // of shares: what was written is done before, the file cut short is written whole, nothing is
-// written twice and nothing partial is left.
+// written twice and nothing partial is left. While it runs, a second attempt of it is refused.
 TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
 {
     struct Case {
@@ -607,10 +607,15 @@ TEST(PlanCommand, AKilledShareRunAgainCompletesTheRun)
             if (!reached)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        // A second attempt of the share while the first runs is refused, and touches nothing.
+        const ProgramRun twice = run("--plan p.plan --json", folder.path());
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(reached);
+        EXPECT_EQ(twice.status, 1);
+        EXPECT_NE(twice.errors.find("another task is converting this share"), std::string::npos)
+            << twice.errors;
         writeFile(in / "release", "");
         EXPECT_EQ(namesOf(out), (std::vector<std::string> { ".kst-1-of-1-2-0.jpg", "a.png" }));
 
