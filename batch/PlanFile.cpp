@@ -573,6 +573,56 @@ bool SharesOverlap(const Shard& a, const Shard& b)
     return a.index % divisor == b.index % divisor;
 }
 
+std::vector<std::string> UnfinishedShares(const std::vector<TaskAttempt>& attempts, size_t limit)
+{
+    // Whether each share, by (N, K), ended: its latest attempt finished (of two begun at the
+    // same time, the finished one counts), or one of unknown start did.
+    struct Latest {
+        std::optional<int64_t> started;
+        bool finished = false;
+        bool finishedUndated = false;
+    };
+    std::map<std::pair<uint64_t, uint64_t>, Latest> latest;
+    std::vector<std::string> unfinished;
+    for (const TaskAttempt& attempt : attempts) {
+        if (!attempt.shard) {
+            if (attempt.cancelled && unfinished.size() < limit)
+                unfinished.push_back(attempt.name);
+            continue;
+        }
+        Latest& last = latest[{ attempt.shard->count, attempt.shard->index }];
+        if (!attempt.startedNs) {
+            last.finishedUndated = last.finishedUndated || !attempt.cancelled;
+        } else if (!last.started || *attempt.startedNs > *last.started
+            || (*attempt.startedNs == *last.started && !attempt.cancelled)) {
+            last.started = attempt.startedNs;
+            last.finished = !attempt.cancelled;
+        }
+    }
+    const auto ended = [](const Latest& share) { return share.finished || share.finishedUndated; };
+    std::map<uint64_t, uint64_t> finished; // by N
+    for (const auto& [share, last] : latest)
+        finished[share.first] += ended(last) ? 1 : 0;
+    uint64_t count = 0;
+    uint64_t most = 0;
+    for (const auto& [n, done] : finished) {
+        if (done == n)
+            return unfinished;
+        if (count == 0 || done > most) {
+            count = n;
+            most = done;
+        }
+    }
+    // Only the shares that have a finished attempt are skipped, so this ends after at most
+    // `limit` more steps than there are attempts, whatever N a summary names.
+    for (uint64_t k = 1; count != 0 && k <= count && unfinished.size() < limit; ++k) {
+        const auto found = latest.find({ count, k });
+        if (found == latest.end() || !ended(found->second))
+            unfinished.push_back(std::to_string(k) + "/" + std::to_string(count));
+    }
+    return unfinished;
+}
+
 bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
     const std::set<std::filesystem::path>& outputs,
     std::map<std::filesystem::path, DoneRecord>& records, std::string* reason,

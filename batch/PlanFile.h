@@ -81,6 +81,22 @@ bool ParsePlanHeader(std::string_view line, PlanHeader& header, std::string* rea
 bool ParsePlanEntry(
     std::string_view line, const PlanHeader& header, PlanEntry& entry, std::string* reason);
 
+// One task's summary, as far as the completeness of a run goes.
+struct TaskAttempt {
+    std::optional<Shard> shard; // none: a run of its own, not a share
+    std::optional<int64_t> startedNs; // none: not known, and then a finished attempt counts
+    bool cancelled = false;
+    std::string name; // the summary's, to name it
+};
+
+// What keeps the run of these attempts from being complete; empty when it is. A run carried out
+// in N shares is complete when the latest attempt of each share 1/N to N/N ran to its end; of
+// several counts, one complete count is enough (the same plan carried out again in another
+// number of shares). Otherwise the shares ("K/N") of the count with the most finished shares
+// that have no finished latest attempt, the first `limit` of them. Attempts that are no share
+// and were cancelled are named too.
+std::vector<std::string> UnfinishedShares(const std::vector<TaskAttempt>& attempts, size_t limit);
+
 // An output written by a task of the plan.
 struct DoneRecord {
     std::filesystem::path output;

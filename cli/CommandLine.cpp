@@ -1353,8 +1353,10 @@ int finishRun(const CommandLineOptions& options, const RunReport& report,
         }
         std::cout << "],\n  \"cancelled\": "
                   << (report.cancelled || interrupted ? "true" : "false");
-        if (share)
-            std::cout << ",\n  \"started_ns\": " << share->startedNs;
+        if (share) {
+            std::cout << ",\n  \"shard\": \"" << options.shard.index << "/" << options.shard.count
+                      << "\",\n  \"started_ns\": " << share->startedNs;
+        }
         std::cout << "\n}\n";
     }
     // The run went on without a way to undo it; what it replaced is in the Trash all the same.
@@ -1624,6 +1626,28 @@ int mergeReports(const CommandLineOptions& options)
             { reportName(failure, "source"), failure.value("reason").toString().toStdString() })
                   << "\n";
     }
+    // Whether every share ran to its end: a share cancelled and never run again, or one with no
+    // report, leaves the run unfinished though nothing failed.
+    std::vector<TaskAttempt> attempts;
+    for (size_t r = 0; r < reports.size(); ++r) {
+        TaskAttempt attempt;
+        attempt.shard = ParseShard(reports[r].value("shard").toString().toStdString());
+        attempt.startedNs = started(reports[r]);
+        attempt.cancelled = reports[r].value("cancelled").toBool();
+        attempt.name = options.files[r].string();
+        attempts.push_back(std::move(attempt));
+    }
+    constexpr size_t kNamedUnfinished = 20;
+    const std::vector<std::string> unfinished = UnfinishedShares(attempts, kNamedUnfinished + 1);
+    if (!unfinished.empty()) {
+        std::string list;
+        for (size_t i = 0; i < std::min(unfinished.size(), kNamedUnfinished); ++i)
+            list += (i ? ", " : "") + unfinished[i];
+        if (unfinished.size() > kNamedUnfinished)
+            list += ", ...";
+        //% "kestrane-resize: the run is not complete; not finished: %1"
+        std::cerr << fillIn(qtTrId("CliMergedUnfinished"), { list }) << "\n";
+    }
     if (options.json) {
         QJsonObject merged;
         merged.insert("written", written);
@@ -1633,6 +1657,11 @@ int mergeReports(const CommandLineOptions& options)
         merged.insert("retried", retried);
         merged.insert("cancelled", cancelledTasks > 0);
         merged.insert("cancelled_tasks", static_cast<qint64>(cancelledTasks));
+        merged.insert("complete", unfinished.empty());
+        QJsonArray notFinished;
+        for (size_t i = 0; i < std::min(unfinished.size(), kNamedUnfinished); ++i)
+            notFinished.append(QString::fromStdString(unfinished[i]));
+        merged.insert("unfinished", notFinished);
         std::cout << QJsonDocument(merged).toJson(QJsonDocument::Indented).toStdString();
     } else {
         //% "%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 failed and "
@@ -1644,7 +1673,7 @@ int mergeReports(const CommandLineOptions& options)
                 localNumber(cancelledTasks) })
                   << "\n";
     }
-    return failed.isEmpty() ? kExitAllWritten : kExitSomeFailed;
+    return failed.isEmpty() && unfinished.empty() ? kExitAllWritten : kExitSomeFailed;
 }
 } // namespace
 

@@ -461,4 +461,45 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     EXPECT_EQ(report.run.notBegun.size(), entries.size());
 }
 
+// Whether the attempts of a run's tasks, as their summaries tell, make the whole run: the latest
+// attempt of every share of one count finished.
+TEST(PlanFile, UnfinishedShares)
+{
+    const auto share = [](uint64_t k, uint64_t n, std::optional<int64_t> started, bool cancelled) {
+        return TaskAttempt { Shard { k, n }, started, cancelled, {} };
+    };
+    const TaskAttempt plainStopped { std::nullopt, 0, true, "stopped.json" };
+    const TaskAttempt plainDone { std::nullopt, {}, false, "done.json" };
+    struct Case {
+        const char* name;
+        std::vector<TaskAttempt> attempts;
+        std::vector<std::string> unfinished;
+    };
+    const Case cases[] = {
+        { "all shares finished", { share(2, 2, 5, false), share(1, 2, 5, false) }, {} },
+        { "a share missing", { share(1, 3, 5, false), share(3, 3, 5, false) }, { "2/3" } },
+        { "cancelled, run again",
+            { share(1, 2, 5, true), share(1, 2, 9, false), share(2, 2, 5, false) }, {} },
+        { "finished, then cancelled",
+            { share(1, 2, 5, false), share(1, 2, 9, true), share(2, 2, 5, false) }, { "1/2" } },
+        { "two at once, one cancelled", { share(1, 1, 5, true), share(1, 1, 5, false) }, {} },
+        { "finished at a time not known", { share(1, 1, 5, true), share(1, 1, {}, false) }, {} },
+        { "cancelled at a time not known", { share(1, 1, {}, true) }, { "1/1" } },
+        { "another count completes the run",
+            { share(2, 4, 5, true), share(1, 2, 9, false), share(2, 2, 9, false) }, {} },
+        { "the count with most finished named",
+            { share(1, 4, 5, false), share(3, 4, 5, false), share(1, 2, 9, true) },
+            { "2/4", "4/4" } },
+        { "plain runs", { plainDone, plainStopped }, { "stopped.json" } },
+        { "plain run finished", { plainDone }, {} },
+        { "nothing", {}, {} },
+        { "a huge count, named up to the limit", { share(2, UINT64_MAX, 1, false) },
+            { "1/18446744073709551615", "3/18446744073709551615", "4/18446744073709551615" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UnfinishedShares(c.attempts, 3), c.unfinished);
+    }
+}
+
 } // namespace

@@ -336,6 +336,12 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
     EXPECT_EQ(total.value("written").toArray().size(), 3);
     EXPECT_EQ(total.value("done_before").toArray().size(), 2);
     EXPECT_EQ(total.value("cancelled").toBool(true), false);
+    // Shares 1 and 2 of 3 are not the whole run, though nothing failed.
+    EXPECT_EQ(mergedJson.status, 1) << mergedJson.errors;
+    EXPECT_EQ(total.value("complete").toBool(true), false);
+    EXPECT_EQ(total.value("unfinished").toArray(), QJsonArray({ "3/3" }));
+    EXPECT_NE(mergedJson.errors.find("not complete; not finished: 3/3"), std::string::npos)
+        << mergedJson.errors;
 }
 
 // Without a plan, --shard converts its share of the run as one machine would have named it.
@@ -426,7 +432,7 @@ TEST(PlanCommand, MergedReportsLeaveOutFailuresWrittenWhenRunAgain)
 {
     ScratchFolder folder;
     const std::string stopped = "{\"written\": [], \"skipped\": [], \"cancelled\": true, "
-                                "\"started_ns\": 2000, "
+                                "\"shard\": \"1/1\", \"started_ns\": 2000, "
                                 "\"failed\": [{\"source\": \"/in/a.jpg\", \"reason\": "
                                 "\"stopped\", \"details\": \"\", \"file\": \"/out/a.jpg\"}, "
                                 "{\"source\": \"/in/b.jpg\", \"size\": \"web\", \"reason\": "
@@ -443,7 +449,8 @@ TEST(PlanCommand, MergedReportsLeaveOutFailuresWrittenWhenRunAgain)
     const auto report = [](const std::string& written, const std::string& doneBefore,
                             const std::string& started = ", \"started_ns\": 3000") {
         return "{\"written\": [" + written + "], \"failed\": [], \"skipped\": [], "
-            + "\"done_before\": [" + doneBefore + "], \"cancelled\": false" + started + "}";
+            + "\"done_before\": [" + doneBefore + "], \"cancelled\": false, \"shard\": \"1/1\""
+            + started + "}";
     };
     const std::string a = "{\"file\": \"/out/a.jpg\", \"source\": \"/in/a.jpg\"}";
     const std::string b = "{\"file\": \"/out/web/b.jpg\", \"source\": \"/in/b.jpg\", "
