@@ -382,8 +382,10 @@ TEST(PlanCommand, ResumingNeverReplacesWhatThePlanDidNotWrite)
 
     const ProgramRun first = run("--plan p.plan --json", folder.path());
     EXPECT_EQ(first.status, 1);
-    EXPECT_NE(first.errors.find("a.png: "), std::string::npos) << first.errors;
-    EXPECT_NE(first.errors.find("was not written by this plan"), std::string::npos) << first.errors;
+    EXPECT_NE(first.errors.find("a.png: the file \"" + (out / "a.png").string()
+                  + "\" exists and was not written by this plan: it is not replaced\n"),
+        std::string::npos)
+        << first.errors;
     EXPECT_NE(first.errors.find("b.png: changed since the plan was made"), std::string::npos)
         << first.errors;
     EXPECT_EQ(contents(out / "a.png"), "not ours");
