@@ -198,9 +198,10 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
         OutputResult& output = result.outputs[k];
         struct stat existing { };
         if (!run.header.overwrite && ::lstat(planned.path.c_str(), &existing) == 0) {
+            // The name in quotes, so that its words are never taken for the reason's.
             fail(output,
-                "the file " + planned.path.string()
-                    + " exists and was not written by this plan: it is not replaced");
+                "the file \"" + planned.path.string()
+                    + "\" exists and was not written by this plan: it is not replaced");
             continue;
         }
         std::filesystem::path temporary = temporaryName(planned.path, run.shard, entry.position, k);

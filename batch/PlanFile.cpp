@@ -162,13 +162,14 @@ bool isBelow(const std::filesystem::path& path, const std::filesystem::path& fol
 }
 
 // Reads `file` line by line, each line up to kMaxLine bytes. `line` is called with each line
-// and whether it ended with a newline; it returns false to stop.
+// and whether it ended with a newline; it returns false to stop. The reasons of this function
+// name no file ("it cannot be opened: ..."): the caller says which file it is.
 template <typename OnLine>
 bool readLines(const std::filesystem::path& file, OnLine line, std::string* reason)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        setReason(reason, "cannot open " + file.string() + ": " + std::strerror(errno));
+        setReason(reason, std::string("it cannot be opened: ") + std::strerror(errno));
         return false;
     }
     std::string text;
@@ -183,9 +184,7 @@ bool readLines(const std::filesystem::path& file, OnLine line, std::string* reas
                 break;
             }
             if (text.size() >= kMaxLine) {
-                setReason(reason,
-                    file.string() + ", line " + std::to_string(number + 1)
-                        + ": the line is longer than 1 MiB");
+                setReason(reason, "line " + std::to_string(number + 1) + " is longer than 1 MiB");
                 return false;
             }
             text += c;
@@ -199,7 +198,7 @@ bool readLines(const std::filesystem::path& file, OnLine line, std::string* reas
             break;
     }
     if (in.bad()) {
-        setReason(reason, "cannot read " + file.string());
+        setReason(reason, "it cannot be read to its end");
         return false;
     }
     return true;
@@ -458,6 +457,32 @@ bool ReadPlan(const std::filesystem::path& file, const Shard& shard, PlanHeader&
     std::string why;
     uint64_t lines = 0;
     bool headerRead = false;
+    // One complete line of the plan: false, with `why`, when the line is at fault.
+    const auto take = [&](const std::string& line, uint64_t number) {
+        if (!headerRead) {
+            headerRead = true;
+            return ParsePlanHeader(line, header, &why);
+        }
+        if (number - 1 > header.entries) {
+            why = "it holds more entries than its header says";
+            return false;
+        }
+        // Only the lines of the share are read in full.
+        if (!shard.holds(number - 1)) {
+            return true;
+        }
+        PlanEntry entry;
+        if (!ParsePlanEntry(line, header, entry, &why))
+            return false;
+        if (entry.position != number - 1) {
+            why = "the entry is in position " + std::to_string(entry.position) + " where "
+                + std::to_string(number - 1) + " was due";
+            return false;
+        }
+        entries.push_back(std::move(entry));
+        return true;
+    };
+    uint64_t faultyLine = 0;
     const bool read = readLines(
         file,
         [&](const std::string& line, bool ended, uint64_t number) {
@@ -466,27 +491,10 @@ bool ReadPlan(const std::filesystem::path& file, const Shard& shard, PlanHeader&
                 why = "it is cut short (its last line is incomplete)";
                 return false;
             }
-            if (!headerRead) {
-                headerRead = true;
-                return ParsePlanHeader(line, header, &why);
-            }
-            if (number - 1 > header.entries) {
-                why = "it holds more entries than its header says";
+            if (!take(line, number)) {
+                faultyLine = number;
                 return false;
             }
-            // Only the lines of the share are read in full.
-            if (!shard.holds(number - 1)) {
-                return true;
-            }
-            PlanEntry entry;
-            if (!ParsePlanEntry(line, header, entry, &why))
-                return false;
-            if (entry.position != number - 1) {
-                why = "the entry is in position " + std::to_string(entry.position) + " where "
-                    + std::to_string(number - 1) + " was due";
-                return false;
-            }
-            entries.push_back(std::move(entry));
             return true;
         },
         &why);
@@ -499,9 +507,8 @@ bool ReadPlan(const std::filesystem::path& file, const Shard& shard, PlanHeader&
         return true;
     if (reason) {
         *reason = "the plan " + file.string() + " cannot be used: ";
-        *reason += lines > 0 && headerRead && why.find("cut short") == std::string::npos
-            ? "line " + std::to_string(lines) + ": " + why
-            : why;
+        // The reasons of readLines() say their line themselves.
+        *reason += faultyLine > 0 ? "line " + std::to_string(faultyLine) + ": " + why : why;
     }
     entries.clear();
     return false;
@@ -658,7 +665,8 @@ bool ReadDoneRecords(const std::filesystem::path& plan, const Shard& shard,
             },
             &why);
         if (!read) {
-            setReason(reason, why);
+            setReason(reason,
+                "the record of done outputs " + it->path().string() + " cannot be used: " + why);
             return false;
         }
     }
@@ -724,7 +732,8 @@ bool DoneLog::appendBegun(const std::filesystem::path& temporary, std::string* r
     // a line lost with a crash of the machine only leaves a hidden file behind.
     const std::string line = BegunLine(temporary) + "\n";
     if (::write(m_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-        setReason(reason, std::string("cannot record a temporary file: ") + std::strerror(errno));
+        setReason(reason,
+            std::string("cannot write the record of a temporary file: ") + std::strerror(errno));
         return false;
     }
     return true;
@@ -735,7 +744,8 @@ bool DoneLog::append(const DoneRecord& record, std::string* reason)
     const std::string line = DoneLine(record) + "\n";
     const ssize_t written = ::write(m_fd, line.data(), line.size());
     if (written != static_cast<ssize_t>(line.size())) {
-        setReason(reason, std::string("cannot record a written output: ") + std::strerror(errno));
+        setReason(reason,
+            std::string("cannot write the record of a written output: ") + std::strerror(errno));
         return false;
     }
     // The record reaches the disk before its output is moved into place: after a crash of the
@@ -743,7 +753,8 @@ bool DoneLog::append(const DoneRecord& record, std::string* reason)
     // write, and never replaced. One sync an output is the price (the output itself was synced
     // when written).
     if (::fdatasync(m_fd) != 0) {
-        setReason(reason, std::string("cannot record a written output: ") + std::strerror(errno));
+        setReason(reason,
+            std::string("cannot write the record of a written output: ") + std::strerror(errno));
         return false;
     }
     return true;

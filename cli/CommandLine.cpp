@@ -1506,7 +1506,7 @@ bool readReport(const std::filesystem::path& file, QJsonObject& report, std::str
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.append(buffer, in.gcount());
         if (bytes.size() > kMaxReport) {
-            reason = "larger than 1 GiB";
+            reason = "it is larger than 1 GiB";
             return false;
         }
     }
@@ -1517,7 +1517,7 @@ bool readReport(const std::filesystem::path& file, QJsonObject& report, std::str
         || !object.value("written").isArray() || !object.value("failed").isArray()
         || !object.value("skipped").isArray() || !object.value("cancelled").isBool()
         || (object.contains("done_before") && !object.value("done_before").isArray())) {
-        reason = "not a --json summary of kestrane-resize";
+        reason = "it is not a --json summary of kestrane-resize";
         return false;
     }
     report = object;
@@ -1551,7 +1551,9 @@ int mergeReports(const CommandLineOptions& options)
         std::string reason;
         if (!readReport(file, report, reason)) {
             //% "kestrane-resize: cannot read the report %1: %2"
-            std::cerr << fillIn(qtTrId("CliCannotReadReport"), { file.string(), reason }) << "\n";
+            std::cerr << fillIn(
+                qtTrId("CliCannotReadReport"), { file.string(), ReasonBytes(reason) })
+                      << "\n";
             return kExitUsage;
         }
         for (const QJsonValue& value : report.value("written").toArray())
@@ -1623,7 +1625,8 @@ int mergeReports(const CommandLineOptions& options)
     for (const QJsonValue& value : failed) {
         const QJsonObject failure = value.toObject();
         std::cerr << fillIn(qtTrId("CliFailureLine"),
-            { reportName(failure, "source"), failure.value("reason").toString().toStdString() })
+            { reportName(failure, "source"),
+                ReasonBytes(failure.value("reason").toString().toStdString()) })
                   << "\n";
     }
     // Whether every share ran to its end: a share cancelled and never run again, or one with no

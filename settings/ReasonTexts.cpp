@@ -284,6 +284,83 @@ const ReasonEntry kReasons[] = {
     { "the sizes \"%1\" (of %2) and \"%3\" (of %4) would both write %5",
         QT_TRID_NOOP("CliReasonSizesSameFile") },
 
+    // Plans and their shares (PlanFile.cpp, PlanExecution.cpp), the reports that are merged
+    // and the lists of files (CommandLine.cpp).
+    //% "the plan %1 cannot be used: line %2: %3"
+    { "the plan %1 cannot be used: line %2: %3", QT_TRID_NOOP("CliReasonPlanUnusableAtLine"),
+        { T, C, R } },
+    //% "the plan %1 cannot be used: %2"
+    { "the plan %1 cannot be used: %2", QT_TRID_NOOP("CliReasonPlanUnusable"), { T, R } },
+    //% "it is empty"
+    { "it is empty", QT_TRID_NOOP("CliReasonPlanEmpty") },
+    //% "it is cut short (its last line is incomplete)"
+    { "it is cut short (its last line is incomplete)", QT_TRID_NOOP("CliReasonPlanLastLineCut") },
+    //% "it is cut short: %1 of %2 entries"
+    { "it is cut short: %1 of %2 entries", QT_TRID_NOOP("CliReasonPlanCutShort"), { C, C } },
+    //% "it holds more entries than its header says"
+    { "it holds more entries than its header says", QT_TRID_NOOP("CliReasonPlanTooManyEntries") },
+    //% "it is not a plan (its first line is not a plan's header)"
+    { "it is not a plan (its first line is not a plan's header)",
+        QT_TRID_NOOP("CliReasonNotAPlan") },
+    //% "it is a plan of version %1, this program reads version %2"
+    { "it is a plan of version %1, this program reads version %2",
+        QT_TRID_NOOP("CliReasonPlanVersion"), { C, C } },
+    //% "its header is damaged or incomplete"
+    { "its header is damaged or incomplete", QT_TRID_NOOP("CliReasonPlanHeaderDamaged") },
+    //% "a size of its header is damaged"
+    { "a size of its header is damaged", QT_TRID_NOOP("CliReasonPlanSizeDamaged") },
+    //% "the entry is damaged or incomplete"
+    { "the entry is damaged or incomplete", QT_TRID_NOOP("CliReasonPlanEntryDamaged") },
+    //% "the entry has %1 outputs where the plan has %2"
+    { "the entry has %1 outputs where the plan has %2", QT_TRID_NOOP("CliReasonPlanEntryOutputs"),
+        { C, C } },
+    //% "an output of the entry is damaged"
+    { "an output of the entry is damaged", QT_TRID_NOOP("CliReasonPlanOutputDamaged") },
+    //% "the output %1 is not below the plan's destination %2"
+    { "the output %1 is not below the plan's destination %2",
+        QT_TRID_NOOP("CliReasonPlanOutputOutside") },
+    //% "the entry is in position %1 where %2 was due"
+    { "the entry is in position %1 where %2 was due", QT_TRID_NOOP("CliReasonPlanEntryPosition"),
+        { C, C } },
+    //% "it cannot be opened: %1"
+    { "it cannot be opened: %1", QT_TRID_NOOP("CliReasonCannotBeOpened") },
+    //% "line %1 is longer than 1 MiB"
+    { "line %1 is longer than 1 MiB", QT_TRID_NOOP("CliReasonLineTooLong"), { C } },
+    //% "it cannot be read to its end"
+    { "it cannot be read to its end", QT_TRID_NOOP("CliReasonNotReadToEnd") },
+    //% "the record of done outputs %1 cannot be used: %2"
+    { "the record of done outputs %1 cannot be used: %2",
+        QT_TRID_NOOP("CliReasonDoneRecordUnusable"), { T, R } },
+    //% "another task is converting this share of the plan (%1 is in use)"
+    { "another task is converting this share of the plan (%1 is in use)",
+        QT_TRID_NOOP("CliReasonShareInUse") },
+    //% "cannot lock %1: %2"
+    { "cannot lock %1: %2", QT_TRID_NOOP("CliReasonCannotLock") },
+    //% "the options of the plan are not usable"
+    { "the options of the plan are not usable", QT_TRID_NOOP("CliReasonPlanOptions") },
+    //% "the size \"%1\" of the plan is not usable"
+    { "the size \"%1\" of the plan is not usable", QT_TRID_NOOP("CliReasonPlanSizeOptions") },
+    //% "the file does not exist or cannot be read"
+    { "the file does not exist or cannot be read", QT_TRID_NOOP("CliReasonSourceUnreadable") },
+    //% "changed since the plan was made"
+    { "changed since the plan was made", QT_TRID_NOOP("CliReasonChangedSincePlan") },
+    //% "the file \"%1\" exists and was not written by this plan: it is not replaced"
+    { "the file \"%1\" exists and was not written by this plan: it is not replaced",
+        QT_TRID_NOOP("CliReasonNotThePlansFile") },
+    //% "it is larger than 1 GiB"
+    { "it is larger than 1 GiB", QT_TRID_NOOP("CliReasonReportTooLarge") },
+    //% "it is not a --json summary of kestrane-resize"
+    { "it is not a --json summary of kestrane-resize", QT_TRID_NOOP("CliReasonNotAReport") },
+    //% "a name holds a NUL byte (use --null for names ended by NUL bytes)"
+    { "a name holds a NUL byte (use --null for names ended by NUL bytes)",
+        QT_TRID_NOOP("CliReasonListNul") },
+    //% "a name is longer than %1 bytes"
+    { "a name is longer than %1 bytes", QT_TRID_NOOP("CliReasonListNameTooLong"), { C } },
+    //% "the list cannot be read to its end: %1"
+    { "the list cannot be read to its end: %1", QT_TRID_NOOP("CliReasonListNotReadBecause") },
+    //% "the list cannot be read to its end"
+    { "the list cannot be read to its end", QT_TRID_NOOP("CliReasonListNotRead") },
+
     // Undoing a run (RunUndo.cpp) and its journal (RunJournal.cpp).
     //% "missing: it was moved or removed since"
     { "missing: it was moved or removed since", QT_TRID_NOOP("CliReasonUndoMissing") },
@@ -345,6 +422,8 @@ const ReasonEntry kReasons[] = {
         QT_TRID_NOOP("CliReasonNotPutBackTaken") },
     //% "cannot put %1 back from the Trash: %2"
     { "cannot put %1 back from the Trash: %2", QT_TRID_NOOP("CliReasonNotPutBack") },
+    //% "cannot write %1: %2"
+    { "cannot write %1: %2", QT_TRID_NOOP("CliReasonCannotWrite") },
     //% "cannot read %1: %2"
     { "cannot read %1: %2", QT_TRID_NOOP("CliReasonCannotRead") },
 };

@@ -871,6 +871,138 @@
         <source>cannot read %1: %2</source>
         <translation>%1 kann nicht gelesen werden: %2</translation>
     </message>
+    <message id="CliReasonPlanUnusableAtLine">
+        <source>the plan %1 cannot be used: line %2: %3</source>
+        <translation>der Plan %1 kann nicht verwendet werden: Zeile %2: %3</translation>
+    </message>
+    <message id="CliReasonPlanUnusable">
+        <source>the plan %1 cannot be used: %2</source>
+        <translation>der Plan %1 kann nicht verwendet werden: %2</translation>
+    </message>
+    <message id="CliReasonPlanEmpty">
+        <source>it is empty</source>
+        <translation>er ist leer</translation>
+    </message>
+    <message id="CliReasonPlanLastLineCut">
+        <source>it is cut short (its last line is incomplete)</source>
+        <translation>er ist abgeschnitten (seine letzte Zeile ist unvollständig)</translation>
+    </message>
+    <message id="CliReasonPlanCutShort">
+        <source>it is cut short: %1 of %2 entries</source>
+        <translation>er ist abgeschnitten: %1 von %2 Einträgen</translation>
+    </message>
+    <message id="CliReasonPlanTooManyEntries">
+        <source>it holds more entries than its header says</source>
+        <translation>er enthält mehr Einträge, als seine Kopfzeile angibt</translation>
+    </message>
+    <message id="CliReasonNotAPlan">
+        <source>it is not a plan (its first line is not a plan&apos;s header)</source>
+        <translation>die Datei ist kein Plan (ihre erste Zeile ist nicht die Kopfzeile eines Plans)</translation>
+    </message>
+    <message id="CliReasonPlanVersion">
+        <source>it is a plan of version %1, this program reads version %2</source>
+        <translation>er ist ein Plan der Version %1, dieses Programm liest Version %2</translation>
+    </message>
+    <message id="CliReasonPlanHeaderDamaged">
+        <source>its header is damaged or incomplete</source>
+        <translation>seine Kopfzeile ist beschädigt oder unvollständig</translation>
+    </message>
+    <message id="CliReasonPlanSizeDamaged">
+        <source>a size of its header is damaged</source>
+        <translation>eine Größe in seiner Kopfzeile ist beschädigt</translation>
+    </message>
+    <message id="CliReasonPlanEntryDamaged">
+        <source>the entry is damaged or incomplete</source>
+        <translation>der Eintrag ist beschädigt oder unvollständig</translation>
+    </message>
+    <message id="CliReasonPlanEntryOutputs">
+        <source>the entry has %1 outputs where the plan has %2</source>
+        <translation>der Eintrag hat %1 Ausgaben, der Plan aber %2</translation>
+    </message>
+    <message id="CliReasonPlanOutputDamaged">
+        <source>an output of the entry is damaged</source>
+        <translation>eine Ausgabe des Eintrags ist beschädigt</translation>
+    </message>
+    <message id="CliReasonPlanOutputOutside">
+        <source>the output %1 is not below the plan&apos;s destination %2</source>
+        <translation>die Ausgabe %1 liegt nicht unter dem Zielordner des Plans %2</translation>
+    </message>
+    <message id="CliReasonPlanEntryPosition">
+        <source>the entry is in position %1 where %2 was due</source>
+        <translation>der Eintrag steht an Position %1, wo Position %2 erwartet wurde</translation>
+    </message>
+    <message id="CliReasonCannotBeOpened">
+        <source>it cannot be opened: %1</source>
+        <translation>die Datei kann nicht geöffnet werden: %1</translation>
+    </message>
+    <message id="CliReasonLineTooLong">
+        <source>line %1 is longer than 1 MiB</source>
+        <translation>Zeile %1 ist länger als 1 MiB</translation>
+    </message>
+    <message id="CliReasonNotReadToEnd">
+        <source>it cannot be read to its end</source>
+        <translation>die Datei kann nicht bis zum Ende gelesen werden</translation>
+    </message>
+    <message id="CliReasonDoneRecordUnusable">
+        <source>the record of done outputs %1 cannot be used: %2</source>
+        <translation>das Protokoll der fertigen Ausgaben %1 kann nicht verwendet werden: %2</translation>
+    </message>
+    <message id="CliReasonShareInUse">
+        <source>another task is converting this share of the plan (%1 is in use)</source>
+        <translation>eine andere Aufgabe wandelt diesen Teil des Plans bereits um (%1 ist in Gebrauch)</translation>
+    </message>
+    <message id="CliReasonCannotLock">
+        <source>cannot lock %1: %2</source>
+        <translation>%1 kann nicht gesperrt werden: %2</translation>
+    </message>
+    <message id="CliReasonPlanOptions">
+        <source>the options of the plan are not usable</source>
+        <translation>die Optionen des Plans sind nicht verwendbar</translation>
+    </message>
+    <message id="CliReasonPlanSizeOptions">
+        <source>the size &quot;%1&quot; of the plan is not usable</source>
+        <translation>die Größe „%1“ des Plans ist nicht verwendbar</translation>
+    </message>
+    <message id="CliReasonSourceUnreadable">
+        <source>the file does not exist or cannot be read</source>
+        <translation>die Datei existiert nicht oder kann nicht gelesen werden</translation>
+    </message>
+    <message id="CliReasonChangedSincePlan">
+        <source>changed since the plan was made</source>
+        <translation>seit der Erstellung des Plans geändert</translation>
+    </message>
+    <message id="CliReasonNotThePlansFile">
+        <source>the file &quot;%1&quot; exists and was not written by this plan: it is not replaced</source>
+        <translation>die Datei „%1“ existiert und wurde nicht von diesem Plan geschrieben: sie wird nicht ersetzt</translation>
+    </message>
+    <message id="CliReasonReportTooLarge">
+        <source>it is larger than 1 GiB</source>
+        <translation>er ist größer als 1 GiB</translation>
+    </message>
+    <message id="CliReasonNotAReport">
+        <source>it is not a --json summary of kestrane-resize</source>
+        <translation>er ist keine --json-Zusammenfassung von kestrane-resize</translation>
+    </message>
+    <message id="CliReasonListNul">
+        <source>a name holds a NUL byte (use --null for names ended by NUL bytes)</source>
+        <translation>ein Name enthält ein NUL-Byte (verwenden Sie --null für Namen, die mit einem NUL-Byte enden)</translation>
+    </message>
+    <message id="CliReasonListNameTooLong">
+        <source>a name is longer than %1 bytes</source>
+        <translation>ein Name ist länger als %1 Byte</translation>
+    </message>
+    <message id="CliReasonListNotReadBecause">
+        <source>the list cannot be read to its end: %1</source>
+        <translation>die Liste kann nicht bis zum Ende gelesen werden: %1</translation>
+    </message>
+    <message id="CliReasonListNotRead">
+        <source>the list cannot be read to its end</source>
+        <translation>die Liste kann nicht bis zum Ende gelesen werden</translation>
+    </message>
+    <message id="CliReasonCannotWrite">
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
     <message id="CliSizeBytes">
         <source>%1 bytes</source>
         <translation>%1 Byte</translation>

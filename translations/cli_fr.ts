@@ -871,6 +871,138 @@
         <source>cannot read %1: %2</source>
         <translation>impossible de lire %1&#xa0;: %2</translation>
     </message>
+    <message id="CliReasonPlanUnusableAtLine">
+        <source>the plan %1 cannot be used: line %2: %3</source>
+        <translation>le plan %1 est inutilisable&#xa0;: ligne %2&#xa0;: %3</translation>
+    </message>
+    <message id="CliReasonPlanUnusable">
+        <source>the plan %1 cannot be used: %2</source>
+        <translation>le plan %1 est inutilisable&#xa0;: %2</translation>
+    </message>
+    <message id="CliReasonPlanEmpty">
+        <source>it is empty</source>
+        <translation>il est vide</translation>
+    </message>
+    <message id="CliReasonPlanLastLineCut">
+        <source>it is cut short (its last line is incomplete)</source>
+        <translation>il est tronqué (sa dernière ligne est incomplète)</translation>
+    </message>
+    <message id="CliReasonPlanCutShort">
+        <source>it is cut short: %1 of %2 entries</source>
+        <translation>il est tronqué&#xa0;: %1 entrées sur %2</translation>
+    </message>
+    <message id="CliReasonPlanTooManyEntries">
+        <source>it holds more entries than its header says</source>
+        <translation>il contient plus d’entrées que n’en annonce son en-tête</translation>
+    </message>
+    <message id="CliReasonNotAPlan">
+        <source>it is not a plan (its first line is not a plan&apos;s header)</source>
+        <translation>ce n’est pas un plan (sa première ligne n’est pas l’en-tête d’un plan)</translation>
+    </message>
+    <message id="CliReasonPlanVersion">
+        <source>it is a plan of version %1, this program reads version %2</source>
+        <translation>c’est un plan de version %1, ce programme lit la version %2</translation>
+    </message>
+    <message id="CliReasonPlanHeaderDamaged">
+        <source>its header is damaged or incomplete</source>
+        <translation>son en-tête est endommagé ou incomplet</translation>
+    </message>
+    <message id="CliReasonPlanSizeDamaged">
+        <source>a size of its header is damaged</source>
+        <translation>une taille de son en-tête est endommagée</translation>
+    </message>
+    <message id="CliReasonPlanEntryDamaged">
+        <source>the entry is damaged or incomplete</source>
+        <translation>l’entrée est endommagée ou incomplète</translation>
+    </message>
+    <message id="CliReasonPlanEntryOutputs">
+        <source>the entry has %1 outputs where the plan has %2</source>
+        <translation>l’entrée a %1 sorties là où le plan en a %2</translation>
+    </message>
+    <message id="CliReasonPlanOutputDamaged">
+        <source>an output of the entry is damaged</source>
+        <translation>une sortie de l’entrée est endommagée</translation>
+    </message>
+    <message id="CliReasonPlanOutputOutside">
+        <source>the output %1 is not below the plan&apos;s destination %2</source>
+        <translation>la sortie %1 n’est pas sous le dossier de destination du plan %2</translation>
+    </message>
+    <message id="CliReasonPlanEntryPosition">
+        <source>the entry is in position %1 where %2 was due</source>
+        <translation>l’entrée est en position %1 là où la position %2 était attendue</translation>
+    </message>
+    <message id="CliReasonCannotBeOpened">
+        <source>it cannot be opened: %1</source>
+        <translation>impossible d’ouvrir le fichier&#xa0;: %1</translation>
+    </message>
+    <message id="CliReasonLineTooLong">
+        <source>line %1 is longer than 1 MiB</source>
+        <translation>la ligne %1 dépasse 1 Mio</translation>
+    </message>
+    <message id="CliReasonNotReadToEnd">
+        <source>it cannot be read to its end</source>
+        <translation>impossible de lire le fichier jusqu’au bout</translation>
+    </message>
+    <message id="CliReasonDoneRecordUnusable">
+        <source>the record of done outputs %1 cannot be used: %2</source>
+        <translation>le registre des sorties terminées %1 est inutilisable&#xa0;: %2</translation>
+    </message>
+    <message id="CliReasonShareInUse">
+        <source>another task is converting this share of the plan (%1 is in use)</source>
+        <translation>une autre tâche convertit déjà cette part du plan (%1 est en cours d’utilisation)</translation>
+    </message>
+    <message id="CliReasonCannotLock">
+        <source>cannot lock %1: %2</source>
+        <translation>impossible de verrouiller %1&#xa0;: %2</translation>
+    </message>
+    <message id="CliReasonPlanOptions">
+        <source>the options of the plan are not usable</source>
+        <translation>les options du plan sont inutilisables</translation>
+    </message>
+    <message id="CliReasonPlanSizeOptions">
+        <source>the size &quot;%1&quot; of the plan is not usable</source>
+        <translation>la taille «&#xa0;%1&#xa0;» du plan est inutilisable</translation>
+    </message>
+    <message id="CliReasonSourceUnreadable">
+        <source>the file does not exist or cannot be read</source>
+        <translation>le fichier n’existe pas ou ne peut pas être lu</translation>
+    </message>
+    <message id="CliReasonChangedSincePlan">
+        <source>changed since the plan was made</source>
+        <translation>modifié depuis la création du plan</translation>
+    </message>
+    <message id="CliReasonNotThePlansFile">
+        <source>the file &quot;%1&quot; exists and was not written by this plan: it is not replaced</source>
+        <translation>le fichier «&#xa0;%1&#xa0;» existe et n’a pas été écrit par ce plan&#xa0;: il n’est pas remplacé</translation>
+    </message>
+    <message id="CliReasonReportTooLarge">
+        <source>it is larger than 1 GiB</source>
+        <translation>il dépasse 1 Gio</translation>
+    </message>
+    <message id="CliReasonNotAReport">
+        <source>it is not a --json summary of kestrane-resize</source>
+        <translation>ce n’est pas un résumé --json de kestrane-resize</translation>
+    </message>
+    <message id="CliReasonListNul">
+        <source>a name holds a NUL byte (use --null for names ended by NUL bytes)</source>
+        <translation>un nom contient un octet NUL (utilisez --null pour des noms terminés par un octet NUL)</translation>
+    </message>
+    <message id="CliReasonListNameTooLong">
+        <source>a name is longer than %1 bytes</source>
+        <translation>un nom dépasse %1 octets</translation>
+    </message>
+    <message id="CliReasonListNotReadBecause">
+        <source>the list cannot be read to its end: %1</source>
+        <translation>impossible de lire la liste jusqu’au bout&#xa0;: %1</translation>
+    </message>
+    <message id="CliReasonListNotRead">
+        <source>the list cannot be read to its end</source>
+        <translation>impossible de lire la liste jusqu’au bout</translation>
+    </message>
+    <message id="CliReasonCannotWrite">
+        <source>cannot write %1: %2</source>
+        <translation>impossible d’écrire %1&#xa0;: %2</translation>
+    </message>
     <message id="CliSizeBytes">
         <source>%1 bytes</source>
         <translation>%1 octets</translation>

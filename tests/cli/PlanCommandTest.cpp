@@ -376,8 +376,11 @@ TEST(PlanCommand, ResumingNeverReplacesWhatThePlanDidNotWrite)
     ScratchFolder folder;
     for (const char* name : { "a.png", "b.png", "c.png", "d.png" })
         writeImage(folder / "in" / name, 30, 30, 80);
-    ASSERT_EQ(run("--width 10 --height 10 -o out --plan-out p.plan in", folder.path()).status, 0);
-    const auto out = folder / "out";
+    // The outputs' folder is named with words of the libraries' reasons: the reasons that name
+    // an output still say what happened.
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o missing --plan-out p.plan in", folder.path()).status, 0);
+    const auto out = folder / "missing";
     writeFile(out / "a.png", "not ours");
     // The same size, another time: the plan's record of the source no longer holds.
     std::filesystem::last_write_time(folder / "in" / "b.png",
@@ -385,8 +388,10 @@ TEST(PlanCommand, ResumingNeverReplacesWhatThePlanDidNotWrite)
 
     const ProgramRun first = run("--plan p.plan --json", folder.path());
     EXPECT_EQ(first.status, 1);
-    EXPECT_NE(first.errors.find("a.png: "), std::string::npos) << first.errors;
-    EXPECT_NE(first.errors.find("was not written by this plan"), std::string::npos) << first.errors;
+    EXPECT_NE(first.errors.find("a.png: the file \"" + (out / "a.png").string()
+                  + "\" exists and was not written by this plan: it is not replaced\n"),
+        std::string::npos)
+        << first.errors;
     EXPECT_NE(first.errors.find("b.png: changed since the plan was made"), std::string::npos)
         << first.errors;
     EXPECT_EQ(contents(out / "a.png"), "not ours");
@@ -517,7 +522,8 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
         { "cut short", header, "cut short" },
         { "last line cut", header + entry.substr(0, entry.size() / 2), "cut short" },
         { "an output climbing out", header + climbing, "not below" },
-        { "a huge line", header + std::string(3 << 20, ' ') + "\n", "longer than 1 MiB" },
+        { "a huge line", header + std::string(3 << 20, ' ') + "\n",
+            "cannot be used: line 2 is longer than 1 MiB\n" },
         { "NUL bytes", header + std::string("{\"position\":1,\0}\n", 17), "line 2" },
         { "binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "not a plan" },
     };

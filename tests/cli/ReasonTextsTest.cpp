@@ -166,6 +166,14 @@ const ReasonCase kFileFailures[] = {
       "/out/a.jpg to the Trash: Permission denied); the file it would have replaced stays in the "
       "Trash, as it could not be put back (/out/a.jpg is no longer in the Trash)",
         3 },
+    // An output of a plan (PlanExecution.cpp, PlanFile.cpp). The name is quoted: its words are
+    // never taken for the reason's.
+    { "the file does not exist or cannot be read" },
+    { "changed since the plan was made" },
+    { "the file \"/out/missing/truncated.jpg\" exists and was not written by this plan: it is not "
+      "replaced" },
+    { "cannot write the record of a written output: No space left on device" },
+    { "cannot write the record of a temporary file: Input/output error" },
     // The worker processes (WorkerPool.cpp).
     { "the decoder crashed (signal 11)" },
     { "the decoder stopped unexpectedly" },
@@ -228,6 +236,52 @@ const ReasonCase kOtherReasons[] = {
       "\"\")" },
     { "the sizes \"web\" (of /in/a.jpg) and \"thumb\" (of /in/a_t.jpg) would both write "
       "/out/a_t.jpg" },
+    // Plans (PlanFile.cpp): the reason of a plan that cannot be used holds another.
+    { "the plan /p/run.plan cannot be used: it is empty", 2 },
+    { "the plan /p/run.plan cannot be used: it cannot be opened: No such file or directory", 2 },
+    { "the plan /p/run.plan cannot be used: it cannot be read to its end", 2 },
+    { "the plan /p/run.plan cannot be used: line 2 is longer than 1 MiB", 2 },
+    { "the plan /p/run.plan cannot be used: it is cut short (its last line is incomplete)", 2 },
+    { "the plan /p/run.plan cannot be used: it is cut short: 2 of 1500 entries", 2 },
+    { "the plan /p/run.plan cannot be used: line 1: it is not a plan (its first line is not a "
+      "plan's header)",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: it is a plan of version 2, this program reads "
+      "version 1",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header is damaged or incomplete", 2 },
+    { "the plan /p/run.plan cannot be used: line 1: a size of its header is damaged", 2 },
+    { "the plan /p/run.plan cannot be used: line 1: the size \"web\" has a name suffix with a "
+      "\"/\": \"a/b\"",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 4: it holds more entries than its header says",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 2: the entry is damaged or incomplete", 2 },
+    { "the plan /p/run.plan cannot be used: line 2: the entry has 1 outputs where the plan has 2",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 2: an output of the entry is damaged", 2 },
+    { "the plan /p/run.plan cannot be used: line 2: the output /out/../a.jpg is not below the "
+      "plan's destination /out",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 3: the entry is in position 5 where 2 was due",
+        2 },
+    { "cannot write /p/.kst-Ab12Cd: No space left on device" },
+    // Its shares (PlanFile.cpp, PlanExecution.cpp).
+    { "the record of done outputs /p/run.plan.done/1-of-2 cannot be used: line 7 is longer than 1 "
+      "MiB",
+        2 },
+    { "cannot read /p/run.plan.done: Permission denied" },
+    { "another task is converting this share of the plan (/p/run.plan.done/1-of-2 is in use)" },
+    { "cannot lock /p/run.plan.done/1-of-2: No locks available" },
+    { "the options of the plan are not usable" },
+    { "the size \"web\" of the plan is not usable" },
+    // The reports that are merged, and the lists of files (CommandLine.cpp).
+    { "it is larger than 1 GiB" },
+    { "it is not a --json summary of kestrane-resize" },
+    { "a name holds a NUL byte (use --null for names ended by NUL bytes)" },
+    { "a name is longer than 65536 bytes" },
+    { "the list cannot be read to its end: basic_ios::clear: iostream error" },
+    { "the list cannot be read to its end" },
 };
 
 // Under the pseudo-language every reason a user can be shown comes out translated: a sentence

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTranslator>
 #include <array>
+#include <chrono>
 #include <clocale>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -411,6 +412,73 @@ TEST(TranslatedCommandLine, FailingRunInGerman)
     EXPECT_NE(refused.errors.find("rgb.png: konnte nicht geschrieben werden"), std::string::npos)
         << refused.errors;
     EXPECT_EQ(refused.errors.find("could not"), std::string::npos) << refused.errors;
+}
+
+// A plan's share, a plan that cannot be used and merged reports say why in the user's language,
+// reasons within reasons and line numbers included.
+TEST(TranslatedCommandLine, FailingPlanInGermanAndFrench)
+{
+    ASSERT_TRUE(translationsBuiltIn()) << "the program carries no German and French translations";
+    ScratchFolder folder;
+    for (const char* name : { "a.png", "b.png" }) {
+        std::filesystem::create_directories(folder / "in");
+        std::filesystem::copy_file(testData("formats/png/rgb.png"), folder / "in" / name);
+    }
+    const std::filesystem::path plan = folder / "p.plan";
+    ASSERT_EQ(runIn("C",
+                  "--width 10 --height 10 -o " + quoted(folder / "out") + " --plan-out "
+                      + quoted(plan) + " " + quoted(folder / "in"))
+                  .status,
+        0);
+    std::filesystem::last_write_time(folder / "in" / "b.png",
+        std::filesystem::last_write_time(folder / "in" / "b.png") - std::chrono::seconds(5));
+    const std::filesystem::path badPlan = folder / "bad.plan";
+    {
+        std::ofstream(badPlan) << "{\"written\": []}\n";
+        std::ofstream(folder / "bad.json") << "[]";
+        std::ofstream(folder / "good.json")
+            << "{\"written\": [], \"failed\": [{\"source\": \"x.png\", \"reason\": \"changed since "
+               "the plan was made\"}], \"skipped\": [], \"cancelled\": false}";
+    }
+    const struct {
+        const char* locale;
+        std::string colon; // between a file and its reason
+        std::string changed;
+        std::string notAPlan;
+        std::string notAReport;
+    } cases[] = {
+        { "de_DE.UTF-8", ": ", "seit der Erstellung des Plans geändert\n",
+            "der Plan " + badPlan.string()
+                + " kann nicht verwendet werden: Zeile 1: die Datei ist kein Plan (ihre erste "
+                  "Zeile ist nicht die Kopfzeile eines Plans)\n",
+            "bad.json kann nicht gelesen werden: er ist keine --json-Zusammenfassung von "
+            "kestrane-resize\n" },
+        { "fr_FR.UTF-8", "\u00a0: ", "modifié depuis la création du plan\n",
+            "le plan " + badPlan.string()
+                + " est inutilisable\u00a0: ligne 1\u00a0: ce n’est pas un plan (sa première "
+                  "ligne n’est pas l’en-tête d’un plan)\n",
+            "bad.json\u00a0: ce n’est pas un résumé --json de kestrane-resize\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const ProgramRun share = runIn(c.locale, "--plan " + quoted(plan));
+        EXPECT_EQ(share.status, 1);
+        EXPECT_NE(share.errors.find("b.png" + c.colon + c.changed), std::string::npos)
+            << share.errors;
+        const ProgramRun bad = runIn(c.locale, "--plan " + quoted(badPlan));
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_NE(bad.errors.find(c.notAPlan), std::string::npos) << bad.errors;
+        const ProgramRun merged = runIn(c.locale,
+            "--merge-reports " + quoted(folder / "good.json") + " " + quoted(folder / "bad.json"));
+        EXPECT_EQ(merged.status, 2);
+        EXPECT_NE(merged.errors.find(c.notAReport), std::string::npos) << merged.errors;
+        const ProgramRun good = runIn(c.locale, "--merge-reports " + quoted(folder / "good.json"));
+        EXPECT_EQ(good.status, 1);
+        EXPECT_NE(good.errors.find("x.png" + c.colon + c.changed), std::string::npos)
+            << good.errors;
+        for (const ProgramRun* run : { &share, &bad, &merged, &good })
+            EXPECT_EQ(run->errors.find("plan was made"), std::string::npos) << run->errors;
+    }
 }
 
 // What programs read is the same in every locale: a run under LANG=de_DE.UTF-8 (where the C
