@@ -1139,6 +1139,10 @@
         <source>kestrane-resize: cannot read the report %1: %2</source>
         <translation>kestrane-resize: der Bericht %1 kann nicht gelesen werden: %2</translation>
     </message>
+    <message id="CliMergedUnfinished">
+        <source>kestrane-resize: the run is not complete; not finished: %1</source>
+        <translation>kestrane-resize: der Lauf ist nicht vollständig; nicht beendet: %1</translation>
+    </message>
     <message id="CliMergedTotals">
         <source>%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 failed and written when run again, %7 cancelled tasks</source>
         <translation>%1 Berichte: %2 geschrieben, %3 schon zuvor geschrieben, %4 übersprungen, %5 fehlgeschlagen, %6 fehlgeschlagen und beim erneuten Lauf geschrieben, %7 abgebrochene Aufgaben</translation>

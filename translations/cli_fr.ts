@@ -1139,6 +1139,10 @@
         <source>kestrane-resize: cannot read the report %1: %2</source>
         <translation>kestrane-resize&#xa0;: impossible de lire le rapport %1&#xa0;: %2</translation>
     </message>
+    <message id="CliMergedUnfinished">
+        <source>kestrane-resize: the run is not complete; not finished: %1</source>
+        <translation>kestrane-resize&#xa0;: le traitement n’est pas complet&#xa0;; reste à terminer&#xa0;: %1</translation>
+    </message>
     <message id="CliMergedTotals">
         <source>%1 reports: %2 written, %3 written before, %4 skipped, %5 failed, %6 failed and written when run again, %7 cancelled tasks</source>
         <translation>%1 rapports&#xa0;: %2 écrits, %3 écrits auparavant, %4 ignorés, %5 en échec, %6 en échec puis écrits à la reprise, %7 tâches annulées</translation>
