@@ -2,6 +2,7 @@
 #include "PlanFile.h"
 
 #include "AtomicFile.h"
+#include "JsonNames.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -29,37 +30,10 @@ void setReason(std::string* reason, const std::string& text)
         *reason = text;
 }
 
-// A name as JSON: the text (ill-formed bytes as U+FFFD), and when the name is not UTF-8, its
-// exact bytes in base64 under `key` + "_bytes".
-void putName(QJsonObject& object, const QString& key, const std::filesystem::path& path)
-{
-    const std::string& bytes = path.native();
-    const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    const QString text = QString::fromUtf8(raw);
-    object.insert(key, text);
-    if (text.toUtf8() != raw)
-        object.insert(key + QStringLiteral("_bytes"), QString::fromLatin1(raw.toBase64()));
-}
-
+// A name of the plan or its records (see JsonNames.h); never empty.
 bool getName(const QJsonObject& object, const QString& key, std::filesystem::path& path)
 {
-    const QJsonValue bytes = object.value(key + QStringLiteral("_bytes"));
-    std::string name;
-    if (bytes.isString()) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            bytes.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return false;
-        name = decoded.decoded.toStdString();
-    } else if (object.value(key).isString()) {
-        name = object.value(key).toString().toStdString();
-    } else {
-        return false;
-    }
-    if (name.empty() || name.find('\0') != std::string::npos)
-        return false;
-    path = name;
-    return true;
+    return GetJsonName(object, key, path) && !path.empty();
 }
 
 bool getInteger(
@@ -242,7 +216,7 @@ std::string PlanHeaderLine(const PlanHeader& header)
 {
     const ConversionControlsSnapshot& c = header.controls;
     QJsonObject out;
-    putName(out, "destination", header.destination);
+    PutJsonName(out, "destination", header.destination);
     out.insert("entries", static_cast<qint64>(header.entries));
     out.insert("format", c.outputType);
     out.insert("quality", c.qualitySliderValue);
@@ -262,7 +236,7 @@ std::string PlanHeaderLine(const PlanHeader& header)
         v.insert("size", sizeControls(variant.controls));
         if (variant.outputType)
             v.insert("format", *variant.outputType);
-        putName(v, "folder", variant.subfolder);
+        PutJsonName(v, "folder", variant.subfolder);
         v.insert("suffix", QString::fromStdString(variant.suffix));
         variants.append(v);
     }
@@ -347,13 +321,13 @@ std::string PlanEntryLine(const PlanEntry& entry)
 {
     QJsonObject out;
     out.insert("position", static_cast<qint64>(entry.position));
-    putName(out, "source", entry.source);
+    PutJsonName(out, "source", entry.source);
     out.insert("source_size", static_cast<qint64>(entry.size));
     out.insert("source_mtime_ns", static_cast<qint64>(entry.modifiedNs));
     QJsonArray outputs;
     for (const PlannedFile& file : entry.outputs) {
         QJsonObject o;
-        putName(o, "file", file.path);
+        PutJsonName(o, "file", file.path);
         if (!file.variant.empty())
             o.insert("size", QString::fromStdString(file.variant));
         if (file.replacesSource)
@@ -529,7 +503,7 @@ std::filesystem::path DoneFile(const std::filesystem::path& plan, const Shard& s
 std::string DoneLine(const DoneRecord& record)
 {
     QJsonObject out;
-    putName(out, "output", record.output);
+    PutJsonName(out, "output", record.output);
     out.insert("bytes", static_cast<qint64>(record.size));
     out.insert("sha256", QString::fromStdString(record.sha256));
     return compact(out);
@@ -551,7 +525,7 @@ bool ParseDoneLine(std::string_view line, DoneRecord& record)
 std::string BegunLine(const std::filesystem::path& temporary)
 {
     QJsonObject out;
-    putName(out, "temporary", temporary);
+    PutJsonName(out, "temporary", temporary);
     return compact(out);
 }
 

@@ -2,6 +2,7 @@
 #include "RunJournal.h"
 
 #include "FileHelpers.h"
+#include "JsonNames.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -26,41 +27,6 @@ void setReason(std::string* reason, const std::string& text)
 {
     if (reason)
         *reason = text;
-}
-
-bool isUtf8(const std::string& text)
-{
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
-// A path in a line: its text, and its exact bytes too when they are not UTF-8 (a file name on
-// Linux is any bytes), so that the line reads well and the path comes back exactly.
-void putPath(QJsonObject& object, const char* key, const std::filesystem::path& path)
-{
-    const std::string& bytes = path.native();
-    object.insert(QLatin1String(key), QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-    if (!isUtf8(bytes))
-        object.insert(QLatin1String(key) + QLatin1String("_bytes"),
-            QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64()));
-}
-
-bool getPath(const QJsonObject& object, const char* key, std::filesystem::path& path)
-{
-    const QJsonValue raw = object.value(QLatin1String(key) + QLatin1String("_bytes"));
-    if (raw.isString()) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            raw.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            return false;
-        path = decoded.decoded.toStdString();
-        return true;
-    }
-    const QJsonValue text = object.value(QLatin1String(key));
-    if (!text.isString())
-        return false;
-    path = text.toString().toStdString();
-    return true;
 }
 
 bool isJournalName(const std::string& name)
@@ -179,14 +145,14 @@ bool RunJournal::close()
 std::string JournalLine(const JournalRecord& record)
 {
     QJsonObject object;
-    putPath(object, "source", record.source);
-    putPath(object, "output", record.output);
+    PutJsonName(object, "source", record.source);
+    PutJsonName(object, "output", record.output);
     object.insert(QLatin1String("size"), static_cast<double>(record.size));
     object.insert(QLatin1String("sha256"), QString::fromStdString(record.sha256));
     if (record.replaced) {
-        putPath(object, "replaced", record.replaced->original);
-        putPath(object, "trash_file", record.replaced->file);
-        putPath(object, "trash_info", record.replaced->info);
+        PutJsonName(object, "replaced", record.replaced->original);
+        PutJsonName(object, "trash_file", record.replaced->file);
+        PutJsonName(object, "trash_info", record.replaced->info);
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
@@ -201,17 +167,17 @@ bool ParseJournalLine(const std::string& line, JournalRecord& record)
     record = {};
     const QJsonValue size = object.value(QLatin1String("size"));
     const QJsonValue hash = object.value(QLatin1String("sha256"));
-    if (!getPath(object, "source", record.source) || !getPath(object, "output", record.output)
-        || !size.isDouble() || size.toDouble() < 0 || !hash.isString()
-        || hash.toString().size() != 64)
+    if (!GetJsonName(object, "source", record.source)
+        || !GetJsonName(object, "output", record.output) || !size.isDouble() || size.toDouble() < 0
+        || !hash.isString() || hash.toString().size() != 64)
         return false;
     record.size = static_cast<uint64_t>(size.toDouble());
     record.sha256 = hash.toString().toStdString();
     if (object.contains(QLatin1String("replaced"))) {
         TrashEntry entry;
-        if (!getPath(object, "replaced", entry.original)
-            || !getPath(object, "trash_file", entry.file)
-            || !getPath(object, "trash_info", entry.info))
+        if (!GetJsonName(object, "replaced", entry.original)
+            || !GetJsonName(object, "trash_file", entry.file)
+            || !GetJsonName(object, "trash_info", entry.info))
             return false;
         record.replaced = entry;
     }

@@ -8,6 +8,7 @@
 #include "ImageListModel.h"
 #include "ImageSource.h"
 #include "ImageTypes.h"
+#include "JsonNames.h"
 #include "Localization.h"
 #include "PlanExecution.h"
 #include "ProbeAhead.h"
@@ -1527,13 +1528,9 @@ bool readReport(const std::filesystem::path& file, QJsonObject& report, std::str
 // A name of a summary: its exact bytes when they were given in base64.
 std::string reportName(const QJsonObject& object, const QString& key)
 {
-    const QJsonValue bytes = object.value(key + QStringLiteral("_bytes"));
-    if (bytes.isString()) {
-        const auto decoded = QByteArray::fromBase64Encoding(
-            bytes.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded)
-            return decoded.decoded.toStdString();
-    }
+    std::filesystem::path name;
+    if (GetJsonName(object, key, name))
+        return name.string();
     return object.value(key).toString().toStdString();
 }
 
