@@ -4,6 +4,7 @@
 #include "FailureReason.h"
 #include "PreferenceFile.h"
 #include "RunJournal.h"
+#include "ShellCommand.h"
 #include "TestSupport.h"
 
 #include <QByteArray>
@@ -699,31 +700,11 @@ TEST(CommandLine, AFileThatHangsTheReaderIsReportedAsTakingTooLong)
 }
 
 // Runs the program and collects both streams.
-struct FullRun {
-    int status = -1;
-    std::string out;
-    std::string errors;
-};
+using FullRun = ShellRun;
 
 FullRun runFull(const std::string& arguments, const std::string& prefix = {})
 {
-    ScratchFolder scratch;
-    const std::filesystem::path errorsFile = scratch / "stderr";
-    const std::string command = (prefix.empty() ? "" : prefix + " ") + KESTRANE_CLI + " "
-        + arguments + " 2>" + quoted(errorsFile);
-    FullRun result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 512> buffer {};
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errorsFile);
-    result.errors.assign(std::istreambuf_iterator<char>(in), {});
-    return result;
+    return RunShell((prefix.empty() ? "" : prefix + " ") + KESTRANE_CLI + " " + arguments);
 }
 
 TEST(CommandLine, NamesThatWouldBeHiddenOrEmptyAreRefused)

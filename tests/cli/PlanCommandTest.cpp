@@ -2,6 +2,7 @@
 // Plans, shares of a plan, resumption and merged reports, through the program itself.
 #include "CommandLine.h"
 #include "PlanFile.h"
+#include "ShellCommand.h"
 #include "TestSupport.h"
 
 #include <QByteArray>
@@ -33,11 +34,7 @@ std::string quoted(const std::filesystem::path& path)
     return "'" + path.string() + "'";
 }
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string errors;
-};
+using ProgramRun = ShellRun;
 
 std::string contents(const std::filesystem::path& file)
 {
@@ -50,22 +47,8 @@ std::string contents(const std::filesystem::path& file)
 ProgramRun run(const std::string& arguments, const std::filesystem::path& folder = {},
     const std::string& environment = {})
 {
-    ScratchFolder scratch;
-    const std::string command = (folder.empty() ? "" : "cd " + quoted(folder) + " && ")
-        + (environment.empty() ? "" : "env " + environment + " ") + KESTRANE_CLI + " " + arguments
-        + " 2>" + quoted(scratch / "err");
-    ProgramRun result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer {};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.errors = contents(scratch / "err");
-    return result;
+    return RunShell((folder.empty() ? "" : "cd " + quoted(folder) + " && ")
+        + (environment.empty() ? "" : "env " + environment + " ") + KESTRANE_CLI + " " + arguments);
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& bytes)

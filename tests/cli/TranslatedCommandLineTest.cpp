@@ -10,6 +10,7 @@
 #include "ReasonTexts.h"
 #include "RunJournal.h"
 #include "RunUndo.h"
+#include "ShellCommand.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -142,11 +143,7 @@ private:
     bool m_loaded = false;
 };
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string errors;
-};
+using ProgramRun = ShellRun;
 
 std::string quoted(const std::filesystem::path& path)
 {
@@ -157,23 +154,8 @@ std::string quoted(const std::filesystem::path& path)
 ProgramRun runIn(
     const std::string& locale, const std::string& arguments, const std::string& user = {})
 {
-    ScratchFolder scratch;
-    const std::string command = "env -u LC_ALL -u LC_MESSAGES -u LC_NUMERIC -u LANGUAGE LANG="
-        + locale + " " + (user.empty() ? "" : user + " ") + KESTRANE_CLI + " " + arguments + " 2>"
-        + quoted(scratch / "stderr");
-    ProgramRun result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 512> buffer {};
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(scratch / "stderr");
-    result.errors.assign(std::istreambuf_iterator<char>(in), {});
-    return result;
+    return RunShell("env -u LC_ALL -u LC_MESSAGES -u LC_NUMERIC -u LANGUAGE LANG=" + locale + " "
+        + (user.empty() ? "" : user + " ") + KESTRANE_CLI + " " + arguments);
 }
 
 // Whether the program carries its German and French translations.
