@@ -34,6 +34,16 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
     return out;
 }
 
+// `text` with the first `from` replaced by `to`; `from` must be in it.
+std::string withReplaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 TEST(PlanFile, ShardPositions)
 {
     struct Case {
@@ -208,9 +218,7 @@ TEST(PlanFile, DamagedLinesAreRefused)
     std::string reason;
     ASSERT_TRUE(ParsePlanEntry(good, header, entry, &reason)) << reason;
     auto replaced = [&good](const std::string& from, const std::string& to) {
-        std::string line = good;
-        line.replace(line.find(from), from.size(), to);
-        return line;
+        return withReplaced(good, from, to);
     };
     const std::pair<const char*, std::string> bad[] = {
         { "climbs out", replaced("/data/out/web/a.jpg", "/data/out/../etc/a.jpg") },
@@ -242,11 +250,7 @@ TEST(PlanFile, DamagedLinesAreRefused)
     const std::string line = PlanHeaderLine(header);
     ASSERT_TRUE(ParsePlanHeader(line, read, &reason)) << reason;
     auto headerWith = [&line](const std::string& from, const std::string& to) {
-        std::string edited = line;
-        const size_t at = edited.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        edited.replace(at, from.size(), to);
-        return edited;
+        return withReplaced(line, from, to);
     };
     const std::pair<const char*, std::string> badHeaders[] = {
         { "version 2", headerWith("\"kestrane_plan\":1", "\"kestrane_plan\":2") },
