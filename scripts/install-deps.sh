@@ -16,6 +16,7 @@ packages=(
     locales qt6-translations-l10n
     help2man man-db bash-completion zsh fish
     dpkg-dev lintian appstream desktop-file-utils file
+    python3-yaml
 )
 
 missing=()
