@@ -428,18 +428,22 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     return true;
 }
 
-std::vector<PlanEntry> MakePlanEntries(const std::vector<PlannedOutput>& plan, size_t variantCount,
-    std::vector<FileFailure>& unreadable)
+std::vector<PlanEntry> MakePlanEntries(
+    std::vector<PlannedOutput> plan, size_t variantCount, std::vector<FileFailure>& unreadable)
 {
     const size_t perEntry = std::max<size_t>(variantCount, 1);
-    // With overwriting, an output that a later one writes again is left to the later one.
-    std::map<std::filesystem::path, size_t> lastWriter;
-    for (size_t k = 0; k < plan.size(); ++k)
-        lastWriter[plan[k].destination.lexically_normal()] = k;
+    // With overwriting, an output that a later one writes again is left to the later one: the
+    // last of the outputs that name the first of them as writing the same file.
+    std::vector<size_t> lastWriter(plan.size());
+    for (size_t k = 0; k < plan.size(); ++k) {
+        lastWriter[k] = k;
+        if (plan[k].sameFileAs && *plan[k].sameFileAs < k)
+            lastWriter[*plan[k].sameFileAs] = k;
+    }
     std::vector<PlanEntry> entries;
     for (size_t first = 0; first + perEntry <= plan.size(); first += perEntry) {
         PlanEntry entry;
-        entry.source = plan[first].source;
+        entry.source = std::move(plan[first].source);
         if (!SourceStamp(entry.source, entry.size, entry.modifiedNs)) {
             unreadable.push_back(MakeFileFailure(entry.source, {}, CouldNotBeRead(errno)));
             continue;
@@ -448,10 +452,12 @@ std::vector<PlanEntry> MakePlanEntries(const std::vector<PlannedOutput>& plan, s
         for (size_t k = first; k < first + perEntry; ++k) {
             PlannedFile file;
             file.path = plan[k].destination.lexically_normal();
-            file.variant = plan[k].variant;
+            file.variant = std::move(plan[k].variant);
             file.replacesSource = plan[k].replacesSource;
-            file.superseded = lastWriter[file.path] != k;
+            file.superseded = lastWriter[plan[k].sameFileAs.value_or(k)] != k;
             entry.outputs.push_back(std::move(file));
+            // Its names now live in the entry.
+            plan[k] = {};
         }
         entries.push_back(std::move(entry));
     }

@@ -47,7 +47,8 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
     const FileSetConverter& convertSet, size_t jobs, const PlanRunHooks& hooks,
     PlanRunReport& report, std::string* reason);
 
-// The plan of a run, as PlanRun() decides it, with each source's size and modification time.
-// Sources that cannot be looked at are left out and named in `unreadable` with the reason.
-std::vector<PlanEntry> MakePlanEntries(const std::vector<PlannedOutput>& plan, size_t variantCount,
-    std::vector<FileFailure>& unreadable);
+// The plan of a run, as PlanRun() decides it, with each source's size and modification time;
+// `plan` is used up as its entries are made. Sources that cannot be looked at are left out and
+// named in `unreadable` with the reason.
+std::vector<PlanEntry> MakePlanEntries(
+    std::vector<PlannedOutput> plan, size_t variantCount, std::vector<FileFailure>& unreadable);

@@ -37,7 +37,8 @@ std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     int32_t position = 0;
     const auto nameTemplate = CheckAndGetNewFileName(rename, &usesSourceName, &position);
     std::set<std::filesystem::path> reserved;
-    std::map<std::filesystem::path, size_t> firstWriter;
+    // By the output's normal form's bytes: a set of paths would hold each one's parts too.
+    std::map<std::string, size_t> firstWriter;
     std::vector<PlannedOutput> plan;
     for (size_t i = 0; i < snapshot.size(); ++i) {
         const ImageListEntry& entry = snapshot[i];
@@ -55,8 +56,9 @@ std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
                 variant.subfolder.empty() ? folder : folder / variant.subfolder, nameTemplate,
                 usesSourceName, rename.startNumber + static_cast<int64_t>(i), position,
                 variant.outputType.value_or(outputType), overwrite, &reserved, variant.suffix);
-            const std::filesystem::path key = output.destination.lexically_normal();
-            if (auto [it, inserted] = firstWriter.emplace(key, plan.size()); !inserted)
+            if (auto [it, inserted]
+                = firstWriter.emplace(output.destination.lexically_normal().native(), plan.size());
+                !inserted)
                 output.sameFileAs = it->second;
             output.replacesSource = sameFile(output.source, output.destination);
             plan.push_back(std::move(output));

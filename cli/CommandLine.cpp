@@ -1836,8 +1836,8 @@ int RunCommandLine(int argc, char** argv)
 
     // Two sizes that would write one file (a source named like another's suffixed output) are
     // refused before anything is written.
-    const auto plan = PlanRun(entries, destination, options.rename,
-        options.request.options.outputType, options.mirror, options.overwrite, options.variants);
+    auto plan = PlanRun(entries, destination, options.rename, options.request.options.outputType,
+        options.mirror, options.overwrite, options.variants);
     if (const std::string clash = VariantsWritingSameFile(plan); !clash.empty()) {
         //% "kestrane-resize: %1; give the sizes other folders or suffixes"
         std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonBytes(clash) }) << "\n";
@@ -1850,8 +1850,11 @@ int RunCommandLine(int argc, char** argv)
         header.variants = options.variants;
         header.overwrite = options.overwrite;
         header.keepDates = options.keepDates;
+        // The list and the run's plan are handed over to the plan's entries, so that a plan of
+        // millions of sources holds each name once.
+        entries = {};
         const std::vector<PlanEntry> planned
-            = MakePlanEntries(plan, options.variants.size(), refused);
+            = MakePlanEntries(std::move(plan), options.variants.size(), refused);
         if (!options.planOut.empty())
             return writePlan(options.planOut, header, planned, refused);
         // A share without a plan file: the run is planned here as it would be in one, and

@@ -241,11 +241,15 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
         const char* name;
         std::string options;
         std::vector<std::string> outputs; // some of them
+        size_t files; // and folders
     };
     const Case cases[] = {
-        { "a name taken", "--format jpeg", { "same.jpg", "same 1.jpg", "deep/x.jpg" } },
+        // Every source to one name, each replacing the one before: the last one's stays.
+        { "one name replaced", "--format jpeg --overwrite --no-mirror --name one --number none",
+            { "one.jpg" }, 1 },
+        { "a name taken", "--format jpeg", { "same.jpg", "same 1.jpg", "deep/x.jpg" }, 7 + 1 },
         { "running numbers", "--format png --name pic --zeros 2 --start 7",
-            { "pic007.png", "pic013.png" } },
+            { "pic007.png", "pic013.png" }, 7 + 1 },
     };
     std::vector<std::string> reports;
     for (const Case& c : cases) {
@@ -281,7 +285,7 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
         for (const std::string& output : c.outputs)
             EXPECT_EQ(expected.count(output), 1u)
                 << output << " in " << ::testing::PrintToString(names(expected));
-        EXPECT_EQ(expected.size(), 7u + 1u); // 7 outputs and the folder "deep"
+        EXPECT_EQ(expected.size(), c.files);
     }
     const std::filesystem::path many = folder / "many-running numbers";
     const std::filesystem::path last = many / "pic013.png";
