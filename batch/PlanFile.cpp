@@ -386,6 +386,26 @@ bool ParsePlanEntry(
     return true;
 }
 
+bool CanWritePlan(const std::filesystem::path& file, std::string* reason)
+{
+    struct stat status { };
+    const std::filesystem::path done = DoneFolder(file);
+    if (::lstat(done.c_str(), &status) == 0) {
+        setReason(reason,
+            done.string()
+                + " holds the records of an earlier plan of this name: remove it, or write the "
+                  "plan under another name");
+        return false;
+    }
+    const std::filesystem::path folder
+        = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::filesystem::path probe;
+    if (!CreateTemporaryFile(folder, probe, reason))
+        return false;
+    ::unlink(probe.c_str());
+    return true;
+}
+
 bool WritePlan(const std::filesystem::path& file, const PlanHeader& header,
     const std::vector<PlanEntry>& entries, std::string* reason)
 {

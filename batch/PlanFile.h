@@ -64,6 +64,11 @@ struct PlanEntry {
 // The size and modification time of `file`, following links; false when it cannot be read.
 bool SourceStamp(const std::filesystem::path& file, uint64_t& size, int64_t& modifiedNs);
 
+// Whether a plan can be written as `file`, checked before the run is planned (which can take
+// hours): its folder takes a new file, and no records of an earlier plan of that name are beside
+// it (PLAN.done), which the new plan's tasks would take for their own.
+bool CanWritePlan(const std::filesystem::path& file, std::string* reason);
+
 // Writes the plan atomically (a temporary file beside it, renamed over it when complete).
 bool WritePlan(const std::filesystem::path& file, const PlanHeader& header,
     const std::vector<PlanEntry>& entries, std::string* reason);

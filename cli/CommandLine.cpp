@@ -1760,6 +1760,14 @@ int RunCommandLine(int argc, char** argv)
     if (!readNameLists(options))
         return kExitUsage;
 
+    // Before the planning, which can take hours, not after it.
+    if (std::string refusal; !options.planOut.empty() && !CanWritePlan(options.planOut, &refusal)) {
+        std::cerr << fillIn(
+            qtTrId("CliCannotWritePlan"), { options.planOut.string(), ReasonBytes(refusal) })
+                  << "\n";
+        return kExitUsage;
+    }
+
     std::error_code ec;
     // A plan is written anywhere: its destination is made by the tasks that carry it out.
     const bool writes = !options.dryRun && options.planOut.empty();

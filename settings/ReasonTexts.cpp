@@ -328,6 +328,11 @@ const ReasonEntry kReasons[] = {
     { "line %1 is longer than 1 MiB", QT_TRID_NOOP("CliReasonLineTooLong"), { C } },
     //% "it cannot be read to its end"
     { "it cannot be read to its end", QT_TRID_NOOP("CliReasonNotReadToEnd") },
+    //% "%1 holds the records of an earlier plan of this name: remove it, or write the plan under "
+    //% "another name"
+    { "%1 holds the records of an earlier plan of this name: remove it, or write the plan under "
+      "another name",
+        QT_TRID_NOOP("CliReasonEarlierPlanRecords") },
     //% "the record of done outputs %1 cannot be used: %2"
     { "the record of done outputs %1 cannot be used: %2",
         QT_TRID_NOOP("CliReasonDoneRecordUnusable"), { T, R } },

@@ -943,6 +943,10 @@
         <source>it cannot be read to its end</source>
         <translation>die Datei kann nicht bis zum Ende gelesen werden</translation>
     </message>
+    <message id="CliReasonEarlierPlanRecords">
+        <source>%1 holds the records of an earlier plan of this name: remove it, or write the plan under another name</source>
+        <translation>%1 enthält die Protokolle eines früheren Plans dieses Namens: entfernen Sie es oder schreiben Sie den Plan unter einem anderen Namen</translation>
+    </message>
     <message id="CliReasonDoneRecordUnusable">
         <source>the record of done outputs %1 cannot be used: %2</source>
         <translation>das Protokoll der fertigen Ausgaben %1 kann nicht verwendet werden: %2</translation>

@@ -943,6 +943,10 @@
         <source>it cannot be read to its end</source>
         <translation>impossible de lire le fichier jusqu’au bout</translation>
     </message>
+    <message id="CliReasonEarlierPlanRecords">
+        <source>%1 holds the records of an earlier plan of this name: remove it, or write the plan under another name</source>
+        <translation>%1 contient les registres d’un plan antérieur du même nom&#xa0;: supprimez-le, ou écrivez le plan sous un autre nom</translation>
+    </message>
     <message id="CliReasonDoneRecordUnusable">
         <source>the record of done outputs %1 cannot be used: %2</source>
         <translation>le registre des sorties terminées %1 est inutilisable&#xa0;: %2</translation>

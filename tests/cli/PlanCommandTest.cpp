@@ -260,6 +260,18 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
         const ProgramRun single
             = run(options + "--jobs 1 -o '" + one + "' " + paths, folder.path());
         EXPECT_EQ(single.status, 1) << single.errors; // the missing file
+        if (std::filesystem::exists(folder / "run.plan.done")) {
+            // The records of the last plan of this name are in the way: they would pass for the
+            // new plan's. The refusal comes before the planning.
+            const ProgramRun refused
+                = run(options + "-o '" + many + "' --plan-out run.plan " + paths, folder.path());
+            EXPECT_EQ(refused.status, 2);
+            EXPECT_NE(refused.errors.find("run.plan.done holds the records of an earlier plan"),
+                std::string::npos)
+                << refused.errors;
+            EXPECT_EQ(refused.errors.find("missing.jpg"), std::string::npos) << refused.errors;
+            std::filesystem::remove_all(folder / "run.plan.done");
+        }
         const ProgramRun planned
             = run(options + "-o '" + many + "' --plan-out run.plan " + paths, folder.path());
         EXPECT_EQ(planned.status, 1) << planned.errors;

@@ -266,6 +266,8 @@ const ReasonCase kOtherReasons[] = {
     { "the plan /p/run.plan cannot be used: line 3: the entry is in position 5 where 2 was due",
         2 },
     { "cannot write /p/.kst-Ab12Cd: No space left on device" },
+    { "/p/run.plan.done holds the records of an earlier plan of this name: remove it, or write the "
+      "plan under another name" },
     // Its shares (PlanFile.cpp, PlanExecution.cpp).
     { "the record of done outputs /p/run.plan.done/1-of-2 cannot be used: line 7 is longer than 1 "
       "MiB",
