@@ -178,6 +178,12 @@ bool readLines(const std::filesystem::path& file, OnLine line, std::string* reas
     return true;
 }
 
+// The folder that holds the plan `file`.
+std::filesystem::path planFolder(const std::filesystem::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
 } // namespace
 
 std::optional<Shard> ParseShard(std::string_view text)
@@ -397,8 +403,7 @@ bool CanWritePlan(const std::filesystem::path& file, std::string* reason)
                   "plan under another name");
         return false;
     }
-    const std::filesystem::path folder
-        = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder = planFolder(file);
     std::filesystem::path probe;
     if (!CreateTemporaryFile(folder, probe, reason))
         return false;
@@ -409,8 +414,7 @@ bool CanWritePlan(const std::filesystem::path& file, std::string* reason)
 bool WritePlan(const std::filesystem::path& file, const PlanHeader& header,
     const std::vector<PlanEntry>& entries, std::string* reason)
 {
-    const std::filesystem::path folder
-        = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path folder = planFolder(file);
     std::filesystem::path temporary;
     if (!CreateTemporaryFile(folder, temporary, reason))
         return false;
@@ -434,7 +438,6 @@ bool WritePlan(const std::filesystem::path& file, const PlanHeader& header,
     if (!ok) {
         setReason(reason, "cannot write " + temporary.string() + ": " + std::strerror(errno));
     } else {
-        ::chmod(temporary.c_str(), 0644);
         ok = ReplaceWithTemporaryFile(temporary, file, reason);
     }
     if (!ok) {
@@ -681,7 +684,7 @@ bool DoneLog::open(const std::filesystem::path& file, std::string* reason)
 {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (m_fd < 0) {
         setReason(reason, "cannot write " + file.string() + ": " + std::strerror(errno));
         return false;
@@ -698,18 +701,11 @@ bool DoneLog::open(const std::filesystem::path& file, std::string* reason)
                                  : "cannot lock " + file.string() + ": " + std::strerror(error));
         return false;
     }
-    // A line cut short by a kill in an earlier attempt is ended, so that the next record
-    // starts a line of its own.
+    // A line cut short by a kill in an earlier attempt is ended by the first line written.
     struct stat status { };
-    if (::fstat(m_fd, &status) == 0 && status.st_size > 0) {
-        char last = 0;
-        const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (reader >= 0) {
-            if (::pread(reader, &last, 1, status.st_size - 1) == 1 && last != '\n') [[maybe_unused]]
-                const ssize_t written = ::write(m_fd, "\n", 1);
-            ::close(reader);
-        }
-    }
+    char last = '\n';
+    if (::fstat(m_fd, &status) == 0 && status.st_size > 0)
+        m_lineCut = ::pread(m_fd, &last, 1, status.st_size - 1) != 1 || last != '\n';
     // The file's name in its folder reaches the disk too, or its synced records could be lost
     // with it.
     const int parent = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -720,14 +716,33 @@ bool DoneLog::open(const std::filesystem::path& file, std::string* reason)
     return true;
 }
 
+bool DoneLog::writeLine(const std::string& line, std::string* reason)
+{
+    const bool lineCut = m_lineCut.exchange(false);
+    const std::string text = (lineCut ? "\n" : "") + line + "\n";
+    // A write of a regular file is only ever cut short by a full disk or a size limit: the
+    // write of the rest then says which.
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t written = ::write(m_fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            m_lineCut = lineCut || done > 0;
+            setReason(reason, std::strerror(written < 0 ? errno : EIO));
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
 bool DoneLog::appendBegun(const std::filesystem::path& temporary, std::string* reason)
 {
     // Not synced: the file is made after this line, and the next record's sync takes it along;
     // a line lost with a crash of the machine only leaves a hidden file behind.
-    const std::string line = BegunLine(temporary) + "\n";
-    if (::write(m_fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-        setReason(reason,
-            std::string("cannot write the record of a temporary file: ") + std::strerror(errno));
+    std::string why;
+    if (!writeLine(BegunLine(temporary), &why)) {
+        setReason(reason, "cannot write the record of a temporary file: " + why);
         return false;
     }
     return true;
@@ -735,17 +750,15 @@ bool DoneLog::appendBegun(const std::filesystem::path& temporary, std::string* r
 
 bool DoneLog::append(const DoneRecord& record, std::string* reason)
 {
-    const std::string line = DoneLine(record) + "\n";
-    const ssize_t written = ::write(m_fd, line.data(), line.size());
-    if (written != static_cast<ssize_t>(line.size())) {
-        setReason(reason,
-            std::string("cannot write the record of a written output: ") + std::strerror(errno));
-        return false;
-    }
     // The record reaches the disk before its output is moved into place: after a crash of the
     // machine, an output there without its record would be taken for a file the plan did not
     // write, and never replaced. One sync an output is the price (the output itself was synced
     // when written).
+    std::string why;
+    if (!writeLine(DoneLine(record), &why)) {
+        setReason(reason, "cannot write the record of a written output: " + why);
+        return false;
+    }
     if (::fdatasync(m_fd) != 0) {
         setReason(reason,
             std::string("cannot write the record of a written output: ") + std::strerror(errno));

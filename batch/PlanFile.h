@@ -12,6 +12,7 @@
 #include "BatchRun.h"
 #include "OptionsCapture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -156,5 +157,10 @@ public:
     bool appendBegun(const std::filesystem::path& temporary, std::string* reason);
 
 private:
+    // Writes `line` and its newline at once; after a write that was cut short (a full disk), the
+    // next line starts with a newline of its own, so that it is never glued to the broken one.
+    bool writeLine(const std::string& line, std::string* reason);
+
     int m_fd = -1;
+    std::atomic<bool> m_lineCut { false };
 };

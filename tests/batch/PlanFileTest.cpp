@@ -6,9 +6,11 @@
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 
 namespace {
 
@@ -324,6 +326,29 @@ TEST(PlanFile, DoneRecords)
     EXPECT_EQ(records["/out/c.jpg"].size, 12u);
     DoneRecord record;
     EXPECT_FALSE(ParseDoneLine("{\"output\":\"/o\",\"bytes\":1,\"sha256\":\"XYZ\"}", record));
+
+    // A record cut short by a full disk (here the limit of a file's size) within an attempt: the
+    // next record of that attempt is whole, on a line of its own.
+    {
+        DoneLog log;
+        ASSERT_TRUE(log.open(DoneFile(plan, share), &reason)) << reason;
+        rlimit unlimited {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto fileSize
+            = static_cast<rlim_t>(std::filesystem::file_size(DoneFile(plan, share)));
+        const rlimit small { fileSize + 20, unlimited.rlim_max };
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool cut = log.append({ "/out/b.jpg", 20, sha }, &reason);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(cut);
+        EXPECT_NE(reason.find("File too large"), std::string::npos) << reason;
+        EXPECT_EQ(std::filesystem::file_size(DoneFile(plan, share)), fileSize + 20);
+        ASSERT_TRUE(log.append({ "/out/b.jpg", 21, sha }, &reason)) << reason;
+    }
+    ASSERT_TRUE(ReadDoneRecords(plan, share, ours, records, &reason)) << reason;
+    EXPECT_EQ(records["/out/b.jpg"].size, 21u);
 }
 
 TEST(PlanFile, SharesOfAnotherCount)
