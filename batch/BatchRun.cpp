@@ -160,11 +160,13 @@ FileJob prepare(const ImageListEntry& entry, const std::filesystem::path& folder
     return job;
 }
 
+} // namespace
+
 // Moves the complete `temporary` over `destination`, after moving a file there to the Trash.
 // Where the file system has hard links the old file is linked into the Trash and the new one
 // renamed over it, so that the path never goes missing; elsewhere it is moved there first and
 // put back if the new file cannot take its place.
-bool replaceKeepingOld(const std::filesystem::path& temporary,
+bool ReplaceFileKeepingOld(const std::filesystem::path& temporary,
     const std::filesystem::path& destination, std::optional<TrashEntry>& replaced,
     std::string* reason)
 {
@@ -200,12 +202,14 @@ bool replaceKeepingOld(const std::filesystem::path& temporary,
     return true;
 }
 
+namespace {
+
 // Moves a converted output into place: over an existing file only when overwriting (the file
 // replaced goes to the Trash), otherwise at a free name.
 void moveIntoPlace(OutputJob& output, RunNaming& naming)
 {
     if (naming.overwrite) {
-        output.ok = replaceKeepingOld(
+        output.ok = ReplaceFileKeepingOld(
             output.temporary, output.destination, output.replaced, &output.reason);
         output.written = output.destination;
         return;
@@ -318,13 +322,6 @@ struct InFlight {
 };
 
 } // namespace
-
-bool ReplaceFileKeepingOld(const std::filesystem::path& temporary,
-    const std::filesystem::path& destination, std::optional<TrashEntry>& replaced,
-    std::string* reason)
-{
-    return replaceKeepingOld(temporary, destination, replaced, reason);
-}
 
 std::string CheckSizeVariants(const std::vector<SizeVariant>& variants)
 {

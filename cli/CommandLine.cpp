@@ -851,12 +851,13 @@ bool ParseCommandLine(
     if (options.showHelp || options.showVersion || options.listPresets)
         return true;
     if (options.mergeReports) {
-        for (const std::string& other : writingOptions) {
-            if (other != "--merge-reports") {
-                //% "--merge-reports takes only --json and the reports"
-                message = fillIn(qtTrId("CliMergeAlone"), {});
-                return false;
-            }
+        const bool alone = options.plan.empty() && !shardGiven && !options.jobs
+            && std::all_of(writingOptions.begin(), writingOptions.end(),
+                [](const std::string& other) { return other == "--merge-reports"; });
+        if (!alone) {
+            //% "--merge-reports takes only --json and the reports"
+            message = fillIn(qtTrId("CliMergeAlone"), {});
+            return false;
         }
         if (options.files.empty()) {
             //% "--merge-reports needs one report at least"

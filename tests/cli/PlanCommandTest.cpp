@@ -165,6 +165,10 @@ TEST(PlanCommand, NewOptionsAreReadAndChecked)
         { "merge nothing", { "--merge-reports" }, false, "report" },
         { "merge with a size", { "--merge-reports", "--width", "5", "a.json" }, false,
             "--merge-reports" },
+        { "merge with a plan's options", { "--merge-reports", "--shard", "1/2", "a.json" }, false,
+            "--merge-reports" },
+        { "merge with jobs", { "--merge-reports", "--jobs", "2", "a.json" }, false,
+            "--merge-reports" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
