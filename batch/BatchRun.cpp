@@ -64,15 +64,6 @@ struct RunNaming {
     bool overwrite = false;
 };
 
-// The outputs every source of a run gets: one, the run's own, without variants.
-struct OutputSlot {
-    std::string name;
-    ImageConversionOptions options;
-    ImageResizeOptions resize;
-    std::filesystem::path subfolder;
-    std::string suffix;
-};
-
 // One output of one file of a run.
 struct OutputJob {
     std::filesystem::path destination; // as decided
@@ -234,41 +225,21 @@ void execute(FileJob& job, RunNaming& naming, const ImageConversion& request,
     const std::vector<OutputSlot>& slots, const FileConverter& convert,
     const FileSetConverter& convertSet, RunRecord& record)
 {
-    bool anyMade = false;
+    std::vector<std::filesystem::path> temporaries;
     for (OutputJob& output : job.outputs) {
-        anyMade |= CreateTemporaryFile(output.destination.parent_path(), output.temporary,
-            &output.reason, output.destination.extension().string());
+        CreateTemporaryFile(output.destination.parent_path(), output.temporary, &output.reason,
+            output.destination.extension().string());
+        temporaries.push_back(output.temporary);
     }
-    const FileAttributes* attributes = job.attributes ? &*job.attributes : nullptr;
-    if (anyMade && slots.size() == 1 && convert) {
-        OutputJob& output = job.outputs.front();
-        ImageConversion fileRequest = request;
-        fileRequest.options = slots.front().options;
-        fileRequest.resize = slots.front().resize;
-        fileRequest.outcome = &output.outcome;
-        output.ok = convert(job.source, output.temporary, fileRequest, attributes, &output.reason);
-    } else if (anyMade) {
-        std::vector<ConversionOutput> set;
-        std::vector<size_t> made;
-        for (size_t k = 0; k < job.outputs.size(); ++k) {
-            if (job.outputs[k].temporary.empty())
-                continue;
-            made.push_back(k);
-            ConversionOutput output;
-            output.options = slots[k].options;
-            output.resize = slots[k].resize;
-            output.destinationURL = job.outputs[k].temporary;
-            set.push_back(std::move(output));
-        }
-        ImageConversion shared = request;
-        shared.fileAttributes = attributes;
-        convertSet(job.source, shared, set);
-        for (size_t m = 0; m < made.size(); ++m) {
-            OutputJob& output = job.outputs[made[m]];
-            output.ok = set[m].written;
-            output.reason = set[m].reason;
-            output.outcome = set[m].outcome;
-        }
+    const std::vector<ConversionOutput> converted = ConvertOutputs(job.source, request, slots,
+        temporaries, job.attributes ? &*job.attributes : nullptr, convert, convertSet);
+    for (size_t k = 0; k < job.outputs.size(); ++k) {
+        OutputJob& output = job.outputs[k];
+        if (output.temporary.empty())
+            continue;
+        output.ok = converted[k].written;
+        output.reason = converted[k].reason;
+        output.outcome = converted[k].outcome;
     }
     for (OutputJob& output : job.outputs) {
         JournalRecord line;
@@ -323,6 +294,72 @@ struct InFlight {
 
 } // namespace
 
+bool MakeOutputSlots(const ConversionControlsSnapshot& controls,
+    const std::vector<SizeVariant>& variants, OptionsHost& host, ImageConversion& request,
+    std::vector<OutputSlot>& slots, const SizeVariant** unusable)
+{
+    slots.clear();
+    if (unusable)
+        *unusable = nullptr;
+    if (!IsConversionOptionsValid(&request, controls, host))
+        return false;
+    if (variants.empty())
+        slots.push_back({ {}, request.options, request.resize, {}, {} });
+    for (const SizeVariant& variant : variants) {
+        ImageConversion sized {};
+        if (!IsConversionOptionsValid(&sized, variant.controls, host)) {
+            if (unusable)
+                *unusable = &variant;
+            return false;
+        }
+        OutputSlot slot { variant.name, request.options, sized.resize, variant.subfolder,
+            variant.suffix };
+        if (variant.outputType)
+            slot.options.outputType = *variant.outputType;
+        slots.push_back(std::move(slot));
+    }
+    return true;
+}
+
+std::vector<ConversionOutput> ConvertOutputs(const std::filesystem::path& source,
+    const ImageConversion& request, const std::vector<OutputSlot>& slots,
+    const std::vector<std::filesystem::path>& temporaries, const FileAttributes* attributes,
+    const FileConverter& convert, const FileSetConverter& convertSet)
+{
+    std::vector<ConversionOutput> results(slots.size());
+    if (slots.size() == 1 && convert) {
+        if (temporaries.front().empty())
+            return results;
+        ImageConversion fileRequest = request;
+        fileRequest.options = slots.front().options;
+        fileRequest.resize = slots.front().resize;
+        fileRequest.outcome = &results.front().outcome;
+        results.front().written = convert(
+            source, temporaries.front(), fileRequest, attributes, &results.front().reason);
+        return results;
+    }
+    std::vector<ConversionOutput> set;
+    std::vector<size_t> made;
+    for (size_t k = 0; k < slots.size(); ++k) {
+        if (temporaries[k].empty())
+            continue;
+        made.push_back(k);
+        ConversionOutput output;
+        output.options = slots[k].options;
+        output.resize = slots[k].resize;
+        output.destinationURL = temporaries[k];
+        set.push_back(std::move(output));
+    }
+    if (set.empty())
+        return results;
+    ImageConversion shared = request;
+    shared.fileAttributes = attributes;
+    convertSet(source, shared, set);
+    for (size_t m = 0; m < made.size(); ++m)
+        results[made[m]] = std::move(set[m]);
+    return results;
+}
+
 std::string CheckSizeVariants(const std::vector<SizeVariant>& variants)
 {
     std::set<std::pair<std::filesystem::path, std::string>> places;
@@ -374,22 +411,9 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
 
     // 1. Options, once for the whole run, and the size of each variant.
     ImageConversion request {};
-    const ConversionControlsSnapshot controls = host.conversionControls();
-    if (!IsConversionOptionsValid(&request, controls, host))
-        return report;
     std::vector<OutputSlot> slots;
-    if (variants.empty())
-        slots.push_back({ {}, request.options, request.resize, {}, {} });
-    for (const SizeVariant& variant : variants) {
-        ImageConversion sized {};
-        if (!IsConversionOptionsValid(&sized, variant.controls, host))
-            return report;
-        OutputSlot slot { variant.name, request.options, sized.resize, variant.subfolder,
-            variant.suffix };
-        if (variant.outputType)
-            slot.options.outputType = *variant.outputType;
-        slots.push_back(std::move(slot));
-    }
+    if (!MakeOutputSlots(host.conversionControls(), variants, host, request, slots))
+        return report;
     report.started = true;
     // Each file is converted into a temporary file that the run made, and moved into place here.
     request.fillDestination = true;

@@ -134,6 +134,32 @@ using FileConverter
 using FileSetConverter = std::function<bool(const std::filesystem::path& source,
     const ImageConversion& shared, std::vector<ConversionOutput>& outputs)>;
 
+// What each output of a source is made with: the run's own options, or a size variant's (its
+// size, format, sub-folder and suffix).
+struct OutputSlot {
+    std::string name; // the variant's; empty for the run's own
+    ImageConversionOptions options;
+    ImageResizeOptions resize;
+    std::filesystem::path subfolder;
+    std::string suffix;
+};
+
+// The run's options checked and read into `request`, as a run does, and the slots of its outputs:
+// one of its own without variants, else one per variant. False, with `host` told, when they are
+// not usable; `unusable` then points to the variant at fault (null: the run's own options).
+bool MakeOutputSlots(const ConversionControlsSnapshot& controls,
+    const std::vector<SizeVariant>& variants, OptionsHost& host, ImageConversion& request,
+    std::vector<OutputSlot>& slots, const SizeVariant** unusable = nullptr);
+
+// Converts the outputs of `source` that have a temporary file (`temporaries[k]` for slot `k`;
+// empty: not made) with their slots' options: a single output with `convert`, several in one
+// call of `convertSet`, which decodes the source once. The results are in slot order; outputs
+// not made are left unwritten, with no reason.
+std::vector<ConversionOutput> ConvertOutputs(const std::filesystem::path& source,
+    const ImageConversion& request, const std::vector<OutputSlot>& slots,
+    const std::vector<std::filesystem::path>& temporaries, const FileAttributes* attributes,
+    const FileConverter& convert, const FileSetConverter& convertSet);
+
 // The set converter in this process.
 bool ConvertSetInProcess(const std::filesystem::path& source, const ImageConversion& shared,
     std::vector<ConversionOutput>& outputs);

@@ -20,13 +20,6 @@
 
 namespace {
 
-// The outputs every entry gets: the run's own, or one per variant.
-struct Slot {
-    std::string name;
-    ImageConversionOptions options;
-    ImageResizeOptions resize;
-};
-
 enum class OutputState {
     Pending,
     Written,
@@ -50,7 +43,7 @@ struct EntryResult {
 // What the entries of a share have in common while they convert.
 struct ShareRun {
     const PlanHeader& header;
-    std::vector<Slot> slots;
+    std::vector<OutputSlot> slots;
     ImageConversion request {};
     const FileConverter& convert;
     const FileSetConverter& convertSet;
@@ -221,37 +214,18 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
     const std::optional<FileAttributes> attributes
         = GetFileAttributes(entry.source, run.header.keepDates, run.header.keepDates);
     const FileAttributes* dates = attributes ? &*attributes : nullptr;
-    if (run.slots.size() == 1 && run.convert) {
-        OutputResult& output = result.outputs.front();
-        ImageConversion request = run.request;
-        request.options = run.slots.front().options;
-        request.resize = run.slots.front().resize;
-        request.outcome = &output.outcome;
-        const bool ok = run.convert(entry.source, output.temporary, request, dates, &output.reason);
-        output.state = ok ? OutputState::Pending : OutputState::Failed;
-    } else {
-        std::vector<ConversionOutput> set;
-        std::vector<size_t> made;
-        for (size_t k = 0; k < result.outputs.size(); ++k) {
-            if (result.outputs[k].temporary.empty()
-                || result.outputs[k].state != OutputState::Pending)
-                continue;
-            made.push_back(k);
-            ConversionOutput output;
-            output.options = run.slots[k].options;
-            output.resize = run.slots[k].resize;
-            output.destinationURL = result.outputs[k].temporary;
-            set.push_back(std::move(output));
-        }
-        ImageConversion shared = run.request;
-        shared.fileAttributes = dates;
-        run.convertSet(entry.source, shared, set);
-        for (size_t m = 0; m < made.size(); ++m) {
-            OutputResult& output = result.outputs[made[m]];
-            output.state = set[m].written ? OutputState::Pending : OutputState::Failed;
-            output.reason = set[m].reason;
-            output.outcome = set[m].outcome;
-        }
+    std::vector<std::filesystem::path> temporaries;
+    for (const OutputResult& output : result.outputs)
+        temporaries.push_back(output.temporary);
+    const std::vector<ConversionOutput> converted = ConvertOutputs(
+        entry.source, run.request, run.slots, temporaries, dates, run.convert, run.convertSet);
+    for (size_t k = 0; k < result.outputs.size(); ++k) {
+        OutputResult& output = result.outputs[k];
+        if (output.temporary.empty())
+            continue;
+        output.state = converted[k].written ? OutputState::Pending : OutputState::Failed;
+        output.reason = converted[k].reason;
+        output.outcome = converted[k].outcome;
     }
 
     // 5. Each output recorded, then moved into place.
@@ -306,24 +280,12 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
 
     // 1. The options, checked as a run checks them.
     SilentOptionsHost silent;
-    if (!IsConversionOptionsValid(&run.request, header.controls, silent)) {
+    if (const SizeVariant* unusable = nullptr; !MakeOutputSlots(
+            header.controls, header.variants, silent, run.request, run.slots, &unusable)) {
         if (reason)
-            *reason = "the options of the plan are not usable";
+            *reason = unusable ? "the size \"" + unusable->name + "\" of the plan is not usable"
+                               : "the options of the plan are not usable";
         return false;
-    }
-    if (header.variants.empty())
-        run.slots.push_back({ {}, run.request.options, run.request.resize });
-    for (const SizeVariant& variant : header.variants) {
-        ImageConversion sized {};
-        if (!IsConversionOptionsValid(&sized, variant.controls, silent)) {
-            if (reason)
-                *reason = "the size \"" + variant.name + "\" of the plan is not usable";
-            return false;
-        }
-        Slot slot { variant.name, run.request.options, sized.resize };
-        if (variant.outputType)
-            slot.options.outputType = *variant.outputType;
-        run.slots.push_back(std::move(slot));
     }
     run.request.fillDestination = true;
 
