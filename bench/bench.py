@@ -21,7 +21,7 @@ BENCH = Path(__file__).resolve().parent
 ROOT = BENCH.parent
 DATA = BENCH / "data"
 OUT = BENCH / "out"
-TESTDATA = Path(os.environ.get("KESTRANE_TESTDATA", "/work/shared/testdata"))
+TESTDATA = Path(os.environ.get("KESTRANE_TESTDATA", ROOT / "tests" / "data"))
 
 # Bump when the generated images change, so old data and cached references are rebuilt.
 GEN_VERSION = 1
