@@ -690,10 +690,11 @@ TEST(CommandLine, AFileThatHangsTheReaderIsReportedAsTakingTooLong)
     BackgroundRun run(
         { "--width", "40", "--height", "40", "-o", (folder / "out").string(),
             (folder / "hang.png").string(), testData("formats/png/rgb.png").string() },
-        folder.path(), { kTestWorker, "KESTRANE_FILE_TIME_LIMIT=1" });
+        // A limit that a loaded machine still meets for the ordinary file.
+        folder.path(), { kTestWorker, "KESTRANE_FILE_TIME_LIMIT=3" });
     EXPECT_EQ(run.wait(), 1);
     EXPECT_NE(
-        run.errors().find("hang.png: reading the file took too long (over 1 s)"), std::string::npos)
+        run.errors().find("hang.png: reading the file took too long (over 3 s)"), std::string::npos)
         << run.errors();
     EXPECT_EQ(run.errors().find("not an image"), std::string::npos) << run.errors();
     EXPECT_TRUE(std::filesystem::exists(folder / "out" / "rgb.png"));

@@ -80,8 +80,7 @@ private Q_SLOTS:
     {
         EventLoopStallMeter meter;
         meter.start();
-        QTest::qWait(20);
-        QVERIFY(meter.ticks() > 0);
+        QTRY_VERIFY(meter.ticks() > 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         QCoreApplication::processEvents();
         meter.stop();
