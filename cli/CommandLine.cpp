@@ -1223,6 +1223,9 @@ public:
     }
     RenameSettings renameSettings() override { return m_options.rename; }
     bool maintainDirectory() override { return m_options.mirror; }
+    // A folder given here keeps its tree even when it holds one image; a file given alone has no
+    // folder to keep and goes straight into the destination anyway.
+    bool singleImageIntoDestination() override { return false; }
     bool overwriteExisting() override { return m_options.overwrite; }
     bool preserveCreationDate() override { return m_options.keepDates; }
     bool preserveModificationDate() override { return m_options.keepDates; }
@@ -1846,7 +1849,7 @@ int RunCommandLine(int argc, char** argv)
     // Two sizes that would write one file (a source named like another's suffixed output) are
     // refused before anything is written.
     auto plan = PlanRun(entries, destination, options.rename, options.request.options.outputType,
-        options.mirror, options.overwrite, options.variants);
+        options.mirror, options.overwrite, options.variants, host.singleImageIntoDestination());
     if (const std::string clash = VariantsWritingSameFile(plan); !clash.empty()) {
         //% "kestrane-resize: %1; give the sizes other folders or suffixes"
         std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonBytes(clash) }) << "\n";

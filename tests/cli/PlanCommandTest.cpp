@@ -347,6 +347,47 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
         << mergedJson.errors;
 }
 
+// A folder that yields one image keeps its tree as one of several images does, in every way of
+// running: converted, dry run, planned and converted from the plan, and shared without a plan.
+// A file given alone goes straight into the destination.
+TEST(PlanCommand, AFolderOfOneImageKeepsItsTree)
+{
+    ScratchFolder folder;
+    writeImage(folder / "t1" / "sub" / "deeper" / "x.jpg", 20, 20, 30);
+    writeImage(folder / "loose" / "y.png", 20, 20, 30);
+    struct Case {
+        const char* name;
+        std::string given;
+        std::string output; // below the destination
+    };
+    const Case cases[] = {
+        { "a folder", quoted(folder / "t1"), "sub/deeper/x.jpg" },
+        { "a folder with a slash", quoted(folder / "t1") + "/", "sub/deeper/x.jpg" },
+        { "a sub-folder", quoted(folder / "t1" / "sub"), "deeper/x.jpg" },
+        { "a folder, not mirrored", "--no-mirror " + quoted(folder / "t1"), "x.jpg" },
+        { "a file", quoted(folder / "loose" / "y.png"), "y.png" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string size = "--width 10 --height 10 " + c.given + " -o ";
+        const std::filesystem::path out = folder / ("out" + std::to_string(++n));
+        const ProgramRun converted = run(size + quoted(out / "run"));
+        ASSERT_EQ(converted.status, 0) << converted.errors;
+        EXPECT_EQ(names(tree(out / "run")).back(), c.output);
+        const ProgramRun dry = run(size + quoted(out / "dry") + " --dry-run");
+        EXPECT_NE(
+            dry.out.find(" -> " + (out / "dry" / c.output).string() + "\n"), std::string::npos)
+            << dry.out;
+        const std::filesystem::path plan = out / "p.plan";
+        ASSERT_EQ(run(size + quoted(out / "plan") + " --plan-out " + quoted(plan)).status, 0);
+        ASSERT_EQ(run("--plan " + quoted(plan)).status, 0);
+        EXPECT_EQ(names(tree(out / "plan")).back(), c.output);
+        ASSERT_EQ(run(size + quoted(out / "share") + " --shard 1/1").status, 0);
+        EXPECT_EQ(names(tree(out / "share")).back(), c.output);
+    }
+}
+
 // Without a plan, --shard converts its share of the run as one machine would have named it.
 TEST(PlanCommand, ASharedRunWithoutAPlanNamesAsOneRun)
 {
