@@ -36,8 +36,3 @@ bool WriteAll(int fd, const void* data, size_t size);
 // is a folder, or holds more than `maxBytes`.
 bool ReadWholeFile(
     const std::filesystem::path& file, uint64_t maxBytes, std::vector<uint8_t>& bytes);
-
-// File-name order: case-insensitive, digit runs by numeric value, full-width forms equal to
-// their ASCII forms, and never 0 for different strings. Negative, 0 or positive. Strings are
-// UTF-8.
-int CompareFileNames(const std::string& a, const std::string& b);
