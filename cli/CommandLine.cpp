@@ -1688,6 +1688,14 @@ bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesys
     constexpr size_t kMaxName = 65536;
     const char end = nullSeparated ? '\0' : '\n';
     std::string name;
+    // A list written on Windows ends its lines with CR LF: the CR is no part of the name.
+    const auto takeName = [&] {
+        if (!nullSeparated && !name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (!name.empty())
+            names.emplace_back(std::move(name));
+        name.clear();
+    };
     // The stream buffer's iterators report a read error by throwing.
     try {
         std::istreambuf_iterator<char> it(in);
@@ -1695,9 +1703,7 @@ bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesys
         for (; it != last; ++it) {
             const char c = *it;
             if (c == end) {
-                if (!name.empty())
-                    names.emplace_back(std::move(name));
-                name.clear();
+                takeName();
                 continue;
             }
             if (c == '\0') {
@@ -1718,8 +1724,7 @@ bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesys
         reason = "the list cannot be read to its end";
         return false;
     }
-    if (!name.empty())
-        names.emplace_back(std::move(name));
+    takeName();
     return true;
 }
 
@@ -1883,9 +1888,10 @@ int RunCommandLine(int argc, char** argv)
             // With --shard, only the share's sources.
             if (!options.shard.holds(plan[i].input + 1))
                 continue;
-            std::cout << plan[i].source.string() << " -> " << plan[i].destination.string();
+            std::cout << WithControlsShown(plan[i].source.native()) << " -> "
+                      << WithControlsShown(plan[i].destination.native());
             if (!plan[i].variant.empty())
-                std::cout << "  [" << plan[i].variant << "]";
+                std::cout << "  [" << WithControlsShown(plan[i].variant) << "]";
             if (plan[i].sameFileAs)
                 //% "(same output as %1)"
                 std::cout << "  "

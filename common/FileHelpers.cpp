@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <limits>
 #include <random>
@@ -86,6 +87,31 @@ std::string newUuidString()
     return text;
 }
 
+// The longest file name, in bytes, that the file system of `folder` takes; a folder not made yet
+// is asked through the nearest one that exists.
+size_t nameLimit(const std::filesystem::path& folder)
+{
+    std::filesystem::path existing = folder.empty() ? std::filesystem::path(".") : folder;
+    for (;;) {
+        const long limit = ::pathconf(existing.c_str(), _PC_NAME_MAX);
+        if (limit > 0)
+            return static_cast<size_t>(limit);
+        if (!existing.has_relative_path())
+            return NAME_MAX;
+        existing = existing.parent_path();
+    }
+}
+
+// The first `size` bytes of `text` or fewer, never ending inside a UTF-8 character.
+std::string cutAtCharacter(const std::string& text, size_t size)
+{
+    if (text.size() <= size)
+        return text;
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+        --size;
+    return text.substr(0, size);
+}
+
 } // namespace
 
 int32_t CompareSystemVersion(int32_t major, int32_t minor, int32_t patch)
@@ -127,13 +153,16 @@ std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folde
     const std::string& baseName, const std::string& extension,
     const std::set<std::filesystem::path>* reserved)
 {
+    const size_t limit = nameLimit(folder);
+    const std::string dotExtension = extension.empty() ? std::string() : "." + extension;
     auto candidate = [&](long long n) {
-        std::string name = baseName;
-        if (n > 0)
-            name += " " + std::to_string(n);
-        if (!extension.empty())
-            name += "." + extension;
-        return folder / name;
+        const std::string tail = (n > 0 ? " " + std::to_string(n) : std::string()) + dotExtension;
+        // A name at the file system's limit makes room for the number: a name that cannot
+        // exist is never free, and the search would not end.
+        std::string stem = baseName;
+        if (stem.size() + tail.size() > limit && tail.size() < limit)
+            stem = cutAtCharacter(stem, limit - tail.size());
+        return folder / (stem + tail);
     };
     const std::filesystem::path first = candidate(0);
     for (long long n = 0;; ++n) {

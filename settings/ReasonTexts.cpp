@@ -605,6 +605,41 @@ bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, siz
 
 } // namespace
 
+std::string WithControlsShown(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C1 controls come as two bytes in UTF-8: C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size()
+            && static_cast<unsigned char>(text[i + 1]) >= 0x80
+            && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            out += text[i];
+            continue;
+        }
+        if (c1) {
+            const auto code = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 0xF];
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string FilledIn(const QString& text, const std::vector<std::string>& values)
 {
     const std::string pattern = text.toStdString();
@@ -612,7 +647,7 @@ std::string FilledIn(const QString& text, const std::vector<std::string>& values
     for (size_t i = 0; i < pattern.size(); ++i) {
         const int number = placeholderAt(pattern, i);
         if (number > 0 && size_t(number) <= values.size()) {
-            out += values[size_t(number - 1)];
+            out += WithControlsShown(values[size_t(number - 1)]);
             ++i;
         } else {
             out += pattern[i];
@@ -644,7 +679,7 @@ std::string ReasonBytes(const std::string& reason)
         }
         return FilledIn(translated(entry.id), fills);
     }
-    return reason;
+    return WithControlsShown(reason);
 }
 
 QString ReasonText(const std::string& reason)

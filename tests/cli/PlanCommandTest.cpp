@@ -208,6 +208,10 @@ TEST(PlanCommand, NameListsByLinesOrNulBytes)
         { "nul", std::string("a\nb\0c.jpg\0\0", 11), true, { "a\nb", "c.jpg" } },
         { "nul, none last", std::string("x\0y", 3), true, { "x", "y" } },
         { "not utf-8", "caf\xe9.jpg\n", false, { "caf\xe9.jpg" } },
+        { "CR LF", "a.jpg\r\nb c.jpg\r\n\r\nd\r", false, { "a.jpg", "b c.jpg", "d" } },
+        { "one CR a line", "a\r\r\n\rb\n", false, { "a\r", "\rb" } },
+        { "CR inside a name", "a\rb\n", false, { "a\rb" } },
+        { "CR with nul", std::string("a\r\0b\r\n\0", 8), true, { "a\r", "b\r\n" } },
         { "nul in a line", std::string("a\0b\n", 4), false, {}, false },
         { "empty", "", false, {} },
         { "a name too long", std::string(70000, 'x'), false, {}, false },
@@ -227,6 +231,25 @@ TEST(PlanCommand, NameListsByLinesOrNulBytes)
             got.push_back(name.string());
         EXPECT_EQ(got, c.names);
     }
+}
+
+// A list written on Windows names its files as any list does; a name that is not there shows
+// its control characters written out, in the message on stderr and in a dry run's lines.
+TEST(PlanCommand, AListWithCrLfLineEnds)
+{
+    ScratchFolder folder;
+    writeImage(folder / "a.png", 20, 20, 30);
+    writeImage(folder / "b\tc.png", 20, 20, 30);
+    writeFile(folder / "list", "a.png\r\nb\tc.png\r\nmissing\x1b[2J.jpg\r\n");
+    const std::string options = "--width 10 --height 10 --files-from list -o out";
+    const ProgramRun converted = run(options, folder.path());
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a.png")) << converted.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "b\tc.png")) << converted.errors;
+    EXPECT_EQ(converted.errors, "missing\\x1b[2J.jpg: the file does not exist\n");
+    const ProgramRun dry = run(options + " --dry-run", folder.path());
+    EXPECT_NE(dry.out.find("b\\tc.png -> "), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.out.find('\t'), std::string::npos) << dry.out;
 }
 
 // The run planned once and converted in three shares writes, byte for byte, what one job

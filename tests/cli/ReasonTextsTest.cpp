@@ -352,6 +352,42 @@ TEST(ReasonTexts, NumbersFollowTheLocaleAndPathsStayAsTheyAre)
         EXPECT_EQ(ReasonBytes(c.reason), c.shown);
 }
 
+// Control characters in what a message shows (a CR from a list written on Windows, an escape
+// sequence in a file's name) are written out, where a terminal would act on them or hide them;
+// every other byte stays, letters of every script and bytes that are not UTF-8 too.
+TEST(ReasonTexts, ControlCharactersInMessagesAreShownEscaped)
+{
+    const ScopedLocale c(QLocale::c());
+    const struct {
+        const char* name;
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        { "a CR", "/in/a.jpg\r", "/in/a.jpg\\r" },
+        { "a line feed and a tab", "a\nb\tc", "a\\nb\\tc" },
+        { "an escape sequence", "x\x1b[31mred.jpg", "x\\x1b[31mred.jpg" },
+        { "a NUL, a bell and DEL", std::string("a\0b\x07\x7f", 5), "a\\x00b\\x07\\x7f" },
+        { "a C1 control in UTF-8",
+            "a\xC2\x9B"
+            "2J",
+            "a\\u009b2J" },
+        { "letters stay", "caf\xC3\xA9 \xC2\xA0 \xE2\x82\xAC",
+            "caf\xC3\xA9 \xC2\xA0 \xE2\x82\xAC" },
+        { "bytes that are not UTF-8 stay", "caf\xe9\xC2", "caf\xe9\xC2" },
+        { "a backslash stays", "a\\r", "a\\r" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WithControlsShown(c.value), c.shown);
+        // In a filled-in text, in a reason of the table, and in one that is not.
+        EXPECT_EQ(FilledIn(QStringLiteral("%1: %2"), { c.value, "x" }), c.shown + ": x");
+        EXPECT_EQ(ReasonBytes("cannot create " + c.value + ": Permission denied"),
+            "cannot create " + c.shown + ": Permission denied");
+        EXPECT_EQ(ReasonBytes("nobody's sentence about " + c.value),
+            "nobody's sentence about " + c.shown);
+    }
+}
+
 // A name that repeats a reason's fixed words over and over (a size named by the user, a path)
 // is still matched in bounded time: as many places to try as repeats, to the power of the
 // placeholders, would never end.

@@ -104,6 +104,62 @@ TEST(FileHelpers, GetUniqueURLInDirectory)
     }
 }
 
+// A name at the file system's limit of 255 bytes makes room for the number by cutting its base,
+// never inside a UTF-8 character; a non-UTF-8 base is cut by bytes.
+TEST(FileHelpers, GetUniqueURLInDirectoryShortensNamesAtTheLengthLimit)
+{
+    struct Case {
+        const char* name;
+        std::string base;
+        std::string extension;
+        int taken; // "base.ext", "base 1.ext"... as far as they fit, already there
+        std::string expected;
+    };
+    const std::string a250(250, 'a');
+    std::string eAcute; // 125 "é", 250 bytes
+    std::string euro; // 83 "€", 249 bytes
+    std::string camera; // 62 "📷", 248 bytes
+    for (int i = 0; i < 125; ++i)
+        eAcute += "\xC3\xA9";
+    for (int i = 0; i < 83; ++i)
+        euro += "\xE2\x82\xAC";
+    for (int i = 0; i < 62; ++i)
+        camera += "\xF0\x9F\x93\xB7";
+    const Case cases[] = {
+        { "255 bytes", a250 + "a", "jpg", 1, a250.substr(0, 249) + " 1.jpg" },
+        { "254 bytes", a250, "jpg", 1, a250.substr(0, 249) + " 1.jpg" },
+        { "253 bytes: the number fits", a250.substr(0, 249), "jpg", 1,
+            a250.substr(0, 249) + " 1.jpg" },
+        { "255 bytes, no extension", a250 + "aaaaa", "", 1, std::string(253, 'a') + " 1" },
+        { "255 bytes, ten taken", a250 + "a", "jpg", 10, a250.substr(0, 248) + " 10.jpg" },
+        { "two-byte characters", eAcute + "a", "jpg", 1, eAcute.substr(0, 248) + " 1.jpg" },
+        { "three-byte characters", "a" + euro + "a", "jpg", 1,
+            ("a" + euro).substr(0, 247) + " 1.jpg" },
+        { "four-byte characters", "aa" + camera + "a", "jpg", 1,
+            ("aa" + camera).substr(0, 246) + " 1.jpg" },
+        { "a name too long to begin with", a250 + "aaaa", "jpg", 0, a250 + "a.jpg" },
+        { "not UTF-8", std::string(251, '\xE9'), "jpg", 1, std::string(249, '\xE9') + " 1.jpg" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        for (int n = 0; n < c.taken; ++n) {
+            // The names that fit as they come; those that do not, as the search makes them.
+            const std::filesystem::path taken
+                = GetUniqueURLInDirectory(scratch.path(), c.base, c.extension);
+            ASSERT_LE(taken.filename().native().size(), 255u);
+            touch(taken);
+        }
+        const std::filesystem::path free
+            = GetUniqueURLInDirectory(scratch.path(), c.base, c.extension);
+        EXPECT_EQ(free, scratch / c.expected);
+        EXPECT_LE(free.filename().native().size(), 255u);
+        // It can be made.
+        std::ofstream(free) << "x";
+        EXPECT_TRUE(std::filesystem::exists(free));
+    }
+}
+
 TEST(FileHelpers, GetUniqueURLInDirectoryCountsADanglingLinkAsTaken)
 {
     ScratchFolder scratch;
