@@ -202,7 +202,7 @@ std::optional<Shard> ParseShard(std::string_view text)
     };
     const auto index = whole(text.substr(0, slash));
     const auto count = whole(text.substr(slash + 1));
-    if (!index || !count || *count < 1 || *index < 1 || *index > *count)
+    if (!index || !count || *count < 1 || *count > kMaxShards || *index < 1 || *index > *count)
         return std::nullopt;
     return Shard { *index, *count };
 }

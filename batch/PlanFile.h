@@ -32,8 +32,19 @@ struct Shard {
     }
 };
 
-// "K/N" with whole numbers 1 <= K <= N; nothing else (no sign, space or leading "+").
+// The most shares a run is cut into: more than any cluster runs tasks of one job, and few enough
+// that the shares a summary names can be listed.
+inline constexpr uint64_t kMaxShards = 1000000;
+
+// "K/N" with whole numbers 1 <= K <= N <= kMaxShards, in decimal digits only; nothing else (no
+// sign, space, leading "+" or number too large for 64 bits). The one reading of a share, for
+// --shard and for the summaries that --merge-reports reads.
 std::optional<Shard> ParseShard(std::string_view text);
+
+// Why a plan may not write into `destination` (absolute), or empty when it may: the root folder
+// and the folders of the system (/etc, /usr...) and what lies below them are refused, whatever
+// a plan's header says. A plan is a file that users pass around and edit.
+std::string PlanDestinationRefusal(const std::filesystem::path& destination);
 
 // What every entry of a plan shares.
 struct PlanHeader {

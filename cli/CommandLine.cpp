@@ -407,8 +407,8 @@ const HelpOption kRunOptions[] = {
     //% "convert the sources of PLAN exactly as planned (with no -o, size or name options); "
     //% "outputs written by an earlier attempt, as recorded in PLAN.done/, are not done again"
     { "--plan PLAN", QT_TRID_NOOP("CliHelpPlan") },
-    //% "convert only the sources at positions K, K+N, K+2N... (1 <= K <= N) of the plan, or of "
-    //% "the run when there is no plan"
+    //% "convert only the sources at positions K, K+N, K+2N... (1 <= K <= N <= 1000000) of the "
+    //% "plan, or of the run when there is no plan"
     { "--shard K/N", QT_TRID_NOOP("CliHelpShard") },
     //% "print the totals and every failure of the --json summaries REPORT..., of several tasks"
     { "--merge-reports", QT_TRID_NOOP("CliHelpMergeReports") },
@@ -649,7 +649,7 @@ bool ParseCommandLine(
                 return false;
             const auto shard = ParseShard(text);
             if (!shard) {
-                //% "--shard must be K/N, whole numbers with 1 <= K <= N, not \"%1\""
+                //% "--shard must be K/N, whole numbers with 1 <= K <= N <= 1000000, not \"%1\""
                 message = fillIn(qtTrId("CliShardValue"), { text });
                 return false;
             }
@@ -1523,6 +1523,14 @@ bool readReport(const std::filesystem::path& file, QJsonObject& report, std::str
         || !object.value("skipped").isArray() || !object.value("cancelled").isBool()
         || (object.contains("done_before") && !object.value("done_before").isArray())) {
         reason = "it is not a --json summary of kestrane-resize";
+        return false;
+    }
+    // A share's summary names its share; one that cannot be read would be taken for a run of
+    // its own, and the run called complete without the share's others.
+    if (const QJsonValue shard = object.value("shard"); !shard.isUndefined()
+        && (!shard.isString() || !ParseShard(shard.toString().toStdString()))) {
+        reason = "its shard " + JsonText(shard)
+            + " is not K/N, whole numbers with 1 <= K <= N <= " + std::to_string(kMaxShards);
         return false;
     }
     report = object;

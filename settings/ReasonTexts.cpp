@@ -356,6 +356,9 @@ const ReasonEntry kReasons[] = {
     { "it is larger than 1 GiB", QT_TRID_NOOP("CliReasonReportTooLarge") },
     //% "it is not a --json summary of kestrane-resize"
     { "it is not a --json summary of kestrane-resize", QT_TRID_NOOP("CliReasonNotAReport") },
+    //% "its shard %1 is not K/N, whole numbers with 1 <= K <= N <= %2"
+    { "its shard %1 is not K/N, whole numbers with 1 <= K <= N <= %2",
+        QT_TRID_NOOP("CliReasonReportShard") },
     //% "a name holds a NUL byte (use --null for names ended by NUL bytes)"
     { "a name holds a NUL byte (use --null for names ended by NUL bytes)",
         QT_TRID_NOOP("CliReasonListNul") },

@@ -987,6 +987,10 @@
         <source>it is not a --json summary of kestrane-resize</source>
         <translation>er ist keine --json-Zusammenfassung von kestrane-resize</translation>
     </message>
+    <message id="CliReasonReportShard">
+        <source>its shard %1 is not K/N, whole numbers with 1 &lt;= K &lt;= N &lt;= %2</source>
+        <translation>sein Teil %1 ist nicht K/N, ganze Zahlen mit 1 &lt;= K &lt;= N &lt;= %2</translation>
+    </message>
     <message id="CliReasonListNul">
         <source>a name holds a NUL byte (use --null for names ended by NUL bytes)</source>
         <translation>ein Name enthält ein NUL-Byte (verwenden Sie --null für Namen, die mit einem NUL-Byte enden)</translation>
@@ -1080,8 +1084,8 @@
         <translation>entfernte Ausgaben: %1 von %2, zurückgelegte ersetzte Dateien: %3 von %4; Probleme: %5</translation>
     </message>
     <message id="CliShardValue">
-        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N, not &quot;%1&quot;</source>
-        <translation>--shard muss K/N sein, ganze Zahlen mit 1 &lt;= K &lt;= N, nicht „%1“</translation>
+        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N &lt;= 1000000, not &quot;%1&quot;</source>
+        <translation>--shard muss K/N sein, ganze Zahlen mit 1 &lt;= K &lt;= N &lt;= 1000000, nicht „%1“</translation>
     </message>
     <message id="CliMergeAlone">
         <source>--merge-reports takes only --json and the reports</source>
@@ -1120,8 +1124,8 @@
         <translation>die Quellen von PLAN genau wie geplant umwandeln (ohne -o, Größen- oder Namensoptionen); Ausgaben, die ein früherer Versuch laut PLAN.done/ geschrieben hat, werden nicht neu gemacht</translation>
     </message>
     <message id="CliHelpShard">
-        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N) of the plan, or of the run when there is no plan</source>
-        <translation>nur die Quellen an den Positionen K, K+N, K+2N... (1 &lt;= K &lt;= N) des Plans umwandeln, oder des Laufs, wenn es keinen Plan gibt</translation>
+        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N &lt;= 1000000) of the plan, or of the run when there is no plan</source>
+        <translation>nur die Quellen an den Positionen K, K+N, K+2N... (1 &lt;= K &lt;= N &lt;= 1000000) des Plans umwandeln, oder des Laufs, wenn es keinen Plan gibt</translation>
     </message>
     <message id="CliHelpMergeReports">
         <source>print the totals and every failure of the --json summaries REPORT..., of several tasks</source>

@@ -987,6 +987,10 @@
         <source>it is not a --json summary of kestrane-resize</source>
         <translation>ce n’est pas un résumé --json de kestrane-resize</translation>
     </message>
+    <message id="CliReasonReportShard">
+        <source>its shard %1 is not K/N, whole numbers with 1 &lt;= K &lt;= N &lt;= %2</source>
+        <translation>sa part %1 n’est pas K/N, des nombres entiers avec 1 &lt;= K &lt;= N &lt;= %2</translation>
+    </message>
     <message id="CliReasonListNul">
         <source>a name holds a NUL byte (use --null for names ended by NUL bytes)</source>
         <translation>un nom contient un octet NUL (utilisez --null pour des noms terminés par un octet NUL)</translation>
@@ -1080,8 +1084,8 @@
         <translation>sorties supprimées&#xa0;: %1 sur %2, fichiers remplacés remis en place&#xa0;: %3 sur %4&#xa0;; problèmes&#xa0;: %5</translation>
     </message>
     <message id="CliShardValue">
-        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N, not &quot;%1&quot;</source>
-        <translation>--shard doit être K/N, des nombres entiers avec 1 &lt;= K &lt;= N, et non «&#xa0;%1&#xa0;»</translation>
+        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N &lt;= 1000000, not &quot;%1&quot;</source>
+        <translation>--shard doit être K/N, des nombres entiers avec 1 &lt;= K &lt;= N &lt;= 1000000, et non «&#xa0;%1&#xa0;»</translation>
     </message>
     <message id="CliMergeAlone">
         <source>--merge-reports takes only --json and the reports</source>
@@ -1120,8 +1124,8 @@
         <translation>convertir les sources de PLAN exactement comme prévu (sans -o ni options de taille ou de nom)&#xa0;; les sorties écrites par une tentative antérieure, d’après PLAN.done/, ne sont pas refaites</translation>
     </message>
     <message id="CliHelpShard">
-        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N) of the plan, or of the run when there is no plan</source>
-        <translation>ne convertir que les sources aux positions K, K+N, K+2N... (1 &lt;= K &lt;= N) du plan, ou de l’exécution s’il n’y a pas de plan</translation>
+        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N &lt;= 1000000) of the plan, or of the run when there is no plan</source>
+        <translation>ne convertir que les sources aux positions K, K+N, K+2N... (1 &lt;= K &lt;= N &lt;= 1000000) du plan, ou de l’exécution s’il n’y a pas de plan</translation>
     </message>
     <message id="CliHelpMergeReports">
         <source>print the totals and every failure of the --json summaries REPORT..., of several tasks</source>

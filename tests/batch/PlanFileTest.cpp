@@ -71,6 +71,13 @@ TEST(PlanFile, ShardPositions)
         { "1.0/4", std::nullopt },
         { "1/4/5", std::nullopt },
         { "18446744073709551616/18446744073709551616", std::nullopt },
+        { "1/99999999999999999999", std::nullopt },
+        { "1/18446744073709551615", std::nullopt },
+        { "1000000/1000000", std::pair<uint64_t, uint64_t> { 1000000, 1000000 } },
+        { "1/1000001", std::nullopt },
+        { "01/03", std::pair<uint64_t, uint64_t> { 1, 3 } },
+        { "1/3\n", std::nullopt },
+        { "\xD9\xA1/\xD9\xA3", std::nullopt }, // Arabic-Indic digits
         { "", std::nullopt },
     };
     for (const Case& c : cases) {

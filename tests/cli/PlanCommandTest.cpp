@@ -634,6 +634,53 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
     }
 }
 
+// A summary's share is read as --shard reads one: a share that cannot be one refuses the
+// summary (exit 2) with its reason, where it was once taken for a run of its own and the run
+// called complete.
+TEST(PlanCommand, MergedReportsReadTheirSharesStrictly)
+{
+    ScratchFolder folder;
+    struct Case {
+        const char* name;
+        std::string shard; // JSON
+        int status;
+    };
+    const Case cases[] = {
+        { "the only share", "\"1/1\"", 0 },
+        { "one of two", "\"1/2\"", 1 },
+        { "no shares", "\"1/0\"", 2 },
+        { "a share past the count", "\"5/3\"", 2 },
+        { "a count beyond 64 bits", "\"1/99999999999999999999\"", 2 },
+        { "a count past the bound", "\"1/1000001\"", 2 },
+        { "share 0", "\"0/3\"", 2 },
+        { "a sign", "\"+1/3\"", 2 },
+        { "spaces", "\" 1/3\"", 2 },
+        { "not K/N", "\"first\"", 2 },
+        { "empty", "\"\"", 2 },
+        { "a number", "3", 2 },
+        { "null", "null", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder / "share.json",
+            "{\"written\": [], \"failed\": [], \"skipped\": [], \"cancelled\": false, "
+            "\"shard\": "
+                + c.shard + "}");
+        const ProgramRun merged = run("--merge-reports --json share.json", folder.path());
+        EXPECT_EQ(merged.status, c.status) << merged.errors;
+        if (c.status == 2) {
+            EXPECT_NE(merged.errors.find("cannot read the report share.json: its shard " + c.shard
+                          + " is not K/N, whole numbers with 1 <= K <= N <= 1000000"),
+                std::string::npos)
+                << merged.errors;
+            EXPECT_EQ(merged.out, "");
+        } else {
+            const QJsonObject summary = QJsonDocument::fromJson(merged.out.c_str()).object();
+            EXPECT_EQ(summary.value("complete").toBool(), c.status == 0) << merged.out;
+        }
+    }
+}
+
 // A share killed in the middle of a file and run again, as the same share or in another number
 // of shares: what was written is done before, the file cut short is written whole, nothing is
 // written twice and nothing partial is left. While it runs, a second attempt of it is refused.

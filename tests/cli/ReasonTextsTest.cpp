@@ -280,6 +280,7 @@ const ReasonCase kOtherReasons[] = {
     // The reports that are merged, and the lists of files (CommandLine.cpp).
     { "it is larger than 1 GiB" },
     { "it is not a --json summary of kestrane-resize" },
+    { "its shard \"5/3\" is not K/N, whole numbers with 1 <= K <= N <= 1000000" },
     { "a name holds a NUL byte (use --null for names ended by NUL bytes)" },
     { "a name is longer than 65536 bytes" },
     { "the list cannot be read to its end: basic_ios::clear: iostream error" },
