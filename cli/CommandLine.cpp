@@ -1490,6 +1490,13 @@ int runPlan(const CommandLineOptions& options)
     }
     std::error_code ec;
     const std::filesystem::path planFile = std::filesystem::absolute(options.plan, ec);
+    // The destination comes from the plan, a file that may have been passed around: the task
+    // says where it writes.
+    //% "kestrane-resize: share %1 of %2, into %3"
+    std::cerr << fillIn(qtTrId("CliPlanShareInto"),
+        { std::to_string(options.shard.index) + "/" + std::to_string(options.shard.count),
+            planFile.string(), header.destination.string() })
+              << "\n";
     WorkerPool pool(jobCount(options), FileTimeLimit());
     const PoolForSignals poolForSignals(pool);
     installInterruptHandlers();
@@ -1797,6 +1804,14 @@ int RunCommandLine(int argc, char** argv)
         return kExitUsage;
     }
     const std::filesystem::path destination = std::filesystem::absolute(options.outputFolder, ec);
+    // A plan into a folder of the system would be refused by every task.
+    if (std::string refusal; !options.planOut.empty()
+        && !(refusal = PlanDestinationRefusal(destination.lexically_normal())).empty()) {
+        std::cerr << fillIn(
+            qtTrId("CliCannotWritePlan"), { options.planOut.string(), ReasonBytes(refusal) })
+                  << "\n";
+        return kExitUsage;
+    }
 
     const size_t jobs = jobCount(options);
     WorkerPool pool(jobs, FileTimeLimit());

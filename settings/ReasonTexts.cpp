@@ -305,8 +305,33 @@ const ReasonEntry kReasons[] = {
     //% "it is a plan of version %1, this program reads version %2"
     { "it is a plan of version %1, this program reads version %2",
         QT_TRID_NOOP("CliReasonPlanVersion"), { C, C } },
-    //% "its header is damaged or incomplete"
-    { "its header is damaged or incomplete", QT_TRID_NOOP("CliReasonPlanHeaderDamaged") },
+    //% "its header has no usable \"%1\""
+    { "its header has no usable \"%1\"", QT_TRID_NOOP("CliReasonPlanHeaderField") },
+    //% "its header's \"%1\" is %2, outside %3 to %4"
+    { "its header's \"%1\" is %2, outside %3 to %4", QT_TRID_NOOP("CliReasonPlanHeaderRange") },
+    //% "its header's \"%1\" is %2, which is no format this program writes"
+    { "its header's \"%1\" is %2, which is no format this program writes",
+        QT_TRID_NOOP("CliReasonPlanHeaderFormat") },
+    //% "its header's \"%1\" is %2, not a size above 0"
+    { "its header's \"%1\" is %2, not a size above 0", QT_TRID_NOOP("CliReasonPlanHeaderSize") },
+    //% "its destination %1 is the root folder or a folder of the system (/bin, /boot, /dev, /etc, "
+    //% "/lib, /proc, /sbin, /sys, /usr and below), where a plan never writes"
+    { "its destination %1 is the root folder or a folder of the system (/bin, /boot, /dev, /etc, "
+      "/lib, /proc, /sbin, /sys, /usr and below), where a plan never writes",
+        QT_TRID_NOOP("CliReasonPlanSystemDestination") },
+    //% "its destination %1 leads through links to %2, the root folder or a folder of the system, "
+    //% "where a plan never writes"
+    { "its destination %1 leads through links to %2, the root folder or a folder of the system, "
+      "where a plan never writes",
+        QT_TRID_NOOP("CliReasonPlanDestinationLink") },
+    //% "the output %1 is not an image's name: it is hidden or has no extension of a format this "
+    //% "program writes"
+    { "the output %1 is not an image's name: it is hidden or has no extension of a format this "
+      "program writes",
+        QT_TRID_NOOP("CliReasonPlanOutputNotAnImage") },
+    //% "the folder of %1 leads out of the plan's destination %2 through a link"
+    { "the folder of %1 leads out of the plan's destination %2 through a link",
+        QT_TRID_NOOP("CliReasonPlanOutputThroughLink") },
     //% "a size of its header is damaged"
     { "a size of its header is damaged", QT_TRID_NOOP("CliReasonPlanSizeDamaged") },
     //% "the entry is damaged or incomplete"

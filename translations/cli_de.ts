@@ -903,9 +903,37 @@
         <source>it is a plan of version %1, this program reads version %2</source>
         <translation>er ist ein Plan der Version %1, dieses Programm liest Version %2</translation>
     </message>
-    <message id="CliReasonPlanHeaderDamaged">
-        <source>its header is damaged or incomplete</source>
-        <translation>seine Kopfzeile ist beschädigt oder unvollständig</translation>
+    <message id="CliReasonPlanHeaderField">
+        <source>its header has no usable &quot;%1&quot;</source>
+        <translation>seine Kopfzeile hat kein brauchbares „%1“</translation>
+    </message>
+    <message id="CliReasonPlanHeaderRange">
+        <source>its header&apos;s &quot;%1&quot; is %2, outside %3 to %4</source>
+        <translation>„%1“ seiner Kopfzeile ist %2, außerhalb von %3 bis %4</translation>
+    </message>
+    <message id="CliReasonPlanHeaderFormat">
+        <source>its header&apos;s &quot;%1&quot; is %2, which is no format this program writes</source>
+        <translation>„%1“ seiner Kopfzeile ist %2, kein Format, das dieses Programm schreibt</translation>
+    </message>
+    <message id="CliReasonPlanHeaderSize">
+        <source>its header&apos;s &quot;%1&quot; is %2, not a size above 0</source>
+        <translation>„%1“ seiner Kopfzeile ist %2, keine Größe über 0</translation>
+    </message>
+    <message id="CliReasonPlanSystemDestination">
+        <source>its destination %1 is the root folder or a folder of the system (/bin, /boot, /dev, /etc, /lib, /proc, /sbin, /sys, /usr and below), where a plan never writes</source>
+        <translation>sein Zielordner %1 ist der Wurzelordner oder ein Ordner des Systems (/bin, /boot, /dev, /etc, /lib, /proc, /sbin, /sys, /usr und darunter), in die ein Plan nie schreibt</translation>
+    </message>
+    <message id="CliReasonPlanDestinationLink">
+        <source>its destination %1 leads through links to %2, the root folder or a folder of the system, where a plan never writes</source>
+        <translation>sein Zielordner %1 führt über Verknüpfungen zu %2, dem Wurzelordner oder einem Ordner des Systems, in die ein Plan nie schreibt</translation>
+    </message>
+    <message id="CliReasonPlanOutputNotAnImage">
+        <source>the output %1 is not an image&apos;s name: it is hidden or has no extension of a format this program writes</source>
+        <translation>die Ausgabe %1 trägt keinen Bildnamen: sie ist versteckt oder hat keine Endung eines Formats, das dieses Programm schreibt</translation>
+    </message>
+    <message id="CliReasonPlanOutputThroughLink">
+        <source>the folder of %1 leads out of the plan&apos;s destination %2 through a link</source>
+        <translation>der Ordner von %1 führt über eine Verknüpfung aus dem Zielordner des Plans %2 hinaus</translation>
     </message>
     <message id="CliReasonPlanSizeDamaged">
         <source>a size of its header is damaged</source>
@@ -1134,6 +1162,10 @@
     <message id="CliCannotReadList">
         <source>kestrane-resize: cannot read the list of files %1: %2</source>
         <translation>kestrane-resize: die Dateiliste %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message id="CliPlanShareInto">
+        <source>kestrane-resize: share %1 of %2, into %3</source>
+        <translation>kestrane-resize: Teil %1 von %2, nach %3</translation>
     </message>
     <message id="CliCannotWritePlan">
         <source>kestrane-resize: cannot write the plan %1: %2</source>

@@ -681,6 +681,141 @@ TEST(PlanCommand, MergedReportsReadTheirSharesStrictly)
     }
 }
 
+// A plan is a file that users pass around: a hand-edited one never writes outside the destination
+// its header names, nor into a folder of the system, nor through a link out of its destination,
+// and a header field out of its range is refused (exit 2) before anything is written.
+TEST(PlanCommand, HandEditedPlansWriteOnlyBelowTheirDestination)
+{
+    ScratchFolder folder;
+    writeImage(folder / "in" / "a.png", 30, 30, 80);
+    writeFile(folder / "victim.png", "precious");
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o out --plan-out good.plan in/a.png", folder.path()).status,
+        0);
+    const std::string good = contents(folder / "good.plan");
+    const std::string out = (folder / "out").string();
+    const std::string victim = (folder / "victim.png").string();
+    // `good` with each pair of `edits` replaced, the first place of each.
+    const auto edited = [&good](std::vector<std::pair<std::string, std::string>> edits) {
+        std::string text = good;
+        for (const auto& [from, to] : edits) {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    const std::string destination = "\"destination\":\"" + out + "\"";
+    const std::string output = "\"file\":\"" + out + "/a.png\"";
+    struct Case {
+        const char* name;
+        std::string plan;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "the root folder and an output anywhere",
+            edited({ { destination, "\"destination\":\"/\"" },
+                { output, "\"file\":\"" + victim + "\"" } }),
+            "its destination / is the root folder" },
+        { "the same, overwriting",
+            edited({ { destination, "\"destination\":\"/\"" },
+                { output, "\"file\":\"" + victim + "\"" },
+                { "\"overwrite\":false", "\"overwrite\":true" } }),
+            "its destination / is the root folder" },
+        { "an output outside, overwriting",
+            edited({ { output, "\"file\":\"" + victim + "\"" },
+                { "\"overwrite\":false", "\"overwrite\":true" } }),
+            "is not below the plan's destination" },
+        { "an output climbing out",
+            edited({ { output, "\"file\":\"" + out + "/../victim.png\"" } }),
+            "is not below the plan's destination" },
+        // /proc: a folder that would take no file even if the plan were carried out.
+        { "a folder of the system",
+            edited({ { destination, "\"destination\":\"/proc\"" },
+                { output, "\"file\":\"/proc/a.png\"" } }),
+            "its destination /proc is" },
+        { "a hidden output", edited({ { output, "\"file\":\"" + out + "/.profile\"" } }),
+            "is not an image's name" },
+        { "an unknown unit", edited({ { "\"unit\":2", "\"unit\":99" } }),
+            "its header's \"size.unit\" is 99, outside 1 to 6" },
+        { "an unknown scale", edited({ { "\"scale\":2", "\"scale\":9" } }),
+            "its header's \"size.scale\" is 9, outside 0 to 6" },
+        { "an unknown format", edited({ { "\"format\":0", "\"format\":99" } }),
+            "its header's \"format\" is 99, which is no format this program writes" },
+        { "a resolution out of range", edited({ { "\"resolution\":0", "\"resolution\":100000" } }),
+            "its header's \"size.resolution\" is 100000, outside 0 to 3000" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder / "bad.plan", c.plan);
+        const ProgramRun task = run("--plan bad.plan", folder.path());
+        EXPECT_EQ(task.status, 2);
+        EXPECT_NE(task.errors.find(c.reason), std::string::npos) << task.errors;
+        EXPECT_EQ(contents(folder / "victim.png"), "precious");
+        EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "bad.plan.done"));
+    }
+
+    // The task says where it writes: the plan's destination.
+    const ProgramRun task = run("--plan good.plan", folder.path());
+    EXPECT_EQ(task.status, 0) << task.errors;
+    EXPECT_NE(task.errors.find("share 1/1 of " + (folder / "good.plan").string() + ", into " + out),
+        std::string::npos)
+        << task.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a.png"));
+}
+
+// Links: a destination reached through a link is written through it; a link inside the
+// destination never leads an output out of it, and a destination that leads into a folder of
+// the system is refused.
+TEST(PlanCommand, LinksNeverLeadAPlansOutputsOutOfItsDestination)
+{
+    ScratchFolder folder;
+    writeImage(folder / "in" / "sub" / "a.png", 30, 30, 80);
+    writeImage(folder / "in" / "b.png", 30, 30, 80);
+    std::filesystem::create_directories(folder / "real");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o linked --plan-out through.plan in", folder.path()).status,
+        0);
+    ASSERT_EQ(run("--plan through.plan", folder.path()).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "real" / "sub" / "a.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "real" / "b.png"));
+
+    // "out/sub" made a link to a folder outside after the planning.
+    std::filesystem::create_directories(folder / "outside");
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o out --plan-out inside.plan in", folder.path()).status, 0);
+    std::filesystem::create_directories(folder / "out");
+    std::filesystem::create_directory_symlink(folder / "outside", folder / "out" / "sub");
+    const ProgramRun inside = run("--plan inside.plan", folder.path());
+    EXPECT_EQ(inside.status, 1);
+    EXPECT_NE(inside.errors.find("the folder of " + (folder / "out" / "sub" / "a.png").string()
+                  + " leads out of the plan's destination " + (folder / "out").string()
+                  + " through a link"),
+        std::string::npos)
+        << inside.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "outside"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "b.png"));
+
+    // A destination that is a link into the system's folders (to /proc here, which takes no
+    // file even if it were tried).
+    std::filesystem::create_directory_symlink("/proc", folder / "system");
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o system --plan-out system.plan in", folder.path()).status, 0);
+    const ProgramRun system = run("--plan system.plan", folder.path());
+    EXPECT_EQ(system.status, 2);
+    EXPECT_NE(system.errors.find("leads through links to /proc"), std::string::npos)
+        << system.errors;
+    // Planning straight into one is refused at once.
+    const ProgramRun planned
+        = run("--width 10 --height 10 -o /etc --plan-out etc.plan in", folder.path());
+    EXPECT_EQ(planned.status, 2);
+    EXPECT_NE(planned.errors.find("its destination /etc is"), std::string::npos) << planned.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "etc.plan"));
+}
+
 // A share killed in the middle of a file and run again, as the same share or in another number
 // of shares: what was written is done before, the file cut short is written whole, nothing is
 // written twice and nothing partial is left. While it runs, a second attempt of it is refused.

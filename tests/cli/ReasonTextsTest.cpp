@@ -249,7 +249,27 @@ const ReasonCase kOtherReasons[] = {
     { "the plan /p/run.plan cannot be used: line 1: it is a plan of version 2, this program reads "
       "version 1",
         2 },
-    { "the plan /p/run.plan cannot be used: line 1: its header is damaged or incomplete", 2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header has no usable \"size.unit\"", 2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header's \"size.unit\" is 99, outside 1 "
+      "to 6",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header's \"variants[1].format\" is 8, "
+      "which is no format this program writes",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header's \"size.width\" is -1, not a size "
+      "above 0",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its destination /etc is the root folder or a "
+      "folder of the system (/bin, /boot, /dev, /etc, /lib, /proc, /sbin, /sys, /usr and below), "
+      "where a plan never writes",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its destination /home/me/web leads through "
+      "links to /etc, the root folder or a folder of the system, where a plan never writes",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 2: the output /out/.bashrc is not an image's "
+      "name: it is hidden or has no extension of a format this program writes",
+        2 },
+    { "the folder of /out/a/x.jpg leads out of the plan's destination /out through a link" },
     { "the plan /p/run.plan cannot be used: line 1: a size of its header is damaged", 2 },
     { "the plan /p/run.plan cannot be used: line 1: the size \"web\" has a name suffix with a "
       "\"/\": \"a/b\"",
