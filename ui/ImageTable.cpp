@@ -202,8 +202,8 @@ void ImageTableModel::sort(int column, Qt::SortOrder order)
         m_sortDescriptor = ListSortDescriptor { ListSortDescriptor::Key::Name, ascending };
         // Each name's key is made once: comparing names through the collator pair by pair
         // would make a list of 100,000 rows wait.
-        const std::vector<size_t> order = EntriesInNameOrder(m_entries, ascending);
-        reorder(std::vector<int>(order.begin(), order.end()), QAbstractItemModel::VerticalSortHint);
+        const std::vector<size_t> rows = EntriesInNameOrder(m_entries, ascending);
+        reorder(std::vector<int>(rows.begin(), rows.end()), QAbstractItemModel::VerticalSortHint);
         return;
     }
     case SizeColumn: {
