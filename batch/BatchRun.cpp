@@ -488,11 +488,8 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
         if (cancelledBefore(i))
             break;
         const ImageListEntry& entry = snapshot[i];
-        // A single image goes straight into the destination, whatever its folder.
-        const std::filesystem::path folder = snapshot.size() == 1
-            ? destination
-            : GetDestinationFolderURL(
-                entry.imageURL, destination, entry.parentFolderName, host.maintainDirectory());
+        const std::filesystem::path folder = RunOutputFolder(entry, destination, snapshot.size(),
+            host.singleImageIntoDestination(), host.maintainDirectory());
         FileJob job = prepare(
             entry, folder, naming.startNumber + static_cast<int64_t>(i), naming, slots, host);
         // An earlier file that writes what this one reads or writes finishes first.

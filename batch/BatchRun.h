@@ -99,6 +99,9 @@ public:
     virtual ConversionControlsSnapshot conversionControls() = 0;
     virtual RenameSettings renameSettings() = 0;
     virtual bool maintainDirectory() = 0;
+    // Whether a run of one image writes straight into the destination, whatever its folder (the
+    // window's run of one row); otherwise its folder's tree is kept as in any run.
+    virtual bool singleImageIntoDestination() { return true; }
     virtual bool overwriteExisting() = 0;
     virtual bool preserveCreationDate() = 0;
     virtual bool preserveModificationDate() = 0;

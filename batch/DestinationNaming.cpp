@@ -43,6 +43,16 @@ std::filesystem::path GetDestinationFolderURL(const std::filesystem::path& sourc
     return folder;
 }
 
+std::filesystem::path RunOutputFolder(const ImageListEntry& entry,
+    const std::filesystem::path& destination, size_t runSize, bool singleImageIntoDestination,
+    bool maintainDirectory, bool create)
+{
+    if (runSize == 1 && singleImageIntoDestination)
+        return destination;
+    return GetDestinationFolderURL(
+        entry.imageURL, destination, entry.parentFolderName, maintainDirectory, create);
+}
+
 std::string GetImageExtension(int32_t outputType)
 {
     return outputType == kImageTypeSameAsSource ? std::string() : ExtensionForImageType(outputType);

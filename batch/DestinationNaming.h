@@ -5,6 +5,7 @@
 // folder the user added, mirrored under it) and its file name (rename pattern, extension of
 // what the file holds, collision rule). Runs on the conversion worker; any thread.
 
+#include "ImageListEntry.h"
 #include "RenamePattern.h"
 
 #include <cstdint>
@@ -19,6 +20,15 @@
 // destination itself. `create` false only computes the folder (for a plan).
 std::filesystem::path GetDestinationFolderURL(const std::filesystem::path& source,
     const std::filesystem::path& destination, const std::optional<std::filesystem::path>& parent,
+    bool maintainDirectory, bool create = true);
+
+// The folder for the output of `entry` in a run of `runSize` images. With
+// `singleImageIntoDestination` (the window's run of one row) a run of one image writes straight
+// into the destination, whatever its folder; otherwise, and for every run of several images, as
+// GetDestinationFolderURL() decides: a folder given on the command line keeps its tree even when
+// it holds one image.
+std::filesystem::path RunOutputFolder(const ImageListEntry& entry,
+    const std::filesystem::path& destination, size_t runSize, bool singleImageIntoDestination,
     bool maintainDirectory, bool create = true);
 
 // The extension (without the dot) for an output type code; empty for 0.

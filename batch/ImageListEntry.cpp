@@ -1,12 +1,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageListEntry.h"
 
-#include "FileHelpers.h"
 #include "ImageSource.h"
+#include "NameOrder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 #include <set>
+
+namespace {
+
+// An entry's place in the name order; none for an entry without a path.
+struct NameKeys {
+    NameSortKey folder;
+    NameSortKey name;
+};
+
+std::optional<NameKeys> nameKeys(const NameCollator& collator, const ImageListEntry& entry)
+{
+    if (entry.imageURL.empty())
+        return std::nullopt;
+    return NameKeys { collator.key(entry.imageURL.parent_path().string()),
+        collator.key(entry.imageURL.filename().string()) };
+}
+
+int compareNameKeys(
+    const std::optional<NameKeys>& a, const std::optional<NameKeys>& b, bool ascending)
+{
+    if (!a || !b)
+        return bool(a) == bool(b) ? 0 : (a ? -1 : 1);
+    int result = a->folder.compare(b->folder);
+    if (result == 0)
+        result = a->name.compare(b->name);
+    return ascending ? result : -result;
+}
+
+} // namespace
 
 ImageListEntry MakeImageListEntry(const std::filesystem::path& image,
     const std::optional<std::filesystem::path>& parentFolder, const ImageSourceInfo& probe)
@@ -22,16 +53,8 @@ ImageListEntry MakeImageListEntry(const std::filesystem::path& image,
 
 int CompareEntriesByName(const ImageListEntry& a, const ImageListEntry& b, bool ascending)
 {
-    const bool aHasPath = !a.imageURL.empty();
-    const bool bHasPath = !b.imageURL.empty();
-    if (!aHasPath || !bHasPath)
-        return aHasPath == bHasPath ? 0 : (aHasPath ? -1 : 1);
-
-    int result
-        = CompareFileNames(a.imageURL.parent_path().string(), b.imageURL.parent_path().string());
-    if (result == 0)
-        result = CompareFileNames(a.imageURL.filename().string(), b.imageURL.filename().string());
-    return ascending ? result : -result;
+    const NameCollator collator;
+    return compareNameKeys(nameKeys(collator, a), nameKeys(collator, b), ascending);
 }
 
 SizeKey SizeKeyForSort(bool& sortedByWidthFlag, bool ascending)
@@ -57,9 +80,11 @@ int CompareEntriesBySize(
 
 void SortEntriesByName(std::vector<ImageListEntry>& entries, bool ascending)
 {
-    std::stable_sort(entries.begin(), entries.end(), [ascending](const auto& a, const auto& b) {
-        return CompareEntriesByName(a, b, ascending) < 0;
-    });
+    std::vector<ImageListEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const size_t i : EntriesInNameOrder(entries, ascending))
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
 }
 
 void SortEntriesBySize(std::vector<ImageListEntry>& entries, SizeKey key, bool ascending)
@@ -117,4 +142,19 @@ std::string ImageCountPluralEnding(int64_t count)
 bool ListCommandsEnabled(const std::vector<ImageListEntry>* list)
 {
     return list && !list->empty();
+}
+
+std::vector<size_t> EntriesInNameOrder(
+    const std::vector<ImageListEntry>& entries, bool ascending, const QLocale& locale)
+{
+    const NameCollator collator(locale);
+    std::vector<std::optional<NameKeys>> keys;
+    keys.reserve(entries.size());
+    for (const ImageListEntry& entry : entries)
+        keys.push_back(nameKeys(collator, entry));
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&](size_t a, size_t b) { return compareNameKeys(keys[a], keys[b], ascending) < 0; });
+    return order;
 }

@@ -5,6 +5,7 @@
 // the list's users share. Pure functions over plain values; any thread (the list itself belongs
 // to whoever shows it).
 
+#include <QLocale>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,9 +30,15 @@ struct ImageListEntry {
 ImageListEntry MakeImageListEntry(const std::filesystem::path& image,
     const std::optional<std::filesystem::path>& parentFolder, const ImageSourceInfo& probe);
 
-// Name order: by containing folder, then by file name, both with CompareFileNames; reversed when
-// descending, except that entries without a path stay at the end. Negative when a comes first.
+// Name order: by containing folder, then by file name, both in the order of NameCollator for the
+// user's locale; reversed when descending, except that entries without a path stay at the end.
+// Negative when a comes first, 0 only for the same path.
 int CompareEntriesByName(const ImageListEntry& a, const ImageListEntry& b, bool ascending);
+
+// The positions of `entries` in name order, as CompareEntriesByName() orders them for `locale`;
+// each name's key is made once, so that large lists sort fast.
+std::vector<size_t> EntriesInNameOrder(
+    const std::vector<ImageListEntry>& entries, bool ascending, const QLocale& locale = QLocale());
 
 enum class SizeKey {
     Width,

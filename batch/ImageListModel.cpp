@@ -3,6 +3,7 @@
 
 #include "FailureReason.h"
 #include "ImageSource.h"
+#include "NameOrder.h"
 #include "WebPDecode.h"
 
 #include <algorithm>
@@ -59,6 +60,21 @@ bool isHidden(const std::filesystem::path& item)
     return !name.empty() && name[0] == '.';
 }
 
+// The items of one folder by their names, in NameCollator's order for the user's locale.
+void sortByName(std::vector<std::filesystem::path>& items)
+{
+    const NameCollator collator;
+    std::vector<std::pair<NameSortKey, std::filesystem::path>> keyed;
+    keyed.reserve(items.size());
+    for (auto& item : items)
+        keyed.emplace_back(collator.key(item.filename().string()), std::move(item));
+    std::sort(keyed.begin(), keyed.end(),
+        [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    items.clear();
+    for (auto& [key, item] : keyed)
+        items.push_back(std::move(item));
+}
+
 // One walk of the given folders, remembering every folder it has entered so that links cannot
 // lead it in circles or through the same folder twice.
 class FolderWalk {
@@ -92,8 +108,9 @@ public:
         // What could be listed before the error is still added.
         if (ec)
             m_host.itemFailed(folder, CouldNotBeRead(ec.value()));
-        // Directory order is whatever the file system gives; sort for a repeatable walk.
-        std::sort(items.begin(), items.end());
+        // Directory order is whatever the file system gives; sort as people read names, for a
+        // repeatable walk.
+        sortByName(items);
         for (const auto& item : items) {
             if (m_host.isCancelled())
                 return false;

@@ -2,6 +2,8 @@
 #include "JsonNames.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <string>
 
@@ -34,4 +36,11 @@ bool GetJsonName(const QJsonObject& object, const QString& key, std::filesystem:
         return false;
     path = std::move(name);
     return true;
+}
+
+std::string JsonText(const QJsonValue& value)
+{
+    // A document holds an array or an object, never a bare value: the value in an array of one.
+    const QByteArray text = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2).toStdString();
 }

@@ -56,6 +56,9 @@ struct ShareRun {
     std::set<std::filesystem::path> outputs;
     std::map<std::filesystem::path, Shard> begun;
     std::set<std::pair<uint64_t, uint64_t>> earlierShares; // (K, N) of the other shares
+    // The plan's destination where its links lead: every output's folder must lie below it.
+    // Empty for a share without a plan file.
+    std::filesystem::path realDestination;
 };
 
 // The temporary file of the output `k` of the entry at `position`, beside the output: its name
@@ -128,6 +131,15 @@ bool createTemporary(ShareRun& run, const std::filesystem::path& output,
     return true;
 }
 
+// Whether `folder`, where its links lead, is `realDestination` or lies below it; the part of
+// `folder` that does not exist yet is taken as it is written.
+bool staysInside(const std::filesystem::path& folder, const std::filesystem::path& realDestination)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, ec);
+    return !ec && (real == realDestination || IsBelowFolder(real, realDestination));
+}
+
 // Whether `file` is the output that `record` describes.
 bool matchesRecord(const std::filesystem::path& file, const DoneRecord& record)
 {
@@ -195,6 +207,15 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
             fail(output,
                 "the file \"" + planned.path.string()
                     + "\" exists and was not written by this plan: it is not replaced");
+            continue;
+        }
+        // A link inside the destination (made since the plan, or put there by hand) never
+        // leads an output, nor the folders made for it, out of the destination.
+        if (!run.realDestination.empty()
+            && !staysInside(planned.path.parent_path(), run.realDestination)) {
+            fail(output,
+                "the folder of " + planned.path.string() + " leads out of the plan's destination "
+                    + run.header.destination.string() + " through a link");
             continue;
         }
         std::filesystem::path temporary = temporaryName(planned.path, run.shard, entry.position, k);
@@ -276,7 +297,19 @@ bool ExecutePlan(const PlanHeader& header, const std::vector<PlanEntry>& entries
                            .count();
     report.run.entries = static_cast<int64_t>(entries.size());
     report.run.destination = header.destination;
-    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, {}, {}, {} };
+    ShareRun run { header, {}, {}, convert, convertSet, shard, {}, {}, {}, {}, {}, {} };
+    // A plan file may have been edited or passed on: where its destination leads is checked
+    // again here, where the files are written. A share without one is the user's own run.
+    if (!plan.empty()) {
+        std::error_code ec;
+        run.realDestination = std::filesystem::weakly_canonical(header.destination, ec);
+        if (ec || !PlanDestinationRefusal(run.realDestination).empty()) {
+            if (reason)
+                *reason = ec ? "cannot read " + header.destination.string() + ": " + ec.message()
+                             : PlanDestinationRefusal(run.realDestination);
+            return false;
+        }
+    }
 
     // 1. The options, checked as a run checks them.
     SilentOptionsHost silent;

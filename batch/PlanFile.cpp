@@ -2,6 +2,7 @@
 #include "PlanFile.h"
 
 #include "AtomicFile.h"
+#include "ImageTypes.h"
 #include "JsonNames.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <QString>
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -50,24 +53,6 @@ bool getInteger(
     return value >= low && value <= high;
 }
 
-bool getNumber(const QJsonObject& object, const QString& key, double& value)
-{
-    const QJsonValue found = object.value(key);
-    if (!found.isDouble() || !std::isfinite(found.toDouble()))
-        return false;
-    value = found.toDouble();
-    return true;
-}
-
-bool getBool(const QJsonObject& object, const QString& key, bool& value)
-{
-    const QJsonValue found = object.value(key);
-    if (!found.isBool())
-        return false;
-    value = found.toBool();
-    return true;
-}
-
 std::optional<QJsonObject> parseObject(std::string_view line)
 {
     QJsonParseError error;
@@ -97,42 +82,138 @@ QJsonObject sizeControls(const ConversionControlsSnapshot& c)
     return out;
 }
 
-bool readSizeControls(const QJsonObject& in, ConversionControlsSnapshot& c)
-{
-    int64_t scale = 0;
-    int64_t unit = 0;
-    int64_t resolution = 0;
-    if (!getInteger(in, "scale", 0, 100, scale) || !getInteger(in, "unit", 0, 100, unit)
-        || !getInteger(in, "resolution", 0, 1 << 20, resolution)
-        || !getNumber(in, "width", c.widthValue) || !getNumber(in, "height", c.heightValue)
-        || !getBool(in, "resample", c.resample) || !getBool(in, "upsample", c.upsample)
-        || !getBool(in, "sharpen", c.sharpen))
-        return false;
-    c.currentScaleOption = static_cast<int32_t>(scale);
-    c.sizeFormatType = static_cast<int32_t>(unit);
-    c.resolutionEnabled = c.resolutionOn = resolution > 0;
-    c.resolutionValue = resolution;
-    return true;
-}
+// Reads the fields of a plan's header, each checked against what a plan made by this program
+// holds. The first field that is missing or out of its range gives the reason, by its name
+// ("size.unit", "variants[2].format"); after that every read gives a zero value.
+class HeaderFields {
+public:
+    HeaderFields(const QJsonObject& object, std::string name, std::string& reason)
+        : m_object(object)
+        , m_name(std::move(name))
+        , m_reason(reason)
+    {
+    }
 
-// True when `path` is absolute, has no "." or ".." part and lies below `folder`.
-bool isBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
+    bool ok() const { return m_reason.empty(); }
+
+    int64_t integer(const char* key, int64_t low, int64_t high)
+    {
+        const QJsonValue found = m_object.value(QLatin1String(key));
+        // Whole numbers only; the integer read keeps all 64 bits where the double would not.
+        if (!ok() || !present(key, found.isDouble()))
+            return 0;
+        const int64_t value = found.toInteger(low - 1);
+        if (found.toDouble() != std::floor(found.toDouble()) || value < low || value > high)
+            refuse(key, found, std::to_string(low), std::to_string(high));
+        return ok() ? value : 0;
+    }
+
+    double number(
+        const char* key, double low, double high, const char* lowText, const char* highText)
+    {
+        const QJsonValue found = m_object.value(QLatin1String(key));
+        if (!ok() || !present(key, found.isDouble()))
+            return 0.0;
+        const double value = found.toDouble();
+        if (!std::isfinite(value) || value < low || value > high)
+            refuse(key, found, lowText, highText);
+        return ok() ? value : 0.0;
+    }
+
+    bool boolean(const char* key)
+    {
+        const QJsonValue found = m_object.value(QLatin1String(key));
+        return ok() && present(key, found.isBool()) && found.toBool();
+    }
+
+    // The source's own format (0), or one this program writes when asked for it.
+    int32_t format(const char* key)
+    {
+        const QJsonValue found = m_object.value(QLatin1String(key));
+        if (!ok() || !present(key, found.isDouble()))
+            return 0;
+        const int64_t value = found.toInteger(-1);
+        if (found.toDouble() != std::floor(found.toDouble()) || value < INT32_MIN
+            || value > INT32_MAX
+            || (value != kImageTypeSameAsSource && !IsChoosableOutputType(int32_t(value)))) {
+            m_reason = "its header's \"" + field(key) + "\" is " + JsonText(found)
+                + ", which is no format this program writes";
+            return 0;
+        }
+        return int32_t(value);
+    }
+
+    QJsonObject object(const char* key)
+    {
+        const QJsonValue found = m_object.value(QLatin1String(key));
+        return ok() && present(key, found.isObject()) ? found.toObject() : QJsonObject();
+    }
+
+    // A width or height: a number, above 0 where the scale uses it.
+    double size(const char* key, bool used)
+    {
+        const QJsonValue found = m_object.value(QLatin1String(key));
+        if (!ok() || !present(key, found.isDouble()))
+            return 0.0;
+        const double value = found.toDouble();
+        if (!std::isfinite(value) || value < 0.0 || (used && value == 0.0)) {
+            m_reason = "its header's \"" + field(key) + "\" is " + JsonText(found)
+                + ", not a size above 0";
+            return 0.0;
+        }
+        return value;
+    }
+
+    // The size options of the header or of one of its sizes.
+    void sizeControls(const char* key, ConversionControlsSnapshot& c)
+    {
+        HeaderFields size(object(key), field(key) + ".", m_reason);
+        c.currentScaleOption = int32_t(size.integer("scale", kScaleFitWidth, kScaleCoverCrop));
+        c.widthValue = size.size("width", c.currentScaleOption != kScaleFitHeight);
+        c.heightValue = size.size("height", c.currentScaleOption != kScaleFitWidth);
+        c.sizeFormatType = int32_t(size.integer("unit", kUnitPercent, kUnitPoints));
+        c.resolutionValue = size.integer("resolution", 0, kMaxOutputResolution);
+        c.resolutionEnabled = c.resolutionOn = c.resolutionValue > 0;
+        c.resample = size.boolean("resample");
+        c.upsample = size.boolean("upsample");
+        c.sharpen = size.boolean("sharpen");
+    }
+
+private:
+    std::string field(const char* key) const { return m_name + key; }
+
+    bool present(const char* key, bool ofItsKind)
+    {
+        if (!ofItsKind)
+            m_reason = "its header has no usable \"" + field(key) + "\"";
+        return ofItsKind;
+    }
+
+    void refuse(
+        const char* key, const QJsonValue& found, const std::string& low, const std::string& high)
+    {
+        m_reason = "its header's \"" + field(key) + "\" is " + JsonText(found) + ", outside " + low
+            + " to " + high;
+    }
+
+    const QJsonObject m_object;
+    const std::string m_name;
+    std::string& m_reason;
+};
+
+// The file name of an output as this program makes them: not hidden, with the extension of a
+// format it writes. A hand-edited plan cannot name ".bashrc" or "authorized_keys".
+bool isImageName(const std::filesystem::path& path)
 {
-    if (!path.is_absolute())
+    const std::string name = path.filename().string();
+    if (name.empty() || name.front() == '.')
         return false;
-    for (const auto& part : path) {
-        if (part == "." || part == "..")
-            return false;
-    }
-    auto inner = path.begin();
-    for (const auto& part : folder.lexically_normal()) {
-        if (part.empty())
-            continue; // the trailing separator of "/dest/"
-        if (inner == path.end() || *inner != part)
-            return false;
-        ++inner;
-    }
-    return inner != path.end();
+    if (ImageTypeForSourceURL(path) != kImageTypeSameAsSource)
+        return true;
+    const std::string identifier = TypeIdentifierForPath(path);
+    return !identifier.empty()
+        && (identifier == TypeIdentifierForImageType(kImageTypeAVIF)
+            || identifier == TypeIdentifierForImageType(kImageTypeJPEGXL));
 }
 
 // Reads `file` line by line, each line up to kMaxLine bytes. `line` is called with each line
@@ -178,6 +259,19 @@ bool readLines(const std::filesystem::path& file, OnLine line, std::string* reas
     return true;
 }
 
+// Whether the destination of `header`, where links lead, is still one that a plan may write
+// into: "/home/me/web" may be a link to "/etc".
+bool destinationLeadsNowhereElse(const PlanHeader& header, std::string& why)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(header.destination, ec);
+    if (ec || PlanDestinationRefusal(real).empty())
+        return true;
+    why = "its destination " + header.destination.string() + " leads through links to "
+        + real.string() + ", the root folder or a folder of the system, where a plan never writes";
+    return false;
+}
+
 // The folder that holds the plan `file`.
 std::filesystem::path planFolder(const std::filesystem::path& file)
 {
@@ -202,9 +296,44 @@ std::optional<Shard> ParseShard(std::string_view text)
     };
     const auto index = whole(text.substr(0, slash));
     const auto count = whole(text.substr(slash + 1));
-    if (!index || !count || *count < 1 || *index < 1 || *index > *count)
+    if (!index || !count || *count < 1 || *count > kMaxShards || *index < 1 || *index > *count)
         return std::nullopt;
     return Shard { *index, *count };
+}
+
+bool IsBelowFolder(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    if (!path.is_absolute())
+        return false;
+    for (const auto& part : path) {
+        if (part == "." || part == "..")
+            return false;
+    }
+    auto inner = path.begin();
+    for (const auto& part : folder.lexically_normal()) {
+        if (part.empty())
+            continue; // the trailing separator of "/dest/"
+        if (inner == path.end() || *inner != part)
+            return false;
+        ++inner;
+    }
+    return inner != path.end();
+}
+
+std::string PlanDestinationRefusal(const std::filesystem::path& destination)
+{
+    static const char* const kSystemFolders[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/lib32",
+        "/lib64", "/libx32", "/proc", "/sbin", "/sys", "/usr" };
+    const std::filesystem::path folder = destination.lexically_normal();
+    bool system = !folder.has_relative_path(); // the root folder
+    for (const char* top : kSystemFolders) {
+        system = system || folder == top || IsBelowFolder(folder, top);
+    }
+    if (!system)
+        return {};
+    return "its destination " + destination.string()
+        + " is the root folder or a folder of the system (/bin, /boot, /dev, /etc, /lib, /proc, "
+          "/sbin, /sys, /usr and below), where a plan never writes";
 }
 
 bool SourceStamp(const std::filesystem::path& file, uint64_t& size, int64_t& modifiedNs)
@@ -267,48 +396,57 @@ bool ParsePlanHeader(std::string_view line, PlanHeader& header, std::string* rea
         return false;
     }
     ConversionControlsSnapshot& c = header.controls;
-    int64_t entries = 0;
-    int64_t format = 0;
-    int64_t maxBytes = 0;
-    const bool ok = getName(*object, "destination", header.destination)
-        && header.destination.is_absolute() && getInteger(*object, "entries", 0, INT64_MAX, entries)
-        && getInteger(*object, "format", -1, 1 << 16, format)
-        && getNumber(*object, "quality", c.qualitySliderValue) && c.qualitySliderValue >= 0.0
-        && c.qualitySliderValue <= 1.0 && getBool(*object, "metadata", c.preserveMetadata)
-        && getBool(*object, "remove_personal_data", c.removePersonalData)
-        && getInteger(*object, "max_file_bytes", 0, INT64_MAX, maxBytes)
-        && getBool(*object, "shrink_to_fit", c.shrinkToFitFileBytes)
-        && getBool(*object, "copy_unchanged", c.copyUnchanged)
-        && getBool(*object, "never_larger", c.neverLarger)
-        && readSizeControls(object->value("size").toObject(), c) && object->value("size").isObject()
-        && getBool(*object, "overwrite", header.overwrite)
-        && getBool(*object, "keep_dates", header.keepDates) && object->value("variants").isArray();
-    if (!ok) {
-        setReason(reason, "its header is damaged or incomplete");
+    std::string why;
+    HeaderFields fields(*object, "", why);
+    if (!getName(*object, "destination", header.destination) || !header.destination.is_absolute()) {
+        setReason(reason, "its header has no usable \"destination\"");
         return false;
     }
-    header.entries = static_cast<uint64_t>(entries);
-    c.outputType = static_cast<int32_t>(format);
-    c.maxFileBytes = static_cast<uint64_t>(maxBytes);
-    for (const QJsonValue& value : object->value("variants").toArray()) {
-        const QJsonObject v = value.toObject();
+    // "/data/out/.." is "/data": outputs are checked against what the destination names.
+    header.destination = header.destination.lexically_normal();
+    if (!header.destination.has_filename() && header.destination.has_relative_path())
+        header.destination = header.destination.parent_path();
+    if (const std::string refusal = PlanDestinationRefusal(header.destination); !refusal.empty()) {
+        setReason(reason, refusal);
+        return false;
+    }
+    header.entries = static_cast<uint64_t>(fields.integer("entries", 0, INT64_MAX));
+    c.outputType = fields.format("format");
+    c.qualitySliderValue = fields.number("quality", 0.0, 1.0, "0", "1");
+    c.preserveMetadata = fields.boolean("metadata");
+    c.removePersonalData = fields.boolean("remove_personal_data");
+    c.maxFileBytes = static_cast<uint64_t>(fields.integer("max_file_bytes", 0, INT64_MAX));
+    c.shrinkToFitFileBytes = fields.boolean("shrink_to_fit");
+    c.copyUnchanged = fields.boolean("copy_unchanged");
+    c.neverLarger = fields.boolean("never_larger");
+    fields.sizeControls("size", c);
+    header.overwrite = fields.boolean("overwrite");
+    header.keepDates = fields.boolean("keep_dates");
+    if (fields.ok() && !object->value("variants").isArray())
+        why = "its header has no usable \"variants\"";
+    if (!fields.ok()) {
+        setReason(reason, why);
+        return false;
+    }
+    const QJsonArray variants = object->value("variants").toArray();
+    for (qsizetype i = 0; i < variants.size(); ++i) {
+        const QJsonObject v = variants[i].toObject();
         SizeVariant variant;
-        int64_t variantFormat = 0;
-        if (!value.isObject() || !v.value("name").isString() || !v.value("suffix").isString()
-            || !v.value("size").isObject()
-            || !readSizeControls(v.value("size").toObject(), variant.controls)) {
+        HeaderFields size(v, "variants[" + std::to_string(i) + "].", why);
+        if (!variants[i].isObject() || !v.value("name").isString()
+            || !v.value("suffix").isString()) {
             setReason(reason, "a size of its header is damaged");
+            return false;
+        }
+        size.sizeControls("size", variant.controls);
+        if (v.contains("format"))
+            variant.outputType = size.format("format");
+        if (!size.ok()) {
+            setReason(reason, why);
             return false;
         }
         variant.name = v.value("name").toString().toStdString();
         variant.suffix = v.value("suffix").toString().toStdString();
-        if (v.contains("format")) {
-            if (!getInteger(v, "format", -1, 1 << 16, variantFormat)) {
-                setReason(reason, "a size of its header is damaged");
-                return false;
-            }
-            variant.outputType = static_cast<int32_t>(variantFormat);
-        }
         if (v.contains("folder") && !v.value("folder").toString().isEmpty()
             && !getName(v, "folder", variant.subfolder)) {
             setReason(reason, "a size of its header is damaged");
@@ -378,10 +516,17 @@ bool ParsePlanEntry(
             setReason(reason, "an output of the entry is damaged");
             return false;
         }
-        if (!isBelow(file.path, header.destination)) {
+        if (!IsBelowFolder(file.path, header.destination)) {
             setReason(reason,
                 "the output " + file.path.string() + " is not below the plan's destination "
                     + header.destination.string());
+            return false;
+        }
+        if (!isImageName(file.path)) {
+            setReason(reason,
+                "the output " + file.path.string()
+                    + " is not an image's name: it is hidden or has no extension of a format "
+                      "this program writes");
             return false;
         }
         file.variant = o.value("size").toString().toStdString();
@@ -458,7 +603,7 @@ bool ReadPlan(const std::filesystem::path& file, const Shard& shard, PlanHeader&
     const auto take = [&](const std::string& line, uint64_t number) {
         if (!headerRead) {
             headerRead = true;
-            return ParsePlanHeader(line, header, &why);
+            return ParsePlanHeader(line, header, &why) && destinationLeadsNowhereElse(header, why);
         }
         if (number - 1 > header.entries) {
             why = "it holds more entries than its header says";

@@ -32,8 +32,23 @@ struct Shard {
     }
 };
 
-// "K/N" with whole numbers 1 <= K <= N; nothing else (no sign, space or leading "+").
+// The most shares a run is cut into: more than any cluster runs tasks of one job, and few enough
+// that the shares a summary names can be listed.
+inline constexpr uint64_t kMaxShards = 1000000;
+
+// "K/N" with whole numbers 1 <= K <= N <= kMaxShards, in decimal digits only; nothing else (no
+// sign, space, leading "+" or number too large for 64 bits). The one reading of a share, for
+// --shard and for the summaries that --merge-reports reads.
 std::optional<Shard> ParseShard(std::string_view text);
+
+// True when `path` is absolute, has no "." or ".." part and lies below `folder` (not `folder`
+// itself), part by part: "/data/outside" is not below "/data/out".
+bool IsBelowFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// Why a plan may not write into `destination` (absolute), or empty when it may: the root folder
+// and the folders of the system (/etc, /usr...) and what lies below them are refused, whatever
+// a plan's header says. A plan is a file that users pass around and edit.
+std::string PlanDestinationRefusal(const std::filesystem::path& destination);
 
 // What every entry of a plan shares.
 struct PlanHeader {
@@ -75,8 +90,10 @@ bool WritePlan(const std::filesystem::path& file, const PlanHeader& header,
     const std::vector<PlanEntry>& entries, std::string* reason);
 
 // Reads a plan, keeping only the entries of `shard`. Refuses, with the reason and the line, a
-// plan that is cut short, of another version, with an entry out of order, or an output that is
-// not below the destination. Lines are read one at a time, each up to 1 MiB.
+// plan that is cut short, of another version, with an entry out of order, a header field out of
+// its range (an unknown unit, scale or format code, a resolution above 3000...), a destination
+// that PlanDestinationRefusal() refuses (also where links lead), or an output that is not an
+// image's name below the destination. Lines are read one at a time, each up to 1 MiB.
 bool ReadPlan(const std::filesystem::path& file, const Shard& shard, PlanHeader& header,
     std::vector<PlanEntry>& entries, std::string* reason);
 

@@ -22,12 +22,14 @@ std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, const RenameSettings& rename, int32_t outputType,
     bool maintainDirectory, bool overwrite)
 {
-    return PlanRun(snapshot, destination, rename, outputType, maintainDirectory, overwrite, {});
+    return PlanRun(
+        snapshot, destination, rename, outputType, maintainDirectory, overwrite, {}, true);
 }
 
 std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, const RenameSettings& rename, int32_t outputType,
-    bool maintainDirectory, bool overwrite, const std::vector<SizeVariant>& variants)
+    bool maintainDirectory, bool overwrite, const std::vector<SizeVariant>& variants,
+    bool singleImageIntoDestination)
 {
     // Without variants, one output of the run's own.
     std::vector<SizeVariant> outputs = variants;
@@ -42,11 +44,8 @@ std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     std::vector<PlannedOutput> plan;
     for (size_t i = 0; i < snapshot.size(); ++i) {
         const ImageListEntry& entry = snapshot[i];
-        // A run of one image writes straight into the destination.
-        const std::filesystem::path folder = snapshot.size() == 1
-            ? destination
-            : GetDestinationFolderURL(
-                entry.imageURL, destination, entry.parentFolderName, maintainDirectory, false);
+        const std::filesystem::path folder = RunOutputFolder(entry, destination, snapshot.size(),
+            singleImageIntoDestination, maintainDirectory, false);
         for (const SizeVariant& variant : outputs) {
             PlannedOutput output;
             output.source = entry.imageURL;

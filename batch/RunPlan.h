@@ -31,9 +31,12 @@ std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
 
 // The plan of a run of several sizes: for each input, one output per variant, in the order of
 // the variants (a variant's own output type replaces `outputType`). No variants: as above.
+// `singleImageIntoDestination` as RunHost::singleImageIntoDestination() says (the form above:
+// true, as the window runs).
 std::vector<PlannedOutput> PlanRun(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, const RenameSettings& rename, int32_t outputType,
-    bool maintainDirectory, bool overwrite, const std::vector<SizeVariant>& variants);
+    bool maintainDirectory, bool overwrite, const std::vector<SizeVariant>& variants,
+    bool singleImageIntoDestination = true);
 
 // Empty when no two variants of `plan` would write the same file; otherwise which, in plain
 // words.

@@ -407,8 +407,8 @@ const HelpOption kRunOptions[] = {
     //% "convert the sources of PLAN exactly as planned (with no -o, size or name options); "
     //% "outputs written by an earlier attempt, as recorded in PLAN.done/, are not done again"
     { "--plan PLAN", QT_TRID_NOOP("CliHelpPlan") },
-    //% "convert only the sources at positions K, K+N, K+2N... (1 <= K <= N) of the plan, or of "
-    //% "the run when there is no plan"
+    //% "convert only the sources at positions K, K+N, K+2N... (1 <= K <= N <= 1000000) of the "
+    //% "plan, or of the run when there is no plan"
     { "--shard K/N", QT_TRID_NOOP("CliHelpShard") },
     //% "print the totals and every failure of the --json summaries REPORT..., of several tasks"
     { "--merge-reports", QT_TRID_NOOP("CliHelpMergeReports") },
@@ -649,7 +649,7 @@ bool ParseCommandLine(
                 return false;
             const auto shard = ParseShard(text);
             if (!shard) {
-                //% "--shard must be K/N, whole numbers with 1 <= K <= N, not \"%1\""
+                //% "--shard must be K/N, whole numbers with 1 <= K <= N <= 1000000, not \"%1\""
                 message = fillIn(qtTrId("CliShardValue"), { text });
                 return false;
             }
@@ -1223,6 +1223,9 @@ public:
     }
     RenameSettings renameSettings() override { return m_options.rename; }
     bool maintainDirectory() override { return m_options.mirror; }
+    // A folder given here keeps its tree even when it holds one image; a file given alone has no
+    // folder to keep and goes straight into the destination anyway.
+    bool singleImageIntoDestination() override { return false; }
     bool overwriteExisting() override { return m_options.overwrite; }
     bool preserveCreationDate() override { return m_options.keepDates; }
     bool preserveModificationDate() override { return m_options.keepDates; }
@@ -1487,6 +1490,13 @@ int runPlan(const CommandLineOptions& options)
     }
     std::error_code ec;
     const std::filesystem::path planFile = std::filesystem::absolute(options.plan, ec);
+    // The destination comes from the plan, a file that may have been passed around: the task
+    // says where it writes.
+    //% "kestrane-resize: share %1 of %2, into %3"
+    std::cerr << fillIn(qtTrId("CliPlanShareInto"),
+        { std::to_string(options.shard.index) + "/" + std::to_string(options.shard.count),
+            planFile.string(), header.destination.string() })
+              << "\n";
     WorkerPool pool(jobCount(options), FileTimeLimit());
     const PoolForSignals poolForSignals(pool);
     installInterruptHandlers();
@@ -1520,6 +1530,14 @@ bool readReport(const std::filesystem::path& file, QJsonObject& report, std::str
         || !object.value("skipped").isArray() || !object.value("cancelled").isBool()
         || (object.contains("done_before") && !object.value("done_before").isArray())) {
         reason = "it is not a --json summary of kestrane-resize";
+        return false;
+    }
+    // A share's summary names its share; one that cannot be read would be taken for a run of
+    // its own, and the run called complete without the share's others.
+    if (const QJsonValue shard = object.value("shard"); !shard.isUndefined()
+        && (!shard.isString() || !ParseShard(shard.toString().toStdString()))) {
+        reason = "its shard " + JsonText(shard)
+            + " is not K/N, whole numbers with 1 <= K <= N <= " + std::to_string(kMaxShards);
         return false;
     }
     report = object;
@@ -1685,6 +1703,14 @@ bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesys
     constexpr size_t kMaxName = 65536;
     const char end = nullSeparated ? '\0' : '\n';
     std::string name;
+    // A list written on Windows ends its lines with CR LF: the CR is no part of the name.
+    const auto takeName = [&] {
+        if (!nullSeparated && !name.empty() && name.back() == '\r')
+            name.pop_back();
+        if (!name.empty())
+            names.emplace_back(std::move(name));
+        name.clear();
+    };
     // The stream buffer's iterators report a read error by throwing.
     try {
         std::istreambuf_iterator<char> it(in);
@@ -1692,9 +1718,7 @@ bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesys
         for (; it != last; ++it) {
             const char c = *it;
             if (c == end) {
-                if (!name.empty())
-                    names.emplace_back(std::move(name));
-                name.clear();
+                takeName();
                 continue;
             }
             if (c == '\0') {
@@ -1715,8 +1739,7 @@ bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesys
         reason = "the list cannot be read to its end";
         return false;
     }
-    if (!name.empty())
-        names.emplace_back(std::move(name));
+    takeName();
     return true;
 }
 
@@ -1781,6 +1804,14 @@ int RunCommandLine(int argc, char** argv)
         return kExitUsage;
     }
     const std::filesystem::path destination = std::filesystem::absolute(options.outputFolder, ec);
+    // A plan into a folder of the system would be refused by every task.
+    if (std::string refusal; !options.planOut.empty()
+        && !(refusal = PlanDestinationRefusal(destination.lexically_normal())).empty()) {
+        std::cerr << fillIn(
+            qtTrId("CliCannotWritePlan"), { options.planOut.string(), ReasonBytes(refusal) })
+                  << "\n";
+        return kExitUsage;
+    }
 
     const size_t jobs = jobCount(options);
     WorkerPool pool(jobs, FileTimeLimit());
@@ -1846,7 +1877,7 @@ int RunCommandLine(int argc, char** argv)
     // Two sizes that would write one file (a source named like another's suffixed output) are
     // refused before anything is written.
     auto plan = PlanRun(entries, destination, options.rename, options.request.options.outputType,
-        options.mirror, options.overwrite, options.variants);
+        options.mirror, options.overwrite, options.variants, host.singleImageIntoDestination());
     if (const std::string clash = VariantsWritingSameFile(plan); !clash.empty()) {
         //% "kestrane-resize: %1; give the sizes other folders or suffixes"
         std::cerr << fillIn(qtTrId("CliSizesClash"), { ReasonBytes(clash) }) << "\n";
@@ -1880,9 +1911,10 @@ int RunCommandLine(int argc, char** argv)
             // With --shard, only the share's sources.
             if (!options.shard.holds(plan[i].input + 1))
                 continue;
-            std::cout << plan[i].source.string() << " -> " << plan[i].destination.string();
+            std::cout << WithControlsShown(plan[i].source.native()) << " -> "
+                      << WithControlsShown(plan[i].destination.native());
             if (!plan[i].variant.empty())
-                std::cout << "  [" << plan[i].variant << "]";
+                std::cout << "  [" << WithControlsShown(plan[i].variant) << "]";
             if (plan[i].sameFileAs)
                 //% "(same output as %1)"
                 std::cout << "  "

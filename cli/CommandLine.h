@@ -61,9 +61,10 @@ bool ParseCommandLine(
 
 std::string CommandLineUsage();
 
-// The names of a --files-from list: NUL-separated with `nullSeparated`, else one a line; empty
-// names are left out, every other byte is kept. False with the reason when a name is longer
-// than a path can be.
+// The names of a --files-from list: NUL-separated with `nullSeparated`, else one a line, where
+// one CR that ends a line is no part of the name (lists written on Windows); empty names are
+// left out, every other byte is kept. False with the reason when a name is longer than a path
+// can be.
 bool ReadNameList(std::istream& in, bool nullSeparated, std::vector<std::filesystem::path>& names,
     std::string& reason);
 

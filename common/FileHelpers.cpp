@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <limits>
 #include <random>
@@ -86,145 +87,29 @@ std::string newUuidString()
     return text;
 }
 
-// Decodes UTF-8. A byte that does not start a valid sequence becomes U+DC00 + byte, a code
-// point that valid UTF-8 never yields, so that different invalid bytes stay different.
-std::vector<char32_t> decodeUtf8(const std::string& text)
+// The longest file name, in bytes, that the file system of `folder` takes; a folder not made yet
+// is asked through the nearest one that exists.
+size_t nameLimit(const std::filesystem::path& folder)
 {
-    std::vector<char32_t> out;
-    out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char lead = s[i];
-        size_t length = 0;
-        char32_t cp = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            minimum = 0x10000;
-        }
-        bool valid = length > 0 && i + length <= n;
-        for (size_t k = 1; valid && k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                valid = false;
-            else
-                cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (valid && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            valid = false;
-        if (valid) {
-            out.push_back(cp);
-            i += length;
-        } else {
-            out.push_back(0xDC00 + lead);
-            ++i;
-        }
+    std::filesystem::path existing = folder.empty() ? std::filesystem::path(".") : folder;
+    for (;;) {
+        const long limit = ::pathconf(existing.c_str(), _PC_NAME_MAX);
+        if (limit > 0)
+            return static_cast<size_t>(limit);
+        if (!existing.has_relative_path())
+            return NAME_MAX;
+        existing = existing.parent_path();
     }
-    return out;
 }
 
-// Full-width ASCII forms and the ideographic space compare as their ASCII counterparts.
-char32_t narrow(char32_t c)
+// The first `size` bytes of `text` or fewer, never ending inside a UTF-8 character.
+std::string cutAtCharacter(const std::string& text, size_t size)
 {
-    if (c >= 0xFF01 && c <= 0xFF5E)
-        return c - 0xFEE0;
-    if (c == 0x3000)
-        return U' ';
-    return c;
-}
-
-// Simple lower-casing of ASCII, Latin-1, Latin Extended-A, basic Greek and Cyrillic.
-char32_t lower(char32_t c)
-{
-    if (c >= U'A' && c <= U'Z')
-        return c + 0x20;
-    if (c < 0xC0)
-        return c;
-    if (c <= 0xDE)
-        return c == 0xD7 ? c : c + 0x20;
-    if (c >= 0x100 && c <= 0x17F) {
-        if (c == 0x130)
-            return U'i';
-        if (c == 0x178)
-            return 0xFF;
-        const bool evenUpper = (c <= 0x137) || (c >= 0x14A && c <= 0x177);
-        if (c == 0x138 || c == 0x149 || c == 0x17F)
-            return c;
-        const bool isUpper = evenUpper ? (c % 2 == 0) : (c % 2 == 1);
-        return isUpper ? c + 1 : c;
-    }
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
-        return c + 0x20;
-    if (c >= 0x410 && c <= 0x42F)
-        return c + 0x20;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 0x50;
-    return c;
-}
-
-bool isDigit(char32_t c)
-{
-    return c >= U'0' && c <= U'9';
-}
-
-int sign(int64_t v)
-{
-    return v < 0 ? -1 : (v > 0 ? 1 : 0);
-}
-
-// Compares two width-normalised strings: digit runs by numeric value, everything else by code
-// point, lower-cased first when `foldCase` is set. Digit runs of any length are compared
-// without conversion: leading zeros skipped, then the number of digits, then digit by digit.
-int compareNormalised(const std::vector<char32_t>& a, const std::vector<char32_t>& b, bool foldCase)
-{
-    size_t i = 0;
-    size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            size_t ie = i;
-            while (ie < a.size() && isDigit(a[ie]))
-                ++ie;
-            size_t je = j;
-            while (je < b.size() && isDigit(b[je]))
-                ++je;
-            size_t is = i;
-            while (is + 1 < ie && a[is] == U'0')
-                ++is;
-            size_t js = j;
-            while (js + 1 < je && b[js] == U'0')
-                ++js;
-            if (ie - is != je - js)
-                return ie - is < je - js ? -1 : 1;
-            for (; is < ie; ++is, ++js) {
-                if (a[is] != b[js])
-                    return a[is] < b[js] ? -1 : 1;
-            }
-            i = ie;
-            j = je;
-            continue;
-        }
-        const char32_t ca = foldCase ? lower(a[i]) : a[i];
-        const char32_t cb = foldCase ? lower(b[j]) : b[j];
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    return sign(int64_t(a.size() - i) - int64_t(b.size() - j));
+    if (text.size() <= size)
+        return text;
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+        --size;
+    return text.substr(0, size);
 }
 
 } // namespace
@@ -268,13 +153,16 @@ std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folde
     const std::string& baseName, const std::string& extension,
     const std::set<std::filesystem::path>* reserved)
 {
+    const size_t limit = nameLimit(folder);
+    const std::string dotExtension = extension.empty() ? std::string() : "." + extension;
     auto candidate = [&](long long n) {
-        std::string name = baseName;
-        if (n > 0)
-            name += " " + std::to_string(n);
-        if (!extension.empty())
-            name += "." + extension;
-        return folder / name;
+        const std::string tail = (n > 0 ? " " + std::to_string(n) : std::string()) + dotExtension;
+        // A name at the file system's limit makes room for the number: a name that cannot
+        // exist is never free, and the search would not end.
+        std::string stem = baseName;
+        if (stem.size() + tail.size() > limit && tail.size() < limit)
+            stem = cutAtCharacter(stem, limit - tail.size());
+        return folder / (stem + tail);
     };
     const std::filesystem::path first = candidate(0);
     for (long long n = 0;; ++n) {
@@ -287,21 +175,6 @@ std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folde
         if (type == std::filesystem::file_type::none)
             return first; // the folder cannot be examined
     }
-}
-
-int CompareFileNames(const std::string& a, const std::string& b)
-{
-    std::vector<char32_t> wa = decodeUtf8(a);
-    std::vector<char32_t> wb = decodeUtf8(b);
-    std::transform(wa.begin(), wa.end(), wa.begin(), narrow);
-    std::transform(wb.begin(), wb.end(), wb.begin(), narrow);
-    if (int r = compareNormalised(wa, wb, true))
-        return r;
-    // Forced ordering: names that the rules above call equal still get a fixed order, first
-    // by case, then by their bytes (width forms, leading zeros).
-    if (int r = compareNormalised(wa, wb, false))
-        return r;
-    return sign(a.compare(b));
 }
 
 bool ReadWholeFile(

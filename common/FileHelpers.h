@@ -23,7 +23,9 @@ std::optional<std::filesystem::path> GetTemporaryURL();
 
 // A path inside `folder` at which nothing exists at the time of the call: "base.ext", then
 // "base 1.ext", "base 2.ext"... (without ".ext" when the extension is empty). Paths in `reserved`
-// (names already promised to files not yet written) count as taken too.
+// (names already promised to files not yet written) count as taken too. A name longer than the
+// folder's file system takes (255 bytes on most) has its base cut short, between two UTF-8
+// characters, to make room for the number and the extension.
 std::filesystem::path GetUniqueURLInDirectory(const std::filesystem::path& folder,
     const std::string& baseName, const std::string& extension,
     const std::set<std::filesystem::path>* reserved = nullptr);
@@ -36,8 +38,3 @@ bool WriteAll(int fd, const void* data, size_t size);
 // is a folder, or holds more than `maxBytes`.
 bool ReadWholeFile(
     const std::filesystem::path& file, uint64_t maxBytes, std::vector<uint8_t>& bytes);
-
-// File-name order: case-insensitive, digit runs by numeric value, full-width forms equal to
-// their ASCII forms, and never 0 for different strings. Negative, 0 or positive. Strings are
-// UTF-8.
-int CompareFileNames(const std::string& a, const std::string& b);

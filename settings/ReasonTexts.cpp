@@ -305,8 +305,33 @@ const ReasonEntry kReasons[] = {
     //% "it is a plan of version %1, this program reads version %2"
     { "it is a plan of version %1, this program reads version %2",
         QT_TRID_NOOP("CliReasonPlanVersion"), { C, C } },
-    //% "its header is damaged or incomplete"
-    { "its header is damaged or incomplete", QT_TRID_NOOP("CliReasonPlanHeaderDamaged") },
+    //% "its header has no usable \"%1\""
+    { "its header has no usable \"%1\"", QT_TRID_NOOP("CliReasonPlanHeaderField") },
+    //% "its header's \"%1\" is %2, outside %3 to %4"
+    { "its header's \"%1\" is %2, outside %3 to %4", QT_TRID_NOOP("CliReasonPlanHeaderRange") },
+    //% "its header's \"%1\" is %2, which is no format this program writes"
+    { "its header's \"%1\" is %2, which is no format this program writes",
+        QT_TRID_NOOP("CliReasonPlanHeaderFormat") },
+    //% "its header's \"%1\" is %2, not a size above 0"
+    { "its header's \"%1\" is %2, not a size above 0", QT_TRID_NOOP("CliReasonPlanHeaderSize") },
+    //% "its destination %1 is the root folder or a folder of the system (/bin, /boot, /dev, /etc, "
+    //% "/lib, /proc, /sbin, /sys, /usr and below), where a plan never writes"
+    { "its destination %1 is the root folder or a folder of the system (/bin, /boot, /dev, /etc, "
+      "/lib, /proc, /sbin, /sys, /usr and below), where a plan never writes",
+        QT_TRID_NOOP("CliReasonPlanSystemDestination") },
+    //% "its destination %1 leads through links to %2, the root folder or a folder of the system, "
+    //% "where a plan never writes"
+    { "its destination %1 leads through links to %2, the root folder or a folder of the system, "
+      "where a plan never writes",
+        QT_TRID_NOOP("CliReasonPlanDestinationLink") },
+    //% "the output %1 is not an image's name: it is hidden or has no extension of a format this "
+    //% "program writes"
+    { "the output %1 is not an image's name: it is hidden or has no extension of a format this "
+      "program writes",
+        QT_TRID_NOOP("CliReasonPlanOutputNotAnImage") },
+    //% "the folder of %1 leads out of the plan's destination %2 through a link"
+    { "the folder of %1 leads out of the plan's destination %2 through a link",
+        QT_TRID_NOOP("CliReasonPlanOutputThroughLink") },
     //% "a size of its header is damaged"
     { "a size of its header is damaged", QT_TRID_NOOP("CliReasonPlanSizeDamaged") },
     //% "the entry is damaged or incomplete"
@@ -356,6 +381,9 @@ const ReasonEntry kReasons[] = {
     { "it is larger than 1 GiB", QT_TRID_NOOP("CliReasonReportTooLarge") },
     //% "it is not a --json summary of kestrane-resize"
     { "it is not a --json summary of kestrane-resize", QT_TRID_NOOP("CliReasonNotAReport") },
+    //% "its shard %1 is not K/N, whole numbers with 1 <= K <= N <= %2"
+    { "its shard %1 is not K/N, whole numbers with 1 <= K <= N <= %2",
+        QT_TRID_NOOP("CliReasonReportShard") },
     //% "a name holds a NUL byte (use --null for names ended by NUL bytes)"
     { "a name holds a NUL byte (use --null for names ended by NUL bytes)",
         QT_TRID_NOOP("CliReasonListNul") },
@@ -605,6 +633,41 @@ bool matches(const ReasonEntry& entry, size_t from, std::string_view reason, siz
 
 } // namespace
 
+std::string WithControlsShown(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C1 controls come as two bytes in UTF-8: C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size()
+            && static_cast<unsigned char>(text[i + 1]) >= 0x80
+            && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            out += text[i];
+            continue;
+        }
+        if (c1) {
+            const auto code = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out += kHex[code >> 4];
+            out += kHex[code & 0xF];
+        } else if (byte == '\r') {
+            out += "\\r";
+        } else if (byte == '\n') {
+            out += "\\n";
+        } else if (byte == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
 std::string FilledIn(const QString& text, const std::vector<std::string>& values)
 {
     const std::string pattern = text.toStdString();
@@ -612,7 +675,7 @@ std::string FilledIn(const QString& text, const std::vector<std::string>& values
     for (size_t i = 0; i < pattern.size(); ++i) {
         const int number = placeholderAt(pattern, i);
         if (number > 0 && size_t(number) <= values.size()) {
-            out += values[size_t(number - 1)];
+            out += WithControlsShown(values[size_t(number - 1)]);
             ++i;
         } else {
             out += pattern[i];
@@ -644,7 +707,7 @@ std::string ReasonBytes(const std::string& reason)
         }
         return FilledIn(translated(entry.id), fills);
     }
-    return reason;
+    return WithControlsShown(reason);
 }
 
 QString ReasonText(const std::string& reason)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct UndoSummary;
@@ -34,5 +35,10 @@ std::vector<std::string> UndoLines(const UndoSummary& summary);
 
 // `text` (a translated text) with %1, %2... replaced by `values` in one pass, so that a value
 // holding "%2" stays as it is, as bytes: paths and the user's words come out exactly as given,
-// even when they are not UTF-8.
+// even when they are not UTF-8, except for control characters (see WithControlsShown()).
 std::string FilledIn(const QString& text, const std::vector<std::string>& values);
+
+// `text` (a path, a name, a reason) as a message shows it: control characters, which a terminal
+// would act on or hide (the CR of a line from Windows, an escape sequence), are written as \r,
+// \n, \t, \xHH or, for those of U+0080 to U+009F, \u00HH; every other byte stays as it is.
+std::string WithControlsShown(std::string_view text);

@@ -903,9 +903,37 @@
         <source>it is a plan of version %1, this program reads version %2</source>
         <translation>er ist ein Plan der Version %1, dieses Programm liest Version %2</translation>
     </message>
-    <message id="CliReasonPlanHeaderDamaged">
-        <source>its header is damaged or incomplete</source>
-        <translation>seine Kopfzeile ist beschädigt oder unvollständig</translation>
+    <message id="CliReasonPlanHeaderField">
+        <source>its header has no usable &quot;%1&quot;</source>
+        <translation>seine Kopfzeile hat kein brauchbares „%1“</translation>
+    </message>
+    <message id="CliReasonPlanHeaderRange">
+        <source>its header&apos;s &quot;%1&quot; is %2, outside %3 to %4</source>
+        <translation>„%1“ seiner Kopfzeile ist %2, außerhalb von %3 bis %4</translation>
+    </message>
+    <message id="CliReasonPlanHeaderFormat">
+        <source>its header&apos;s &quot;%1&quot; is %2, which is no format this program writes</source>
+        <translation>„%1“ seiner Kopfzeile ist %2, kein Format, das dieses Programm schreibt</translation>
+    </message>
+    <message id="CliReasonPlanHeaderSize">
+        <source>its header&apos;s &quot;%1&quot; is %2, not a size above 0</source>
+        <translation>„%1“ seiner Kopfzeile ist %2, keine Größe über 0</translation>
+    </message>
+    <message id="CliReasonPlanSystemDestination">
+        <source>its destination %1 is the root folder or a folder of the system (/bin, /boot, /dev, /etc, /lib, /proc, /sbin, /sys, /usr and below), where a plan never writes</source>
+        <translation>sein Zielordner %1 ist der Wurzelordner oder ein Ordner des Systems (/bin, /boot, /dev, /etc, /lib, /proc, /sbin, /sys, /usr und darunter), in die ein Plan nie schreibt</translation>
+    </message>
+    <message id="CliReasonPlanDestinationLink">
+        <source>its destination %1 leads through links to %2, the root folder or a folder of the system, where a plan never writes</source>
+        <translation>sein Zielordner %1 führt über Verknüpfungen zu %2, dem Wurzelordner oder einem Ordner des Systems, in die ein Plan nie schreibt</translation>
+    </message>
+    <message id="CliReasonPlanOutputNotAnImage">
+        <source>the output %1 is not an image&apos;s name: it is hidden or has no extension of a format this program writes</source>
+        <translation>die Ausgabe %1 trägt keinen Bildnamen: sie ist versteckt oder hat keine Endung eines Formats, das dieses Programm schreibt</translation>
+    </message>
+    <message id="CliReasonPlanOutputThroughLink">
+        <source>the folder of %1 leads out of the plan&apos;s destination %2 through a link</source>
+        <translation>der Ordner von %1 führt über eine Verknüpfung aus dem Zielordner des Plans %2 hinaus</translation>
     </message>
     <message id="CliReasonPlanSizeDamaged">
         <source>a size of its header is damaged</source>
@@ -986,6 +1014,10 @@
     <message id="CliReasonNotAReport">
         <source>it is not a --json summary of kestrane-resize</source>
         <translation>er ist keine --json-Zusammenfassung von kestrane-resize</translation>
+    </message>
+    <message id="CliReasonReportShard">
+        <source>its shard %1 is not K/N, whole numbers with 1 &lt;= K &lt;= N &lt;= %2</source>
+        <translation>sein Teil %1 ist nicht K/N, ganze Zahlen mit 1 &lt;= K &lt;= N &lt;= %2</translation>
     </message>
     <message id="CliReasonListNul">
         <source>a name holds a NUL byte (use --null for names ended by NUL bytes)</source>
@@ -1080,8 +1112,8 @@
         <translation>entfernte Ausgaben: %1 von %2, zurückgelegte ersetzte Dateien: %3 von %4; Probleme: %5</translation>
     </message>
     <message id="CliShardValue">
-        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N, not &quot;%1&quot;</source>
-        <translation>--shard muss K/N sein, ganze Zahlen mit 1 &lt;= K &lt;= N, nicht „%1“</translation>
+        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N &lt;= 1000000, not &quot;%1&quot;</source>
+        <translation>--shard muss K/N sein, ganze Zahlen mit 1 &lt;= K &lt;= N &lt;= 1000000, nicht „%1“</translation>
     </message>
     <message id="CliMergeAlone">
         <source>--merge-reports takes only --json and the reports</source>
@@ -1120,8 +1152,8 @@
         <translation>die Quellen von PLAN genau wie geplant umwandeln (ohne -o, Größen- oder Namensoptionen); Ausgaben, die ein früherer Versuch laut PLAN.done/ geschrieben hat, werden nicht neu gemacht</translation>
     </message>
     <message id="CliHelpShard">
-        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N) of the plan, or of the run when there is no plan</source>
-        <translation>nur die Quellen an den Positionen K, K+N, K+2N... (1 &lt;= K &lt;= N) des Plans umwandeln, oder des Laufs, wenn es keinen Plan gibt</translation>
+        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N &lt;= 1000000) of the plan, or of the run when there is no plan</source>
+        <translation>nur die Quellen an den Positionen K, K+N, K+2N... (1 &lt;= K &lt;= N &lt;= 1000000) des Plans umwandeln, oder des Laufs, wenn es keinen Plan gibt</translation>
     </message>
     <message id="CliHelpMergeReports">
         <source>print the totals and every failure of the --json summaries REPORT..., of several tasks</source>
@@ -1130,6 +1162,10 @@
     <message id="CliCannotReadList">
         <source>kestrane-resize: cannot read the list of files %1: %2</source>
         <translation>kestrane-resize: die Dateiliste %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message id="CliPlanShareInto">
+        <source>kestrane-resize: share %1 of %2, into %3</source>
+        <translation>kestrane-resize: Teil %1 von %2, nach %3</translation>
     </message>
     <message id="CliCannotWritePlan">
         <source>kestrane-resize: cannot write the plan %1: %2</source>

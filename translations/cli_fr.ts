@@ -903,9 +903,37 @@
         <source>it is a plan of version %1, this program reads version %2</source>
         <translation>c’est un plan de version %1, ce programme lit la version %2</translation>
     </message>
-    <message id="CliReasonPlanHeaderDamaged">
-        <source>its header is damaged or incomplete</source>
-        <translation>son en-tête est endommagé ou incomplet</translation>
+    <message id="CliReasonPlanHeaderField">
+        <source>its header has no usable &quot;%1&quot;</source>
+        <translation>son en-tête n’a pas de «&#xa0;%1&#xa0;» utilisable</translation>
+    </message>
+    <message id="CliReasonPlanHeaderRange">
+        <source>its header&apos;s &quot;%1&quot; is %2, outside %3 to %4</source>
+        <translation>«&#xa0;%1&#xa0;» de son en-tête vaut %2, hors de %3 à %4</translation>
+    </message>
+    <message id="CliReasonPlanHeaderFormat">
+        <source>its header&apos;s &quot;%1&quot; is %2, which is no format this program writes</source>
+        <translation>«&#xa0;%1&#xa0;» de son en-tête vaut %2, qui n’est pas un format que ce programme écrit</translation>
+    </message>
+    <message id="CliReasonPlanHeaderSize">
+        <source>its header&apos;s &quot;%1&quot; is %2, not a size above 0</source>
+        <translation>«&#xa0;%1&#xa0;» de son en-tête vaut %2, qui n’est pas une taille supérieure à 0</translation>
+    </message>
+    <message id="CliReasonPlanSystemDestination">
+        <source>its destination %1 is the root folder or a folder of the system (/bin, /boot, /dev, /etc, /lib, /proc, /sbin, /sys, /usr and below), where a plan never writes</source>
+        <translation>son dossier de destination %1 est le dossier racine ou un dossier du système (/bin, /boot, /dev, /etc, /lib, /proc, /sbin, /sys, /usr et en dessous), où un plan n’écrit jamais</translation>
+    </message>
+    <message id="CliReasonPlanDestinationLink">
+        <source>its destination %1 leads through links to %2, the root folder or a folder of the system, where a plan never writes</source>
+        <translation>son dossier de destination %1 mène par des liens à %2, le dossier racine ou un dossier du système, où un plan n’écrit jamais</translation>
+    </message>
+    <message id="CliReasonPlanOutputNotAnImage">
+        <source>the output %1 is not an image&apos;s name: it is hidden or has no extension of a format this program writes</source>
+        <translation>la sortie %1 n’a pas un nom d’image&#xa0;: elle est cachée ou n’a pas l’extension d’un format que ce programme écrit</translation>
+    </message>
+    <message id="CliReasonPlanOutputThroughLink">
+        <source>the folder of %1 leads out of the plan&apos;s destination %2 through a link</source>
+        <translation>le dossier de %1 sort du dossier de destination du plan %2 par un lien</translation>
     </message>
     <message id="CliReasonPlanSizeDamaged">
         <source>a size of its header is damaged</source>
@@ -986,6 +1014,10 @@
     <message id="CliReasonNotAReport">
         <source>it is not a --json summary of kestrane-resize</source>
         <translation>ce n’est pas un résumé --json de kestrane-resize</translation>
+    </message>
+    <message id="CliReasonReportShard">
+        <source>its shard %1 is not K/N, whole numbers with 1 &lt;= K &lt;= N &lt;= %2</source>
+        <translation>sa part %1 n’est pas K/N, des nombres entiers avec 1 &lt;= K &lt;= N &lt;= %2</translation>
     </message>
     <message id="CliReasonListNul">
         <source>a name holds a NUL byte (use --null for names ended by NUL bytes)</source>
@@ -1080,8 +1112,8 @@
         <translation>sorties supprimées&#xa0;: %1 sur %2, fichiers remplacés remis en place&#xa0;: %3 sur %4&#xa0;; problèmes&#xa0;: %5</translation>
     </message>
     <message id="CliShardValue">
-        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N, not &quot;%1&quot;</source>
-        <translation>--shard doit être K/N, des nombres entiers avec 1 &lt;= K &lt;= N, et non «&#xa0;%1&#xa0;»</translation>
+        <source>--shard must be K/N, whole numbers with 1 &lt;= K &lt;= N &lt;= 1000000, not &quot;%1&quot;</source>
+        <translation>--shard doit être K/N, des nombres entiers avec 1 &lt;= K &lt;= N &lt;= 1000000, et non «&#xa0;%1&#xa0;»</translation>
     </message>
     <message id="CliMergeAlone">
         <source>--merge-reports takes only --json and the reports</source>
@@ -1120,8 +1152,8 @@
         <translation>convertir les sources de PLAN exactement comme prévu (sans -o ni options de taille ou de nom)&#xa0;; les sorties écrites par une tentative antérieure, d’après PLAN.done/, ne sont pas refaites</translation>
     </message>
     <message id="CliHelpShard">
-        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N) of the plan, or of the run when there is no plan</source>
-        <translation>ne convertir que les sources aux positions K, K+N, K+2N... (1 &lt;= K &lt;= N) du plan, ou de l’exécution s’il n’y a pas de plan</translation>
+        <source>convert only the sources at positions K, K+N, K+2N... (1 &lt;= K &lt;= N &lt;= 1000000) of the plan, or of the run when there is no plan</source>
+        <translation>ne convertir que les sources aux positions K, K+N, K+2N... (1 &lt;= K &lt;= N &lt;= 1000000) du plan, ou de l’exécution s’il n’y a pas de plan</translation>
     </message>
     <message id="CliHelpMergeReports">
         <source>print the totals and every failure of the --json summaries REPORT..., of several tasks</source>
@@ -1130,6 +1162,10 @@
     <message id="CliCannotReadList">
         <source>kestrane-resize: cannot read the list of files %1: %2</source>
         <translation>kestrane-resize&#xa0;: impossible de lire la liste de fichiers %1&#xa0;: %2</translation>
+    </message>
+    <message id="CliPlanShareInto">
+        <source>kestrane-resize: share %1 of %2, into %3</source>
+        <translation>kestrane-resize&#xa0;: part %1 de %2, vers %3</translation>
     </message>
     <message id="CliCannotWritePlan">
         <source>kestrane-resize: cannot write the plan %1: %2</source>

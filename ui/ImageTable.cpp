@@ -198,12 +198,14 @@ void ImageTableModel::sort(int column, Qt::SortOrder order)
     const bool ascending = order == Qt::AscendingOrder;
     std::function<bool(const ImageListEntry&, const ImageListEntry&)> before;
     switch (column) {
-    case ImageURLColumn:
+    case ImageURLColumn: {
         m_sortDescriptor = ListSortDescriptor { ListSortDescriptor::Key::Name, ascending };
-        before = [ascending](const ImageListEntry& a, const ImageListEntry& b) {
-            return CompareEntriesByName(a, b, ascending) < 0;
-        };
-        break;
+        // Each name's key is made once: comparing names through the collator pair by pair
+        // would make a list of 100,000 rows wait.
+        const std::vector<size_t> rows = EntriesInNameOrder(m_entries, ascending);
+        reorder(std::vector<int>(rows.begin(), rows.end()), QAbstractItemModel::VerticalSortHint);
+        return;
+    }
     case SizeColumn: {
         m_sortDescriptor = ListSortDescriptor { ListSortDescriptor::Key::Size, ascending };
         const SizeKey key = SizeKeyForSort(sortedBywidthFlag, ascending);

@@ -3,6 +3,7 @@
 
 #include "EntryFor.h"
 #include "RecordingRunHost.h"
+#include "RunPlan.h"
 #include "TestSupport.h"
 
 #include <atomic>
@@ -143,21 +144,54 @@ TEST(BatchRun, CancelFinishesTheCurrentFileOnly)
     EXPECT_TRUE(host.ended);
 }
 
-TEST(BatchRun, FoldersOfOneAndOfSeveralFiles)
+TEST(BatchRun, FoldersOfOneAndOfSeveralFilesInRunsAndPlans)
 {
-    ScratchFolder out;
-    RecordingRunHost host;
-    FakeConverter converter(&host);
-    // One file goes to the destination itself, even from a walked folder.
-    const RunReport one = ConvertImage(
-        { entryFor("/Photos/2019/x.jpg", "/Photos") }, out.path(), host, converter.function());
-    // Several are mirrored below it.
-    const RunReport several = ConvertImage(
-        { entryFor("/Photos/2019/x.jpg", "/Photos"), entryFor("/Photos/y.jpg", "/Photos") },
-        out.path(), host, converter.function());
-    EXPECT_EQ(one.outputs, (std::vector<std::filesystem::path> { out / "x.jpg" }));
-    EXPECT_EQ(several.outputs,
-        (std::vector<std::filesystem::path> { out / "2019" / "x.jpg", out / "y.jpg" }));
+    // The window writes a run of one row straight into the destination; the command line keeps
+    // a folder's tree however many images it yields. The run and its plan always agree.
+    struct Case {
+        const char* name;
+        std::vector<ImageListEntry> snapshot;
+        bool singleIntoDestination;
+        bool mirror;
+        std::vector<std::filesystem::path> outputs; // below the destination
+    };
+    const Case cases[] = {
+        { "window, one row from a folder", { entryFor("/Photos/2019/deep/x.jpg", "/Photos") }, true,
+            true, { "x.jpg" } },
+        { "command line, a folder of one image", { entryFor("/Photos/2019/deep/x.jpg", "/Photos") },
+            false, true, { "2019/deep/x.jpg" } },
+        { "command line, a folder given with a trailing slash",
+            { entryFor("/Photos/2019/x.jpg", "/Photos/") }, false, true, { "2019/x.jpg" } },
+        { "command line, one image at the folder's top", { entryFor("/Photos/x.jpg", "/Photos") },
+            false, true, { "x.jpg" } },
+        { "command line, a file given alone", { entryFor("/Photos/2019/x.jpg") }, false, true,
+            { "x.jpg" } },
+        { "command line, a folder of one image, --no-mirror",
+            { entryFor("/Photos/2019/x.jpg", "/Photos") }, false, false, { "x.jpg" } },
+        { "either, several images",
+            { entryFor("/Photos/2019/x.jpg", "/Photos"), entryFor("/Photos/y.jpg", "/Photos") },
+            true, true, { "2019/x.jpg", "y.jpg" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder out;
+        RecordingRunHost host;
+        host.singleIntoDestination = c.singleIntoDestination;
+        host.maintain = c.mirror;
+        FakeConverter converter(&host);
+        std::vector<std::filesystem::path> expected;
+        for (const auto& output : c.outputs)
+            expected.push_back(out / output);
+        // The plan first: the run's outputs would take its names.
+        const auto plan = PlanRun(c.snapshot, out.path(), RenameSettings {}, 0, c.mirror, false, {},
+            c.singleIntoDestination);
+        std::vector<std::filesystem::path> planned;
+        for (const PlannedOutput& output : plan)
+            planned.push_back(output.destination);
+        EXPECT_EQ(planned, expected);
+        const RunReport report = ConvertImage(c.snapshot, out.path(), host, converter.function());
+        EXPECT_EQ(report.outputs, expected);
+    }
 }
 
 TEST(BatchRun, InvalidOptionsStartNothing)

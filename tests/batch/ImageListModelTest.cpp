@@ -4,6 +4,7 @@
 #include "ImageSource.h"
 #include "TestSupport.h"
 
+#include <QLocale>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -113,6 +114,50 @@ TEST(ImageListModel, FolderWalkWithAndWithoutSubFolders)
         names(CollectEntries({ f.folder }, false, std::nullopt, byWidth, flat, probe.function()),
             f.folder),
         std::vector<std::string> { "a.jpg" });
+}
+
+// A folder's images come in the order people read their names, in the user's language: the
+// command line numbers them, and plans list them, in this order.
+TEST(ImageListModel, FolderWalkOrderReadsNamesAsPeopleDo)
+{
+    ScratchFolder root;
+    const std::filesystem::path folder = root / "f";
+    // "Ärger" composed, "éclair" decomposed, as file systems may hold them.
+    const std::vector<std::string> files = { "Zoo.png", "\xC3\x84rger.png",
+        "e\xCC\x81"
+        "clair.png",
+        "img10.png", "img2.png", "B.png", "a.png" };
+    for (const std::string& name : files)
+        copyTestImage("formats/png/rgb.png", folder / name);
+    copyTestImage("formats/png/rgb.png", folder / "\xC3\x84sub" / "x.png");
+    struct Case {
+        const char* locale;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        { "de_DE",
+            { "a.png", "\xC3\x84rger.png", "\xC3\x84sub/x.png", "B.png",
+                "e\xCC\x81"
+                "clair.png",
+                "img2.png", "img10.png", "Zoo.png" } },
+        { "sv_SE",
+            { "a.png", "B.png",
+                "e\xCC\x81"
+                "clair.png",
+                "img2.png", "img10.png", "Zoo.png", "\xC3\x84rger.png", "\xC3\x84sub/x.png" } },
+    };
+    const QLocale before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        CountingProbe probe;
+        bool byWidth = true;
+        CountingHost host;
+        const auto entries
+            = CollectEntries({ folder }, true, std::nullopt, byWidth, host, probe.function());
+        EXPECT_EQ(names(entries, folder), c.order);
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(ImageListModel, AcceptanceTest)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PlanFile.h"
 
+#include "ImageConversion.h"
 #include "PlanExecution.h"
 #include "RunJournal.h"
 #include "TestSupport.h"
@@ -71,6 +72,13 @@ TEST(PlanFile, ShardPositions)
         { "1.0/4", std::nullopt },
         { "1/4/5", std::nullopt },
         { "18446744073709551616/18446744073709551616", std::nullopt },
+        { "1/99999999999999999999", std::nullopt },
+        { "1/18446744073709551615", std::nullopt },
+        { "1000000/1000000", std::pair<uint64_t, uint64_t> { 1000000, 1000000 } },
+        { "1/1000001", std::nullopt },
+        { "01/03", std::pair<uint64_t, uint64_t> { 1, 3 } },
+        { "1/3\n", std::nullopt },
+        { "\xD9\xA1/\xD9\xA3", std::nullopt }, // Arabic-Indic digits
         { "", std::nullopt },
     };
     for (const Case& c : cases) {
@@ -106,7 +114,7 @@ PlanHeader sampleHeader(const std::filesystem::path& destination)
 {
     PlanHeader header;
     header.destination = destination;
-    header.controls.outputType = 2;
+    header.controls.outputType = kImageTypePNG;
     header.controls.qualitySliderValue = 0.37;
     header.controls.preserveMetadata = true;
     header.controls.removePersonalData = true;
@@ -127,6 +135,7 @@ PlanHeader sampleHeader(const std::filesystem::path& destination)
     SizeVariant thumb;
     thumb.name = "thumb \"small\"";
     thumb.controls.widthValue = 100;
+    thumb.controls.heightValue = 100;
     thumb.suffix = "_t";
     header.variants = { web, thumb };
     return header;
@@ -139,8 +148,9 @@ TEST(PlanFile, WrittenAndReadBack)
     ScratchFolder folder;
     const std::filesystem::path destination = folder / "out dir";
     const PlanHeader header = sampleHeader(destination);
-    const std::vector<std::string> names = { "plain.jpg", "two  spaces \"quoted\" \\.jpg",
-        "line\nbreak.png", "\xe6\x97\xa5\xe6\x9c\xac.tif", "caf\xe9.jpg", "\xff\xfe.jpg", "-dash" };
+    const std::vector<std::string> names
+        = { "plain.jpg", "two  spaces \"quoted\" \\.jpg", "line\nbreak.png",
+              "\xe6\x97\xa5\xe6\x9c\xac.tif", "caf\xe9.jpg", "\xff\xfe.jpg", "-dash.JPG" };
     std::vector<PlanEntry> entries;
     for (size_t i = 0; i < names.size(); ++i) {
         PlanEntry entry;
@@ -163,7 +173,7 @@ TEST(PlanFile, WrittenAndReadBack)
         ASSERT_TRUE(ReadPlan(plan, shard, readHeader, read, &reason)) << reason;
         EXPECT_EQ(readHeader.destination, destination);
         EXPECT_EQ(readHeader.entries, names.size());
-        EXPECT_EQ(readHeader.controls.outputType, 2);
+        EXPECT_EQ(readHeader.controls.outputType, kImageTypePNG);
         EXPECT_EQ(readHeader.controls.qualitySliderValue, 0.37);
         EXPECT_EQ(readHeader.controls.maxFileBytes, 5000000000ULL);
         EXPECT_EQ(readHeader.controls.widthValue, 12.345678901234);
@@ -235,6 +245,12 @@ TEST(PlanFile, DamagedLinesAreRefused)
         { "bad base64",
             replaced("\"source\":\"/in/a.jpg\"", "\"source\":\"x\",\"source_bytes\":\"!!!\"") },
         { "one output missing", replaced(",{\"file\":\"/data/out/a_t.jpg\"}", "") },
+        { "a hidden output", replaced("/data/out/web/a.jpg", "/data/out/.bashrc") },
+        { "a hidden output with an image's extension",
+            replaced("/data/out/web/a.jpg", "/data/out/.a.jpg") },
+        { "an output without an extension", replaced("/data/out/web/a.jpg", "/data/out/a") },
+        { "an output that is no image", replaced("/data/out/web/a.jpg", "/data/out/run.sh") },
+        { "an output named as a folder", replaced("/data/out/web/a.jpg", "/data/out/web/") },
         { "size as text", replaced("\"source_size\":5", "\"source_size\":\"5\"") },
         { "negative size", replaced("\"source_size\":5", "\"source_size\":-5") },
         { "fractional time", replaced("\"source_mtime_ns\":7", "\"source_mtime_ns\":7.5") },
@@ -247,6 +263,12 @@ TEST(PlanFile, DamagedLinesAreRefused)
         EXPECT_FALSE(ParsePlanEntry(line, header, entry, &reason)) << line;
         EXPECT_FALSE(reason.empty());
     }
+    // Every extension of a format that a run writes is an output's.
+    for (const char* name :
+        { "a.JPG", "a.jpeg", "a.tif", "a.avif", "a.jxl", "a.webp", "a.psd", "a.b.png", "a.exr" }) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ParsePlanEntry(replaced("web/a.jpg", name), header, entry, &reason)) << reason;
+    }
 
     PlanHeader read;
     const std::string line = PlanHeaderLine(header);
@@ -254,19 +276,81 @@ TEST(PlanFile, DamagedLinesAreRefused)
     auto headerWith = [&line](const std::string& from, const std::string& to) {
         return withReplaced(line, from, to);
     };
-    const std::pair<const char*, std::string> badHeaders[] = {
-        { "version 2", headerWith("\"kestrane_plan\":1", "\"kestrane_plan\":2") },
-        { "no version", headerWith("\"kestrane_plan\":1,", "") },
-        { "relative destination", headerWith("\"/data/out\"", "\"out\"") },
-        { "quality above 1", headerWith("\"quality\":0.37", "\"quality\":37") },
-        { "a size's folder climbing out", headerWith("\"folder\":\"web\"", "\"folder\":\"..\"") },
-        { "a suffix with a slash", headerWith("\"suffix\":\"_t\"", "\"suffix\":\"/t\"") },
-        { "no options", "{\"kestrane_plan\":1}" },
+    // Every field of the header is checked against what a plan made here holds, and the reason
+    // names the field.
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } badHeaders[] = {
+        { "version 2", headerWith("\"kestrane_plan\":1", "\"kestrane_plan\":2"), "version 2" },
+        { "no version", headerWith("\"kestrane_plan\":1,", ""), "not a plan" },
+        { "relative destination", headerWith("\"/data/out\"", "\"out\""), "\"destination\"" },
+        { "quality above 1", headerWith("\"quality\":0.37", "\"quality\":37"),
+            "\"quality\" is 37, outside 0 to 1" },
+        { "quality as text", headerWith("\"quality\":0.37", "\"quality\":\"high\""),
+            "no usable \"quality\"" },
+        { "an unknown unit", headerWith("\"unit\":3", "\"unit\":99"),
+            "\"size.unit\" is 99, outside 1 to 6" },
+        { "unit 0", headerWith("\"unit\":3", "\"unit\":0"), "\"size.unit\" is 0" },
+        { "a fractional unit", headerWith("\"unit\":3", "\"unit\":2.5"), "\"size.unit\" is 2.5" },
+        { "an unknown scale", headerWith("\"scale\":1", "\"scale\":7"),
+            "\"size.scale\" is 7, outside 0 to 6" },
+        { "a negative scale", headerWith("\"scale\":1", "\"scale\":-1"), "\"size.scale\" is -1" },
+        { "a format between codes", headerWith("\"format\":7", "\"format\":8"),
+            "\"format\" is 8, which is no format this program writes" },
+        { "a format only read", headerWith("\"format\":7", "\"format\":2"), "\"format\" is 2" },
+        { "a huge format", headerWith("\"format\":7", "\"format\":4294967303"),
+            "\"format\" is 4294967303" },
+        { "a resolution above 3000", headerWith("\"resolution\":300", "\"resolution\":3001"),
+            "\"size.resolution\" is 3001, outside 0 to 3000" },
+        { "a negative resolution", headerWith("\"resolution\":300", "\"resolution\":-72"),
+            "\"size.resolution\" is -72" },
+        { "a negative height", headerWith("\"height\":0.1", "\"height\":-0.1"),
+            "\"size.height\" is -0.1, not a size above 0" },
+        { "no height where the scale uses it", headerWith("\"height\":0.1", "\"height\":0"),
+            "\"size.height\" is 0, not a size above 0" },
+        { "negative entries", headerWith("\"entries\":0", "\"entries\":-1"), "\"entries\" is -1" },
+        { "a negative file size",
+            headerWith("\"max_file_bytes\":5000000000", "\"max_file_bytes\":-1"),
+            "\"max_file_bytes\" is -1" },
+        { "a flag as a number", headerWith("\"overwrite\":false", "\"overwrite\":0"),
+            "no usable \"overwrite\"" },
+        { "a size's unknown unit", headerWith("\"unit\":2", "\"unit\":99"),
+            "\"variants[0].size.unit\" is 99" },
+        { "a size's format between codes", headerWith("\"format\":4", "\"format\":8"),
+            "\"variants[0].format\" is 8" },
+        { "a size without its width", headerWith(",\"width\":2048", ""),
+            "no usable \"variants[0].size.width\"" },
+        { "a size's folder climbing out", headerWith("\"folder\":\"web\"", "\"folder\":\"..\""),
+            "" },
+        { "a suffix with a slash", headerWith("\"suffix\":\"_t\"", "\"suffix\":\"/t\""), "" },
+        { "no options", "{\"kestrane_plan\":1,\"destination\":\"/data/out\"}", "no usable" },
+        { "the root folder", headerWith("\"/data/out\"", "\"/\""), "the root folder" },
+        { "the root folder, climbed to", headerWith("\"/data/out\"", "\"/data/out/../..\""),
+            "its destination / is" },
+        { "a folder of the system", headerWith("\"/data/out\"", "\"/etc\""),
+            "its destination /etc is" },
+        { "a folder of the system, with a slash", headerWith("\"/data/out\"", "\"/etc/\""),
+            "its destination /etc is" },
+        { "below a folder of the system", headerWith("\"/data/out\"", "\"/usr/share/x\""),
+            "a folder of the system" },
+        { "the system's folders by another way", headerWith("\"/data/out\"", "\"//proc/1\""),
+            "a folder of the system" },
     };
-    for (const auto& [name, text] : badHeaders) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(ParsePlanHeader(text, read, &reason)) << text;
-        EXPECT_FALSE(reason.empty());
+    for (const auto& c : badHeaders) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ParsePlanHeader(c.text, read, &reason)) << c.text;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+    // Folders that only look like the system's, and the places where removable drives and web
+    // sites live.
+    for (const char* destination :
+        { "/etcetera", "/data/etc", "/run/media/me/card", "/var/www", "/home/me", "/srv/usr" }) {
+        SCOPED_TRACE(destination);
+        const std::string text
+            = headerWith("\"/data/out\"", std::string("\"") + destination + "\"");
+        EXPECT_TRUE(ParsePlanHeader(text, read, &reason)) << reason;
     }
 }
 

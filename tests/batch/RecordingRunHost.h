@@ -27,6 +27,7 @@ public:
     ConversionControlsSnapshot conversionControls() override { return controls; }
     RenameSettings renameSettings() override { return rename; }
     bool maintainDirectory() override { return maintain; }
+    bool singleImageIntoDestination() override { return singleIntoDestination; }
     bool overwriteExisting() override { return overwrite; }
     bool preserveCreationDate() override { return creationDate; }
     bool preserveModificationDate() override { return modificationDate; }
@@ -43,6 +44,7 @@ public:
     ConversionControlsSnapshot controls;
     RenameSettings rename;
     bool maintain = true;
+    bool singleIntoDestination = true; // as the window runs
     bool overwrite = false;
     bool creationDate = false;
     bool modificationDate = false;

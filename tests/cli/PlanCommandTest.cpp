@@ -208,6 +208,10 @@ TEST(PlanCommand, NameListsByLinesOrNulBytes)
         { "nul", std::string("a\nb\0c.jpg\0\0", 11), true, { "a\nb", "c.jpg" } },
         { "nul, none last", std::string("x\0y", 3), true, { "x", "y" } },
         { "not utf-8", "caf\xe9.jpg\n", false, { "caf\xe9.jpg" } },
+        { "CR LF", "a.jpg\r\nb c.jpg\r\n\r\nd\r", false, { "a.jpg", "b c.jpg", "d" } },
+        { "one CR a line", "a\r\r\n\rb\n", false, { "a\r", "\rb" } },
+        { "CR inside a name", "a\rb\n", false, { "a\rb" } },
+        { "CR with nul", std::string("a\r\0b\r\n\0", 8), true, { "a\r", "b\r\n" } },
         { "nul in a line", std::string("a\0b\n", 4), false, {}, false },
         { "empty", "", false, {} },
         { "a name too long", std::string(70000, 'x'), false, {}, false },
@@ -227,6 +231,25 @@ TEST(PlanCommand, NameListsByLinesOrNulBytes)
             got.push_back(name.string());
         EXPECT_EQ(got, c.names);
     }
+}
+
+// A list written on Windows names its files as any list does; a name that is not there shows
+// its control characters written out, in the message on stderr and in a dry run's lines.
+TEST(PlanCommand, AListWithCrLfLineEnds)
+{
+    ScratchFolder folder;
+    writeImage(folder / "a.png", 20, 20, 30);
+    writeImage(folder / "b\tc.png", 20, 20, 30);
+    writeFile(folder / "list", "a.png\r\nb\tc.png\r\nmissing\x1b[2J.jpg\r\n");
+    const std::string options = "--width 10 --height 10 --files-from list -o out";
+    const ProgramRun converted = run(options, folder.path());
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a.png")) << converted.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "b\tc.png")) << converted.errors;
+    EXPECT_EQ(converted.errors, "missing\\x1b[2J.jpg: the file does not exist\n");
+    const ProgramRun dry = run(options + " --dry-run", folder.path());
+    EXPECT_NE(dry.out.find("b\\tc.png -> "), std::string::npos) << dry.out;
+    EXPECT_EQ(dry.out.find('\t'), std::string::npos) << dry.out;
 }
 
 // The run planned once and converted in three shares writes, byte for byte, what one job
@@ -345,6 +368,47 @@ TEST(PlanCommand, SharesOfAPlanWriteWhatOneJobWrites)
     EXPECT_EQ(total.value("unfinished").toArray(), QJsonArray({ "3/3" }));
     EXPECT_NE(mergedJson.errors.find("not complete; not finished: 3/3"), std::string::npos)
         << mergedJson.errors;
+}
+
+// A folder that yields one image keeps its tree as one of several images does, in every way of
+// running: converted, dry run, planned and converted from the plan, and shared without a plan.
+// A file given alone goes straight into the destination.
+TEST(PlanCommand, AFolderOfOneImageKeepsItsTree)
+{
+    ScratchFolder folder;
+    writeImage(folder / "t1" / "sub" / "deeper" / "x.jpg", 20, 20, 30);
+    writeImage(folder / "loose" / "y.png", 20, 20, 30);
+    struct Case {
+        const char* name;
+        std::string given;
+        std::string output; // below the destination
+    };
+    const Case cases[] = {
+        { "a folder", quoted(folder / "t1"), "sub/deeper/x.jpg" },
+        { "a folder with a slash", quoted(folder / "t1") + "/", "sub/deeper/x.jpg" },
+        { "a sub-folder", quoted(folder / "t1" / "sub"), "deeper/x.jpg" },
+        { "a folder, not mirrored", "--no-mirror " + quoted(folder / "t1"), "x.jpg" },
+        { "a file", quoted(folder / "loose" / "y.png"), "y.png" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string size = "--width 10 --height 10 " + c.given + " -o ";
+        const std::filesystem::path out = folder / ("out" + std::to_string(++n));
+        const ProgramRun converted = run(size + quoted(out / "run"));
+        ASSERT_EQ(converted.status, 0) << converted.errors;
+        EXPECT_EQ(names(tree(out / "run")).back(), c.output);
+        const ProgramRun dry = run(size + quoted(out / "dry") + " --dry-run");
+        EXPECT_NE(
+            dry.out.find(" -> " + (out / "dry" / c.output).string() + "\n"), std::string::npos)
+            << dry.out;
+        const std::filesystem::path plan = out / "p.plan";
+        ASSERT_EQ(run(size + quoted(out / "plan") + " --plan-out " + quoted(plan)).status, 0);
+        ASSERT_EQ(run("--plan " + quoted(plan)).status, 0);
+        EXPECT_EQ(names(tree(out / "plan")).back(), c.output);
+        ASSERT_EQ(run(size + quoted(out / "share") + " --shard 1/1").status, 0);
+        EXPECT_EQ(names(tree(out / "share")).back(), c.output);
+    }
 }
 
 // Without a plan, --shard converts its share of the run as one machine would have named it.
@@ -568,6 +632,188 @@ TEST(PlanCommand, UnusablePlansAndReportsAreRefused)
         EXPECT_EQ(refused.status, 2);
         EXPECT_NE(refused.errors.find("kestrane-resize: "), std::string::npos) << refused.errors;
     }
+}
+
+// A summary's share is read as --shard reads one: a share that cannot be one refuses the
+// summary (exit 2) with its reason, where it was once taken for a run of its own and the run
+// called complete.
+TEST(PlanCommand, MergedReportsReadTheirSharesStrictly)
+{
+    ScratchFolder folder;
+    struct Case {
+        const char* name;
+        std::string shard; // JSON
+        int status;
+    };
+    const Case cases[] = {
+        { "the only share", "\"1/1\"", 0 },
+        { "one of two", "\"1/2\"", 1 },
+        { "no shares", "\"1/0\"", 2 },
+        { "a share past the count", "\"5/3\"", 2 },
+        { "a count beyond 64 bits", "\"1/99999999999999999999\"", 2 },
+        { "a count past the bound", "\"1/1000001\"", 2 },
+        { "share 0", "\"0/3\"", 2 },
+        { "a sign", "\"+1/3\"", 2 },
+        { "spaces", "\" 1/3\"", 2 },
+        { "not K/N", "\"first\"", 2 },
+        { "empty", "\"\"", 2 },
+        { "a number", "3", 2 },
+        { "null", "null", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder / "share.json",
+            "{\"written\": [], \"failed\": [], \"skipped\": [], \"cancelled\": false, "
+            "\"shard\": "
+                + c.shard + "}");
+        const ProgramRun merged = run("--merge-reports --json share.json", folder.path());
+        EXPECT_EQ(merged.status, c.status) << merged.errors;
+        if (c.status == 2) {
+            EXPECT_NE(merged.errors.find("cannot read the report share.json: its shard " + c.shard
+                          + " is not K/N, whole numbers with 1 <= K <= N <= 1000000"),
+                std::string::npos)
+                << merged.errors;
+            EXPECT_EQ(merged.out, "");
+        } else {
+            const QJsonObject summary = QJsonDocument::fromJson(merged.out.c_str()).object();
+            EXPECT_EQ(summary.value("complete").toBool(), c.status == 0) << merged.out;
+        }
+    }
+}
+
+// A plan is a file that users pass around: a hand-edited one never writes outside the destination
+// its header names, nor into a folder of the system, nor through a link out of its destination,
+// and a header field out of its range is refused (exit 2) before anything is written.
+TEST(PlanCommand, HandEditedPlansWriteOnlyBelowTheirDestination)
+{
+    ScratchFolder folder;
+    writeImage(folder / "in" / "a.png", 30, 30, 80);
+    writeFile(folder / "victim.png", "precious");
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o out --plan-out good.plan in/a.png", folder.path()).status,
+        0);
+    const std::string good = contents(folder / "good.plan");
+    const std::string out = (folder / "out").string();
+    const std::string victim = (folder / "victim.png").string();
+    // `good` with each pair of `edits` replaced, the first place of each.
+    const auto edited = [&good](std::vector<std::pair<std::string, std::string>> edits) {
+        std::string text = good;
+        for (const auto& [from, to] : edits) {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos)
+                text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    const std::string destination = "\"destination\":\"" + out + "\"";
+    const std::string output = "\"file\":\"" + out + "/a.png\"";
+    struct Case {
+        const char* name;
+        std::string plan;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "the root folder and an output anywhere",
+            edited({ { destination, "\"destination\":\"/\"" },
+                { output, "\"file\":\"" + victim + "\"" } }),
+            "its destination / is the root folder" },
+        { "the same, overwriting",
+            edited({ { destination, "\"destination\":\"/\"" },
+                { output, "\"file\":\"" + victim + "\"" },
+                { "\"overwrite\":false", "\"overwrite\":true" } }),
+            "its destination / is the root folder" },
+        { "an output outside, overwriting",
+            edited({ { output, "\"file\":\"" + victim + "\"" },
+                { "\"overwrite\":false", "\"overwrite\":true" } }),
+            "is not below the plan's destination" },
+        { "an output climbing out",
+            edited({ { output, "\"file\":\"" + out + "/../victim.png\"" } }),
+            "is not below the plan's destination" },
+        // /proc: a folder that would take no file even if the plan were carried out.
+        { "a folder of the system",
+            edited({ { destination, "\"destination\":\"/proc\"" },
+                { output, "\"file\":\"/proc/a.png\"" } }),
+            "its destination /proc is" },
+        { "a hidden output", edited({ { output, "\"file\":\"" + out + "/.profile\"" } }),
+            "is not an image's name" },
+        { "an unknown unit", edited({ { "\"unit\":2", "\"unit\":99" } }),
+            "its header's \"size.unit\" is 99, outside 1 to 6" },
+        { "an unknown scale", edited({ { "\"scale\":2", "\"scale\":9" } }),
+            "its header's \"size.scale\" is 9, outside 0 to 6" },
+        { "an unknown format", edited({ { "\"format\":0", "\"format\":99" } }),
+            "its header's \"format\" is 99, which is no format this program writes" },
+        { "a resolution out of range", edited({ { "\"resolution\":0", "\"resolution\":100000" } }),
+            "its header's \"size.resolution\" is 100000, outside 0 to 3000" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder / "bad.plan", c.plan);
+        const ProgramRun task = run("--plan bad.plan", folder.path());
+        EXPECT_EQ(task.status, 2);
+        EXPECT_NE(task.errors.find(c.reason), std::string::npos) << task.errors;
+        EXPECT_EQ(contents(folder / "victim.png"), "precious");
+        EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "bad.plan.done"));
+    }
+
+    // The task says where it writes: the plan's destination.
+    const ProgramRun task = run("--plan good.plan", folder.path());
+    EXPECT_EQ(task.status, 0) << task.errors;
+    EXPECT_NE(task.errors.find("share 1/1 of " + (folder / "good.plan").string() + ", into " + out),
+        std::string::npos)
+        << task.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "a.png"));
+}
+
+// Links: a destination reached through a link is written through it; a link inside the
+// destination never leads an output out of it, and a destination that leads into a folder of
+// the system is refused.
+TEST(PlanCommand, LinksNeverLeadAPlansOutputsOutOfItsDestination)
+{
+    ScratchFolder folder;
+    writeImage(folder / "in" / "sub" / "a.png", 30, 30, 80);
+    writeImage(folder / "in" / "b.png", 30, 30, 80);
+    std::filesystem::create_directories(folder / "real");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "linked");
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o linked --plan-out through.plan in", folder.path()).status,
+        0);
+    ASSERT_EQ(run("--plan through.plan", folder.path()).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "real" / "sub" / "a.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "real" / "b.png"));
+
+    // "out/sub" made a link to a folder outside after the planning.
+    std::filesystem::create_directories(folder / "outside");
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o out --plan-out inside.plan in", folder.path()).status, 0);
+    std::filesystem::create_directories(folder / "out");
+    std::filesystem::create_directory_symlink(folder / "outside", folder / "out" / "sub");
+    const ProgramRun inside = run("--plan inside.plan", folder.path());
+    EXPECT_EQ(inside.status, 1);
+    EXPECT_NE(inside.errors.find("the folder of " + (folder / "out" / "sub" / "a.png").string()
+                  + " leads out of the plan's destination " + (folder / "out").string()
+                  + " through a link"),
+        std::string::npos)
+        << inside.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "outside"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "out" / "b.png"));
+
+    // A destination that is a link into the system's folders (to /proc here, which takes no
+    // file even if it were tried).
+    std::filesystem::create_directory_symlink("/proc", folder / "system");
+    ASSERT_EQ(
+        run("--width 10 --height 10 -o system --plan-out system.plan in", folder.path()).status, 0);
+    const ProgramRun system = run("--plan system.plan", folder.path());
+    EXPECT_EQ(system.status, 2);
+    EXPECT_NE(system.errors.find("leads through links to /proc"), std::string::npos)
+        << system.errors;
+    // Planning straight into one is refused at once.
+    const ProgramRun planned
+        = run("--width 10 --height 10 -o /etc --plan-out etc.plan in", folder.path());
+    EXPECT_EQ(planned.status, 2);
+    EXPECT_NE(planned.errors.find("its destination /etc is"), std::string::npos) << planned.errors;
+    EXPECT_FALSE(std::filesystem::exists(folder / "etc.plan"));
 }
 
 // A share killed in the middle of a file and run again, as the same share or in another number

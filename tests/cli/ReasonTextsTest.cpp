@@ -249,7 +249,27 @@ const ReasonCase kOtherReasons[] = {
     { "the plan /p/run.plan cannot be used: line 1: it is a plan of version 2, this program reads "
       "version 1",
         2 },
-    { "the plan /p/run.plan cannot be used: line 1: its header is damaged or incomplete", 2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header has no usable \"size.unit\"", 2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header's \"size.unit\" is 99, outside 1 "
+      "to 6",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header's \"variants[1].format\" is 8, "
+      "which is no format this program writes",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its header's \"size.width\" is -1, not a size "
+      "above 0",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its destination /etc is the root folder or a "
+      "folder of the system (/bin, /boot, /dev, /etc, /lib, /proc, /sbin, /sys, /usr and below), "
+      "where a plan never writes",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 1: its destination /home/me/web leads through "
+      "links to /etc, the root folder or a folder of the system, where a plan never writes",
+        2 },
+    { "the plan /p/run.plan cannot be used: line 2: the output /out/.bashrc is not an image's "
+      "name: it is hidden or has no extension of a format this program writes",
+        2 },
+    { "the folder of /out/a/x.jpg leads out of the plan's destination /out through a link" },
     { "the plan /p/run.plan cannot be used: line 1: a size of its header is damaged", 2 },
     { "the plan /p/run.plan cannot be used: line 1: the size \"web\" has a name suffix with a "
       "\"/\": \"a/b\"",
@@ -280,6 +300,7 @@ const ReasonCase kOtherReasons[] = {
     // The reports that are merged, and the lists of files (CommandLine.cpp).
     { "it is larger than 1 GiB" },
     { "it is not a --json summary of kestrane-resize" },
+    { "its shard \"5/3\" is not K/N, whole numbers with 1 <= K <= N <= 1000000" },
     { "a name holds a NUL byte (use --null for names ended by NUL bytes)" },
     { "a name is longer than 65536 bytes" },
     { "the list cannot be read to its end: basic_ios::clear: iostream error" },
@@ -350,6 +371,42 @@ TEST(ReasonTexts, NumbersFollowTheLocaleAndPathsStayAsTheyAre)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReasonBytes(c.reason), c.shown);
+}
+
+// Control characters in what a message shows (a CR from a list written on Windows, an escape
+// sequence in a file's name) are written out, where a terminal would act on them or hide them;
+// every other byte stays, letters of every script and bytes that are not UTF-8 too.
+TEST(ReasonTexts, ControlCharactersInMessagesAreShownEscaped)
+{
+    const ScopedLocale c(QLocale::c());
+    const struct {
+        const char* name;
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        { "a CR", "/in/a.jpg\r", "/in/a.jpg\\r" },
+        { "a line feed and a tab", "a\nb\tc", "a\\nb\\tc" },
+        { "an escape sequence", "x\x1b[31mred.jpg", "x\\x1b[31mred.jpg" },
+        { "a NUL, a bell and DEL", std::string("a\0b\x07\x7f", 5), "a\\x00b\\x07\\x7f" },
+        { "a C1 control in UTF-8",
+            "a\xC2\x9B"
+            "2J",
+            "a\\u009b2J" },
+        { "letters stay", "caf\xC3\xA9 \xC2\xA0 \xE2\x82\xAC",
+            "caf\xC3\xA9 \xC2\xA0 \xE2\x82\xAC" },
+        { "bytes that are not UTF-8 stay", "caf\xe9\xC2", "caf\xe9\xC2" },
+        { "a backslash stays", "a\\r", "a\\r" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WithControlsShown(c.value), c.shown);
+        // In a filled-in text, in a reason of the table, and in one that is not.
+        EXPECT_EQ(FilledIn(QStringLiteral("%1: %2"), { c.value, "x" }), c.shown + ": x");
+        EXPECT_EQ(ReasonBytes("cannot create " + c.value + ": Permission denied"),
+            "cannot create " + c.shown + ": Permission denied");
+        EXPECT_EQ(ReasonBytes("nobody's sentence about " + c.value),
+            "nobody's sentence about " + c.shown);
+    }
 }
 
 // A name that repeats a reason's fixed words over and over (a size named by the user, a path)

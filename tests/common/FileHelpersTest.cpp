@@ -104,92 +104,65 @@ TEST(FileHelpers, GetUniqueURLInDirectory)
     }
 }
 
+// A name at the file system's limit of 255 bytes makes room for the number by cutting its base,
+// never inside a UTF-8 character; a non-UTF-8 base is cut by bytes.
+TEST(FileHelpers, GetUniqueURLInDirectoryShortensNamesAtTheLengthLimit)
+{
+    struct Case {
+        const char* name;
+        std::string base;
+        std::string extension;
+        int taken; // "base.ext", "base 1.ext"... as far as they fit, already there
+        std::string expected;
+    };
+    const std::string a250(250, 'a');
+    std::string eAcute; // 125 "é", 250 bytes
+    std::string euro; // 83 "€", 249 bytes
+    std::string camera; // 62 "📷", 248 bytes
+    for (int i = 0; i < 125; ++i)
+        eAcute += "\xC3\xA9";
+    for (int i = 0; i < 83; ++i)
+        euro += "\xE2\x82\xAC";
+    for (int i = 0; i < 62; ++i)
+        camera += "\xF0\x9F\x93\xB7";
+    const Case cases[] = {
+        { "255 bytes", a250 + "a", "jpg", 1, a250.substr(0, 249) + " 1.jpg" },
+        { "254 bytes", a250, "jpg", 1, a250.substr(0, 249) + " 1.jpg" },
+        { "253 bytes: the number fits", a250.substr(0, 249), "jpg", 1,
+            a250.substr(0, 249) + " 1.jpg" },
+        { "255 bytes, no extension", a250 + "aaaaa", "", 1, std::string(253, 'a') + " 1" },
+        { "255 bytes, ten taken", a250 + "a", "jpg", 10, a250.substr(0, 248) + " 10.jpg" },
+        { "two-byte characters", eAcute + "a", "jpg", 1, eAcute.substr(0, 248) + " 1.jpg" },
+        { "three-byte characters", "a" + euro + "a", "jpg", 1,
+            ("a" + euro).substr(0, 247) + " 1.jpg" },
+        { "four-byte characters", "aa" + camera + "a", "jpg", 1,
+            ("aa" + camera).substr(0, 246) + " 1.jpg" },
+        { "a name too long to begin with", a250 + "aaaa", "jpg", 0, a250 + "a.jpg" },
+        { "not UTF-8", std::string(251, '\xE9'), "jpg", 1, std::string(249, '\xE9') + " 1.jpg" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        for (int n = 0; n < c.taken; ++n) {
+            // The names that fit as they come; those that do not, as the search makes them.
+            const std::filesystem::path taken
+                = GetUniqueURLInDirectory(scratch.path(), c.base, c.extension);
+            ASSERT_LE(taken.filename().native().size(), 255u);
+            touch(taken);
+        }
+        const std::filesystem::path free
+            = GetUniqueURLInDirectory(scratch.path(), c.base, c.extension);
+        EXPECT_EQ(free, scratch / c.expected);
+        EXPECT_LE(free.filename().native().size(), 255u);
+        // It can be made.
+        std::ofstream(free) << "x";
+        EXPECT_TRUE(std::filesystem::exists(free));
+    }
+}
+
 TEST(FileHelpers, GetUniqueURLInDirectoryCountsADanglingLinkAsTaken)
 {
     ScratchFolder scratch;
     std::filesystem::create_symlink(scratch / "nowhere", scratch / "beach.jpg");
     EXPECT_EQ(GetUniqueURLInDirectory(scratch.path(), "beach", "jpg"), scratch / "beach 1.jpg");
-}
-
-TEST(FileHelpers, CompareFileNamesOrder)
-{
-    struct Case {
-        const char* a;
-        const char* b;
-        int sign;
-    };
-    const Case cases[] = {
-        { "IMG2.jpg", "img10.jpg", -1 }, { "a.jpg", "B.jpg", -1 }, { "img9", "img10", -1 },
-        { "img10", "img10", 0 }, { "", "", 0 }, { "", "a", -1 }, { "photo", "photo 2", -1 },
-        { "img2x", "img10", -1 }, // numbers decide before what follows them
-        { "img007", "img8", -1 }, // leading zeros do not count
-        // Digit runs beyond 64 bits still compare by value.
-        { "n99999999999999999999999", "n100000000000000000000000", -1 },
-        { "n123456789012345678901234567890", "n123456789012345678901234567891", -1 },
-        { "n0000000000000000000000000000001", "n2", -1 },
-        // Case folding beyond ASCII: by code point alone 'é' would sort after 'É'.
-        { "\xC3\xA9"
-          "b",
-            "\xC3\x89"
-            "c",
-            -1 }, // "éb" < "Éc" (Latin-1)
-        { "\xC5\xBE"
-          "a",
-            "\xC5\xBD"
-            "b",
-            -1 }, // "ža" < "Žb" (Latin Extended-A)
-        { "\xEF\xBC\xA1"
-          "2",
-            "a10", -1 }, // full-width 'Ａ' with numbers
-        { "\xEF\xBC\x91\xEF\xBC\x92", "3", 1 }, // full-width "１２" is twelve
-        { "a\xE3\x80\x80"
-          "b",
-            "a c", -1 }, // ideographic space is a space
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "'" << c.a << "' vs '" << c.b << "'");
-        EXPECT_EQ(signOf(CompareFileNames(c.a, c.b)), c.sign);
-        EXPECT_EQ(signOf(CompareFileNames(c.b, c.a)), -c.sign);
-    }
-}
-
-TEST(FileHelpers, CompareFileNamesNeverCallsDifferentNamesEqual)
-{
-    // Each pair is alike under the case, width and numeric rules, yet must get a fixed order
-    // that sits next to its neighbours: "Photo" and "photo" both after "Pho" and before "Pi".
-    const std::pair<const char*, const char*> alike[] = {
-        { "Photo", "photo" }, { "\xEF\xBD\x81", "a" }, // full-width 'ａ'
-        { "img02", "img2" }, { "IMG02", "img2" }, { "\xC3\x89", "\xC3\xA9" }, // É, é
-    };
-    for (const auto& [a, b] : alike) {
-        SCOPED_TRACE(testing::Message() << "'" << a << "' vs '" << b << "'");
-        const int ab = CompareFileNames(a, b);
-        EXPECT_NE(ab, 0);
-        EXPECT_EQ(signOf(CompareFileNames(b, a)), -signOf(ab));
-    }
-    EXPECT_LT(CompareFileNames("Pho", "Photo"), 0);
-    EXPECT_LT(CompareFileNames("photo", "Pi"), 0);
-    EXPECT_LT(CompareFileNames("Photo", "pi"), 0);
-}
-
-TEST(FileHelpers, CompareFileNamesIsAConsistentTotalOrder)
-{
-    const std::vector<std::string> names = { "a", "A", "\xEF\xBD\x81", "a1", "a01", "A1", "a2",
-        "a10", "a010", "b", "B.jpg", "IMG2.jpg", "img10.jpg", "img2.jpg", "", " ", "1", "01", "10",
-        "\xC3\xA9", "\xC3\x89", "z", "\xFF", "\xFE", "a\xC3", "~" };
-    for (const auto& a : names) {
-        EXPECT_EQ(CompareFileNames(a, a), 0) << a;
-        for (const auto& b : names) {
-            const int ab = signOf(CompareFileNames(a, b));
-            EXPECT_EQ(ab, -signOf(CompareFileNames(b, a))) << a << " / " << b;
-            if (a != b) {
-                EXPECT_NE(ab, 0) << a << " / " << b;
-            }
-            for (const auto& c : names) {
-                if (ab < 0 && signOf(CompareFileNames(b, c)) < 0) {
-                    EXPECT_LT(CompareFileNames(a, c), 0) << a << " < " << b << " < " << c;
-                }
-            }
-        }
-    }
 }

@@ -158,6 +158,27 @@ private Q_SLOTS:
         }
     }
 
+    // Names sort as people read them: accented letters with their letters, not after Z, a name
+    // stored decomposed beside the composed ones, numbers by value, case aside.
+    void imageHeaderSortsNamesAsPeopleReadThem()
+    {
+        Table table({ entry("/p/Zoo.jpg", 1, 1), entry("/p/img10.jpg", 1, 1),
+            entry("/p/\xC3\x84rger.jpg", 1, 1),
+            entry("/p/e\xCC\x81"
+                  "clair.jpg",
+                1, 1),
+            entry("/p/img2.jpg", 1, 1), entry("/p/apple.jpg", 1, 1) });
+        table.show();
+        table.clickHeader(ImageTableModel::ImageURLColumn);
+        QStringList order;
+        for (int row = 0; row < table.model.rowCount(); ++row)
+            order << table.model.index(row, 0).data().toString();
+        QCOMPARE(order.join(' '),
+            QString::fromUtf8("/p/apple.jpg /p/\xC3\x84rger.jpg /p/e\xCC\x81"
+                              "clair.jpg "
+                              "/p/img2.jpg /p/img10.jpg /p/Zoo.jpg"));
+    }
+
     // Each click sorts anew; the selected entries and the current one stay selected wherever
     // they go, whatever entries come to their old rows.
     void selectionFollowsItsEntriesThroughEverySort()
