@@ -339,14 +339,17 @@ struct JpegReduction {
 TEST(ResampleShrunkJpeg, RightThirdAsGoodAsLeft)
 {
     ScratchFolder folder;
+    // 4.3 rather than 4: 2559 / 4 is 640 pixels, 3.998 times smaller, not shrunk while decoding.
+    // A side of 3 is never reduced 4 times; 4001 × 9 is, with 1/4 of a pixel left over.
     const JpegReduction sizes[] = {
-        { 2559, 1599, 4.0 },
-        { 2558, 1598, 4.0 },
+        { 2559, 1599, 4.3 },
+        { 2558, 1598, 4.3 },
         { 2559, 1599, 8.0 },
         { 1001, 667, 5.3 },
         { 4001, 3, 4.0 },
+        { 4001, 9, 8.0 },
         { 2561, 1601, 5.3 },
-        { 2559, 1599, 4.0, true },
+        { 2559, 1599, 4.3, true },
         { 1001, 667, 8.0, true },
     };
     for (const JpegReduction& size : sizes) {
