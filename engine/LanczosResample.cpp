@@ -160,25 +160,26 @@ int generateRows(VipsRegion* out, void* sequence, void*, void* data, gboolean*)
     return 0;
 }
 
-template <typename In> VipsGenerateFn generatorTo(VipsBandFormat format, bool vertical)
+// `make` called with a zero of the C type of `format`; null for complex formats.
+template <typename Make> VipsGenerateFn byFormat(VipsBandFormat format, Make&& make)
 {
     switch (format) {
     case VIPS_FORMAT_UCHAR:
-        return vertical ? generateRows<In, uint8_t> : generateColumns<In, uint8_t>;
+        return make(uint8_t {});
     case VIPS_FORMAT_CHAR:
-        return vertical ? generateRows<In, int8_t> : generateColumns<In, int8_t>;
+        return make(int8_t {});
     case VIPS_FORMAT_USHORT:
-        return vertical ? generateRows<In, uint16_t> : generateColumns<In, uint16_t>;
+        return make(uint16_t {});
     case VIPS_FORMAT_SHORT:
-        return vertical ? generateRows<In, int16_t> : generateColumns<In, int16_t>;
+        return make(int16_t {});
     case VIPS_FORMAT_UINT:
-        return vertical ? generateRows<In, uint32_t> : generateColumns<In, uint32_t>;
+        return make(uint32_t {});
     case VIPS_FORMAT_INT:
-        return vertical ? generateRows<In, int32_t> : generateColumns<In, int32_t>;
+        return make(int32_t {});
     case VIPS_FORMAT_FLOAT:
-        return vertical ? generateRows<In, float> : generateColumns<In, float>;
+        return make(float {});
     case VIPS_FORMAT_DOUBLE:
-        return vertical ? generateRows<In, double> : generateColumns<In, double>;
+        return make(double {});
     default:
         return nullptr;
     }
@@ -186,26 +187,13 @@ template <typename In> VipsGenerateFn generatorTo(VipsBandFormat format, bool ve
 
 VipsGenerateFn generator(VipsBandFormat from, VipsBandFormat to, bool vertical)
 {
-    switch (from) {
-    case VIPS_FORMAT_UCHAR:
-        return generatorTo<uint8_t>(to, vertical);
-    case VIPS_FORMAT_CHAR:
-        return generatorTo<int8_t>(to, vertical);
-    case VIPS_FORMAT_USHORT:
-        return generatorTo<uint16_t>(to, vertical);
-    case VIPS_FORMAT_SHORT:
-        return generatorTo<int16_t>(to, vertical);
-    case VIPS_FORMAT_UINT:
-        return generatorTo<uint32_t>(to, vertical);
-    case VIPS_FORMAT_INT:
-        return generatorTo<int32_t>(to, vertical);
-    case VIPS_FORMAT_FLOAT:
-        return generatorTo<float>(to, vertical);
-    case VIPS_FORMAT_DOUBLE:
-        return generatorTo<double>(to, vertical);
-    default:
-        return nullptr;
-    }
+    return byFormat(from, [&](auto in) {
+        return byFormat(to, [&](auto out) -> VipsGenerateFn {
+            using In = decltype(in);
+            using Out = decltype(out);
+            return vertical ? generateRows<In, Out> : generateColumns<In, Out>;
+        });
+    });
 }
 
 } // namespace
