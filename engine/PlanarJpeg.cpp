@@ -501,10 +501,15 @@ PlanarJpegResult render(
     if (!prepareMarkers(context, storedWidth, storedHeight, image.markers))
         return PlanarJpegResult::NotApplicable;
 
-    // 2. Decode the stored planes, shrinking while decoding as the normal route would.
+    // 2. Decode the stored planes, shrinking while decoding as the normal route would, but
+    //    only by a factor that divides both sides: a side it does not divide decodes to a
+    //    picture a fraction of a pixel larger than its image (PictureExtent), which libswscale,
+    //    mapping whole images onto each other, would squeeze onto the output.
     const double reduction
         = std::min(source.pixelsWide / geometry.width, source.pixelsHigh / geometry.height);
-    const int shrink = ShrinkOnLoadFactor(reduction);
+    int shrink = ShrinkOnLoadFactor(reduction);
+    while (shrink > 1 && (stored.width() % shrink != 0 || stored.height() % shrink != 0))
+        shrink /= 2;
     const uint64_t storedPixels = static_cast<uint64_t>(stored.width()) * stored.height();
     if (storedPixels > context.maxSourcePixels)
         return PlanarJpegResult::NotApplicable;
@@ -515,14 +520,12 @@ PlanarJpegResult render(
     Plane planes[3];
     if (!decoder.planeLayout(planes))
         return PlanarJpegResult::NotApplicable;
-    // libvips' loader drops the partial last column and row of a shrunk decode, and the normal
-    // route resamples what is left; so does this one. The chroma planes cover as much as the
-    // luma plane: where that is a fractional number of their samples (a JPEG of odd size) the
-    // normal route subsamples as libjpeg does, and this route stands aside.
+    // The chroma planes cover as much as the luma plane: where that is a fractional number of
+    // their samples (a JPEG of odd size) the normal route subsamples as libjpeg does, and this
+    // route stands aside.
     const Plane& luma = planes[0];
-    const int lumaWidth = shrink > 1 ? std::min(luma.width, stored.width() / shrink) : luma.width;
-    const int lumaHeight
-        = shrink > 1 ? std::min(luma.height, stored.height() / shrink) : luma.height;
+    const int lumaWidth = luma.width;
+    const int lumaHeight = luma.height;
     int chromaAcross[3] = {};
     int chromaDown[3] = {};
     for (int i = 1; i < 3; ++i) {

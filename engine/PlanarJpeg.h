@@ -57,7 +57,8 @@ enum class PlanarJpegResult {
 // 8-bit YCbCr JPEG sampled 4:2:0, 4:2:2 or 4:4:4; the output is a JPEG file (not an image handed
 // back) below quality 90, where the normal route keeps 4:2:0; the whole source is reduced (or
 // kept at its size) onto a canvas of exactly the scaled size; no sharpening. The source is
-// decoded at 1/2, 1/4 or 1/8 size where the normal route would. Anything else is NotApplicable,
+// decoded at 1/2, 1/4 or 1/8 size where the normal route would and that factor divides both of
+// its sides, else at the largest smaller factor that does. Anything else is NotApplicable,
 // and so is a file in which libjpeg reports damage (even a warning), a source of more pixels
 // than `context.maxSourcePixels`, a subsampled JPEG of odd size, a reduction of more than 20 left
 // after decoding, and metadata that libvips would write differently from here; the normal route

@@ -3,6 +3,7 @@
 
 #include "ColourModel.h"
 #include "ImageConversionContext.h"
+#include "LanczosResample.h"
 #include "SourceLoader.h"
 #include "VipsErrorText.h"
 
@@ -47,6 +48,71 @@ vips::VImage normaliseColourModel(const vips::VImage& image)
     }
 }
 
+// A reduction of the whole image on both axes, with libvips' own Lanczos 3 reducers, whose
+// sampling is centred when the picture fills the image.
+vips::VImage reduceWhole(const vips::VImage& image, int width, int height)
+{
+    const double hscale = static_cast<double>(width) / image.width();
+    const double vscale = static_cast<double>(height) / image.height();
+    // Lanczos 3 all the way (gap 0) up to kWholeLanczosLimit: libvips' default first shrinks
+    // by a whole factor with a box filter, which in 8.14 costs up to ten times more than the
+    // Lanczos step it saves when that factor is 2 or 3, and is further from an exact resize.
+    // Beyond the limit the box shrink stays: Lanczos alone reads 6 rows of the source per step
+    // of reduction for each row it makes, which on wide images costs more than the shrink (a
+    // 20000-pixel-wide PNG into 1920 took twice as long), and libvips refuses reductions of
+    // some hundreds.
+    vips::VOption* options
+        = vips::VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3);
+    if (std::max(1.0 / hscale, 1.0 / vscale) <= kWholeLanczosLimit)
+        options->set("gap", 0.0);
+    return image.resize(hscale, options);
+}
+
+// The box shrink by a whole factor that comes before Lanczos 3 on an axis reduced more than
+// kWholeLanczosLimit times (1: none), leaving two to three times for Lanczos, as libvips does.
+int boxShrinkFactor(double reduction)
+{
+    return reduction > kWholeLanczosLimit ? static_cast<int>(reduction / 2.0) : 1;
+}
+
+// Lanczos 3 with centred sampling on each axis that changes (LanczosResample.h): what libvips
+// 8.14 cannot do. Its resize enlarges with a bicubic interpolator sampled half an output pixel
+// off (every edge moves right and down, and Lanczos' crisper edges are lost), and its reducers
+// shift the picture by half of what rounding their output size leaves over, so they cannot map
+// a picture that fills a fraction of a pixel more or less than its image. Reductions come
+// first, since they leave fewer samples for the other axis; between two passes the samples
+// are float.
+vips::VImage resampleCentred(
+    vips::VImage image, int width, int height, double extentWidth, double extentHeight)
+{
+    if (const int box = boxShrinkFactor(extentWidth / width); box > 1) {
+        image = image.shrinkh(box);
+        extentWidth /= box;
+    }
+    if (const int box = boxShrinkFactor(extentHeight / height); box > 1) {
+        image = image.shrinkv(box);
+        extentHeight /= box;
+    }
+    const VipsBandFormat format = image.format();
+    const bool across = !(image.width() == width && extentWidth == width);
+    const bool down = !(image.height() == height && extentHeight == height);
+    const bool acrossFirst = width <= extentWidth || height > extentHeight;
+    const VipsBandFormat between = vips_band_format_isfloat(format) ? format : VIPS_FORMAT_FLOAT;
+    if (across && down) {
+        if (acrossFirst) {
+            image = LanczosResampleAxis(image, false, width, extentWidth, between);
+            return LanczosResampleAxis(image, true, height, extentHeight, format);
+        }
+        image = LanczosResampleAxis(image, true, height, extentHeight, between);
+        return LanczosResampleAxis(image, false, width, extentWidth, format);
+    }
+    if (across)
+        return LanczosResampleAxis(image, false, width, extentWidth, format);
+    if (down)
+        return LanczosResampleAxis(image, true, height, extentHeight, format);
+    return image;
+}
+
 vips::VImage exactSize(const vips::VImage& image, int width, int height)
 {
     if (image.width() == width && image.height() == height)
@@ -79,31 +145,29 @@ bool EncoderCanWriteCMYKJPEG()
     return true;
 }
 
-vips::VImage ResampleTo(const vips::VImage& image, int width, int height)
+vips::VImage ResampleTo(
+    const vips::VImage& image, int width, int height, const PictureExtent* extent)
 {
-    if (image.width() == width && image.height() == height)
+    const double extentWidth = extent ? extent->width : image.width();
+    const double extentHeight = extent ? extent->height : image.height();
+    const bool whole = extentWidth == image.width() && extentHeight == image.height();
+    if (whole && image.width() == width && image.height() == height)
         return image;
     const VipsBandFormat format = image.format();
     const bool alpha = image.has_alpha();
     vips::VImage working = alpha ? image.premultiply() : image;
-    const double hscale = static_cast<double>(width) / image.width();
-    const double vscale = static_cast<double>(height) / image.height();
-    // Lanczos 3 all the way (gap 0) up to kWholeLanczosLimit: libvips' default first shrinks
-    // by a whole factor with a box filter, which in 8.14 costs up to ten times more than the
-    // Lanczos step it saves when that factor is 2 or 3, and is further from an exact resize.
-    // Beyond the limit the box shrink stays: Lanczos alone reads 6 rows of the source per step
-    // of reduction for each row it makes, which on wide images costs more than the shrink (a
-    // 20000-pixel-wide PNG into 1920 took twice as long), and libvips refuses reductions of
-    // some hundreds.
-    vips::VOption* options
-        = vips::VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3);
-    if (std::max(1.0 / hscale, 1.0 / vscale) <= kWholeLanczosLimit)
-        options->set("gap", 0.0);
-    working = working.resize(hscale, options);
+    if (whole && width <= image.width() && height <= image.height())
+        working = reduceWhole(working, width, height);
+    else
+        working = resampleCentred(working, width, height, extentWidth, extentHeight);
     if (alpha)
         working = working.unpremultiply();
-    if (working.format() != format)
+    if (working.format() != format) {
+        // libvips' cast truncates: round first, or the values would sink by half a unit.
+        if (!vips_band_format_isfloat(format) && vips_band_format_isfloat(working.format()))
+            working = working.round(VIPS_OPERATION_ROUND_RINT);
         working = working.cast(format);
+    }
     return exactSize(working, width, height);
 }
 
@@ -187,7 +251,8 @@ bool RenderScaledImage(
     vips::VImage image;
     try {
         // 1. Decode, shrinking while decoding where the reduction is large.
-        if (!DecodeSourcePixels(context, reduction, true, image))
+        PictureExtent extent;
+        if (!DecodeSourcePixels(context, reduction, true, image, &extent))
             return false;
 
         // 2. The colour model of the output: the source's own, except that CMYK with alpha
@@ -203,7 +268,7 @@ bool RenderScaledImage(
         const int scaledWidth = static_cast<int>(geometry.width);
         const int scaledHeight = static_cast<int>(geometry.height);
         image = ResampleTo(
-            image, swap ? scaledHeight : scaledWidth, swap ? scaledWidth : scaledHeight);
+            image, swap ? scaledHeight : scaledWidth, swap ? scaledWidth : scaledHeight, &extent);
         if (context.orientation != 1)
             image = ApplyOrientation(image.copy_memory(), context.orientation);
         out = image;

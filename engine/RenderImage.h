@@ -4,6 +4,7 @@
 // The render and sharpen stages of a conversion: the source's pixels as the output will hold
 // them, before they are encoded. Conversion worker thread.
 
+#include "LanczosResample.h"
 #include "TargetSize.h"
 
 #include <vips/vips8>
@@ -40,6 +41,12 @@ bool EncoderCanWriteCMYKJPEG();
 // alone. Throws vips::VError.
 vips::VImage SharpenLuminance(const vips::VImage& image);
 
-// Resamples to exactly width × height with Lanczos 3 on premultiplied alpha; the result keeps
-// the band format of the input. Throws vips::VError.
-vips::VImage ResampleTo(const vips::VImage& image, int width, int height);
+// Resamples to exactly width × height with Lanczos 3 on premultiplied alpha, sampling centred:
+// output pixel (i, j) is centred on the image's (i + 0.5) × extent.width / width − 0.5,
+// (j + 0.5) × extent.height / height − 0.5, where `extent` is how much of the image the picture
+// fills (the whole image when null). Reductions of the whole image go through libvips' reducers,
+// everything else (enlargements, a picture that does not fill its image) through our own
+// (LanczosResample.h). The result keeps the band format of the input, rounded to nearest.
+// Throws vips::VError.
+vips::VImage ResampleTo(
+    const vips::VImage& image, int width, int height, const PictureExtent* extent = nullptr);

@@ -350,10 +350,10 @@ int ShrinkOnLoadFactor(double reduction)
     return 1;
 }
 
-bool DecodeSourcePixels(
-    ImageConversionContext& context, double reduction, bool sequential, vips::VImage& out)
+namespace {
+
+bool decodeShrunk(ImageConversionContext& context, int shrink, bool sequential, vips::VImage& out)
 {
-    const int shrink = ShrinkOnLoadFactor(reduction);
     try {
         switch (context.decoder) {
         case SourceDecoder::Icns:
@@ -386,6 +386,28 @@ bool DecodeSourcePixels(
     }
     context.error = "the source has no drawable image";
     return false;
+}
+
+} // namespace
+
+bool DecodeSourcePixels(ImageConversionContext& context, double reduction, bool sequential,
+    vips::VImage& out, PictureExtent* extent)
+{
+    const int shrink = ShrinkOnLoadFactor(reduction);
+    if (!decodeShrunk(context, shrink, sequential, out))
+        return false;
+    if (extent) {
+        // libjpeg decodes the partial last block of a side that shrink does not divide, and
+        // libvips drops it: the image stands for the whole source, a fraction of a pixel more
+        // than it has. Scaled WebP and half-size raw decodes fill their image.
+        const bool shrunkJpeg = context.decoder == SourceDecoder::Vips
+            && context.vipsLoader.rfind("jpegload", 0) == 0 && shrink > 1;
+        *extent = shrunkJpeg
+            ? PictureExtent { static_cast<double>(context.sourceImage->width()) / shrink,
+                  static_cast<double>(context.sourceImage->height()) / shrink }
+            : PictureExtent { static_cast<double>(out.width()), static_cast<double>(out.height()) };
+    }
+    return true;
 }
 
 vips::VImage ApplyOrientation(const vips::VImage& image, int orientation)

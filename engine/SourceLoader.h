@@ -6,6 +6,7 @@
 // Targa codecs, or LibRaw. Any thread; no shared state.
 
 #include "ImageConversionContext.h"
+#include "LanczosResample.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,8 +47,10 @@ int ShrinkOnLoadFactor(double reduction);
 // than the source (1 when not reduced): decoders that can shrink while decoding do so by a power
 // of two that leaves at least a factor of two for the resampler. `sequential` asks for a
 // top-to-bottom read. The image is still in the stored grid (apply the orientation afterwards).
-bool DecodeSourcePixels(
-    ImageConversionContext& context, double reduction, bool sequential, vips::VImage& out);
+// `extent`, when given, receives how much of `out` the picture fills (resample with it: a JPEG
+// shrunk while decoding stands for a fraction of a pixel more than it has).
+bool DecodeSourcePixels(ImageConversionContext& context, double reduction, bool sequential,
+    vips::VImage& out, PictureExtent* extent = nullptr);
 
 // Applies an EXIF orientation (1 to 8) to an image and records it as upright.
 vips::VImage ApplyOrientation(const vips::VImage& image, int orientation);

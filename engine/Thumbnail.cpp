@@ -133,16 +133,17 @@ vips::VImage toRgba8(vips::VImage image)
     return image;
 }
 
-// The image scaled down to fit `side` × `side`; never enlarged. Throws vips::VError.
-vips::VImage fitInside(const vips::VImage& image, int side)
+// The picture filling `extent` of the image scaled down to fit `side` × `side`; never
+// enlarged. Throws vips::VError.
+vips::VImage fitInside(const vips::VImage& image, const PictureExtent& extent, int side)
 {
-    const int longest = std::max(image.width(), image.height());
+    const double longest = std::max(extent.width, extent.height);
     if (longest <= side)
         return image;
-    const double scale = static_cast<double>(side) / longest;
-    const int width = std::max(1, static_cast<int>(image.width() * scale + 0.5));
-    const int height = std::max(1, static_cast<int>(image.height() * scale + 0.5));
-    return ResampleTo(image, width, height);
+    const double scale = side / longest;
+    const int width = std::max(1, static_cast<int>(extent.width * scale + 0.5));
+    const int height = std::max(1, static_cast<int>(extent.height * scale + 0.5));
+    return ResampleTo(image, width, height, &extent);
 }
 
 // The MIME type of what a libvips loader reads; empty when it is not plain.
@@ -201,11 +202,12 @@ bool makeFromSource(const ListThumbnailRequest& request, int flavourSide, vips::
     const double reduction = longest > flavourSide ? double(longest) / flavourSide : 1.0;
     try {
         vips::VImage image;
-        if (!DecodeSourcePixels(context, reduction, true, image)) {
+        PictureExtent extent;
+        if (!DecodeSourcePixels(context, reduction, true, image, &extent)) {
             setReason(reason, context.error);
             return false;
         }
-        image = fitInside(toRgba8(image), flavourSide).copy_memory();
+        image = fitInside(toRgba8(image), extent, flavourSide).copy_memory();
         // Keep the alpha channel only when it holds something.
         if (image.extract_band(3).min() >= 255.0)
             image = image.extract_band(0, vips::VImage::option()->set("n", 3));
@@ -441,7 +443,9 @@ bool MakeListThumbnail(const ListThumbnailRequest& request, ListThumbnail& out, 
 
     try {
         const int side = std::clamp(request.displaySide, 1, 256);
-        vips::VImage pixels = fitInside(toRgba8(thumbnail), side).copy_memory();
+        const PictureExtent whole { static_cast<double>(thumbnail.width()),
+            static_cast<double>(thumbnail.height()) };
+        vips::VImage pixels = fitInside(toRgba8(thumbnail), whole, side).copy_memory();
         const auto* data = static_cast<const uint8_t*>(pixels.data());
         const size_t size = VIPS_IMAGE_SIZEOF_IMAGE(pixels.get_image());
         out.width = pixels.width();
