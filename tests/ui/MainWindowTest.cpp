@@ -1547,21 +1547,22 @@ private Q_SLOTS:
                                           << "fileNameTextField";
         QTest::newRow("two dots, no number")
             << int(NameTypeNew) << ".."
-            << "" << none << false << "the new name “..” starts with a dot"
+            << "" << none << false << "the new name \"..\" starts with a dot"
             << "fileNameTextField";
         QTest::newRow("two dots, number after")
             << int(NameTypeNew) << ".."
-            << "" << after << false << "the new name “..” starts with a dot"
+            << "" << after << false << "the new name \"..\" starts with a dot"
             << "fileNameTextField";
-        QTest::newRow("slash, number before") << int(NameTypeNew) << "a/b"
-                                              << "" << before << false << "the new name holds a “/”"
-                                              << "fileNameTextField";
+        QTest::newRow("slash, number before")
+            << int(NameTypeNew) << "a/b"
+            << "" << before << false << "the new name holds a \"/\""
+            << "fileNameTextField";
         QTest::newRow("hidden prefix")
             << int(NameTypePrefixSuffix) << ".x"
-            << "" << after << false << "the prefix “.x” starts with a dot"
+            << "" << after << false << "the prefix \".x\" starts with a dot"
             << "fileNameTextField";
         QTest::newRow("slash in the suffix") << int(NameTypePrefixSuffix) << "p"
-                                             << "/s" << none << false << "the suffix holds a “/”"
+                                             << "/s" << none << false << "the suffix holds a \"/\""
                                              << "suffixTextField";
         QTest::newRow("tab from the file")
             << int(NameTypeNew) << "a\tb"
@@ -1615,7 +1616,8 @@ private Q_SLOTS:
         QVERIFY2(informative.startsWith("Nothing was written: " + reason), qPrintable(informative));
         QVERIFY(filesIn(destination.path()).isEmpty());
         QVERIFY(!w.lastRunReport().started);
-        QCOMPARE(QApplication::focusWidget()->objectName(), field);
+        QVERIFY(w.focusWidget());
+        QCOMPARE(w.focusWidget()->objectName(), field);
         // Corrected, the same run goes through.
         box->modeButton(NameTypeKeep)->click();
         w.ConvertAll();
@@ -1719,6 +1721,7 @@ private Q_SLOTS:
         w.close();
         // And at the next start, from the preference file.
         MainWindow next;
+        next.makeProbe = [] { return ImageProbe(ProbeInProcess); };
         next.show();
         next.openFiles({ png });
         QVERIFY(next.waitUntilIdle(30000));
@@ -1763,13 +1766,18 @@ private Q_SLOTS:
             { "Home", Qt::Key_Home, Qt::NoModifier },
             { "Shift+End", Qt::Key_End, Qt::ShiftModifier },
         };
+        // Not selectRow(), which would take the modifiers of the last key as still held.
+        const auto selectOnly = [&w](int row) {
+            w.imageListTable()->selectionModel()->select(w.imageListModel()->index(row, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
         for (QWidget* field : fields) {
             field->setFocus(Qt::TabFocusReason);
             QTRY_VERIFY(field->hasFocus());
             for (const Key& key : keys) {
                 const QString trace = field->objectName() + " " + field->metaObject()->className()
                     + ": " + key.name;
-                w.imageListTable()->selectRow(1);
+                selectOnly(1);
                 QTest::keyClicks(QApplication::focusWidget(), "7");
                 QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
                 QVERIFY2(w.imageListViewContents().size() == 3, qPrintable(trace));
@@ -1788,12 +1796,12 @@ private Q_SLOTS:
         ImageTableView* table = w.imageListTable();
         table->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(table->hasFocus());
-        table->selectRow(1);
+        selectOnly(1);
         QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(table->selectedRowNumbers().size(), 2);
-        table->selectRow(0);
+        QCOMPARE(table->selectedRowNumbers().size(), 3);
+        selectOnly(0);
         QTest::keyClick(table, Qt::Key_Delete);
-        QCOMPARE(w.imageListViewContents().size(), size_t(1));
+        QCOMPARE(w.imageListViewContents().size(), size_t(2));
         QTest::keyClick(table, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w.imageListViewContents().size(), size_t(0));
     }
