@@ -408,6 +408,17 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     report.refusal = CheckSizeVariants(variants);
     if (!report.refusal.empty())
         return report;
+    // The names and the folder, once: a run that could write no file is refused whole instead of
+    // failing once for each file. Every front end checks them earlier, with the same words; this
+    // covers what changed meanwhile.
+    const RenameSettings rename = host.renameSettings();
+    if (const auto problem = CheckRenameSettings(rename)) {
+        report.refusal = problem->reason;
+        return report;
+    }
+    report.refusal = DestinationFolderProblem(destination);
+    if (!report.refusal.empty())
+        return report;
 
     // 1. Options, once for the whole run, and the size of each variant.
     ImageConversion request {};
@@ -420,7 +431,6 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
 
     // 2. Rename settings, once for the whole run.
     RunNaming naming;
-    const RenameSettings rename = host.renameSettings();
     naming.nameTemplate
         = CheckAndGetNewFileName(rename, &naming.usesSourceName, &naming.numberPosition);
     naming.startNumber = rename.startNumber;

@@ -63,7 +63,8 @@ struct RunReport {
     std::string journalError; // why the journal is missing or incomplete
     // The files that outputs replaced, now in the Trash, in the order they were replaced.
     std::vector<TrashEntry> trashed;
-    // Why the run did not start, when its size variants were refused (see CheckSizeVariants).
+    // Why the run did not start, when its size variants (CheckSizeVariants), its rename settings
+    // (CheckRenameSettings) or its destination folder (DestinationFolderProblem) were refused.
     std::string refusal;
 };
 
@@ -196,7 +197,8 @@ RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
 // `convertSet`. Every output is decided, moved into place, reported and counted on its own
 // (progress still counts sources), under the same rules as above: a file of the run that reads or
 // writes what another output writes waits for it. Variants that CheckSizeVariants refuses start
-// nothing: the report says why in `refusal`. No variants is the run above with `convert`; one
+// nothing: the report says why in `refusal`, as do rename settings that CheckRenameSettings refuses
+// and a destination where no file can be written. No variants is the run above with `convert`; one
 // variant is that run at the variant's size, place and format.
 RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, RunHost& host,

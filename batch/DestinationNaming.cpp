@@ -5,6 +5,9 @@
 #include "ImageConversion.h"
 #include "ImageTypes.h"
 
+#include <cerrno>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 std::filesystem::path GetDestinationFolderURL(const std::filesystem::path& source,
@@ -51,6 +54,23 @@ std::filesystem::path RunOutputFolder(const ImageListEntry& entry,
         return destination;
     return GetDestinationFolderURL(
         entry.imageURL, destination, entry.parentFolderName, maintainDirectory, create);
+}
+
+std::string DestinationFolderProblem(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "the destination folder does not exist: " + folder.string();
+    if (ec)
+        return "cannot use the destination folder " + folder.string() + ": " + ec.message();
+    if (!std::filesystem::is_directory(status))
+        return "the destination is not a folder: " + folder.string();
+    // Making a file takes writing and searching the folder.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "cannot use the destination folder " + folder.string() + ": "
+            + std::generic_category().message(errno);
+    return {};
 }
 
 std::string GetImageExtension(int32_t outputType)

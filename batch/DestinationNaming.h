@@ -31,6 +31,12 @@ std::filesystem::path RunOutputFolder(const ImageListEntry& entry,
     const std::filesystem::path& destination, size_t runSize, bool singleImageIntoDestination,
     bool maintainDirectory, bool create = true);
 
+// Why no output of a run can go into `folder`, told once before the run instead of once for
+// each file: it does not exist, it is not a folder, or this user cannot make files in it (no
+// permission, a read-only file system), as an English sentence that ReasonTexts translates.
+// Empty when outputs can be written there. Looks only; creates nothing.
+std::string DestinationFolderProblem(const std::filesystem::path& folder);
+
 // The extension (without the dot) for an output type code; empty for 0.
 std::string GetImageExtension(int32_t outputType);
 

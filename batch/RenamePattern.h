@@ -41,6 +41,27 @@ struct RenameTemplate {
     int minimumDigits = 1; // leading zeros + 1
 };
 
+// The typed texts of the rename settings.
+enum class RenameText {
+    Name, // the new name (mode 1)
+    Prefix, // mode 2
+    Suffix, // mode 2
+};
+
+// Why the rename settings cannot be used, and the text at fault.
+struct RenameProblem {
+    RenameText text;
+    std::string reason; // an English sentence, as ReasonTexts translates it
+};
+
+// The one check of the rename settings that every front end makes before a run: none when their
+// outputs get names a file may have; else why not. Refused are texts in use that hold a "/" or
+// a control character (U+0000 to U+001F, U+007F to U+009F), a new name that is empty without a
+// number, and a new name or a prefix that starts with a dot (a hidden file; "." and ".." among
+// them) unless the number comes before it. A prefix and suffix go around the source's name,
+// which is never empty; mode 0 keeps the source's name and has nothing to check.
+std::optional<RenameProblem> CheckRenameSettings(const RenameSettings& settings);
+
 // The template of the settings, or none in mode 0. Always writes the number position (the
 // settings' own, whatever the mode); sets `usesSourceName` to true in mode 2 only and leaves it
 // untouched otherwise, so callers set it to false first.
@@ -60,7 +81,8 @@ std::string ApplyRenameTemplate(const std::optional<RenameTemplate>& nameTemplat
 
 // The example name the rename box shows for the selected row (`row`, 0-based) of the list, whose
 // file is `fileName` (with extension): the name that row's file would get in a run over the whole
-// list, with the extension the run gives it (before a taken name is made free). Empty when no
-// row is selected.
-std::string RenameExampleName(
-    const RenameSettings& settings, std::optional<int64_t> row, const std::string& fileName);
+// list that writes `outputType` (an ImageTypeCode; 0 or a code no run writes keeps the source's
+// format), with the extension the run gives it (before a taken name is made free). Empty when
+// no row is selected.
+std::string RenameExampleName(const RenameSettings& settings, std::optional<int64_t> row,
+    const std::string& fileName, int32_t outputType);

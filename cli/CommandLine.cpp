@@ -3,6 +3,7 @@
 
 #include "BatchRun.h"
 #include "ByteSize.h"
+#include "DestinationNaming.h"
 #include "FailureReason.h"
 #include "FileHelpers.h"
 #include "ImageListModel.h"
@@ -184,26 +185,6 @@ bool usesWidth(int32_t option)
 bool usesHeight(int32_t option)
 {
     return option != kScaleFitWidth;
-}
-
-// Why the naming options would give outputs without a name or hidden ones (a name that starts
-// with a dot, such as "." or ".."), if they would. Names that begin with the running number are
-// neither; a prefix and suffix go around the source's name, which is never empty.
-std::optional<std::string> unusableName(const std::optional<std::string>& name,
-    const std::optional<std::string>& prefix, int32_t numberPosition)
-{
-    if (numberPosition == NumberTypeBefore)
-        return std::nullopt;
-    const std::string& text = name ? *name : prefix.value_or("");
-    const char* option = name ? "--name" : "--prefix";
-    if (name && text.empty() && numberPosition == NumberTypeNone)
-        //% "--name \"\" with --number none would leave every output without a name"
-        return fillIn(qtTrId("CliNameEmpty"), {});
-    if (!text.empty() && text[0] == '.')
-        //% "%1 \"%2\" would make hidden files (names that start with a dot); choose a name that "
-        //% "does not start with \".\", or put the number before it (--number before)"
-        return fillIn(qtTrId("CliNameHidden"), { option, text });
-    return std::nullopt;
 }
 
 // The size controls that give `resize` back when captured.
@@ -925,8 +906,13 @@ bool ParseCommandLine(
         options.rename.nameType = NameTypePrefixSuffix;
     }
     options.rename.numberType = numberPosition.value_or(NumberTypeAfter);
-    if (const auto problem = unusableName(name, prefix, options.rename.numberType)) {
-        message = *problem;
+    // The window makes the same check, with the same reasons.
+    if (const auto problem = CheckRenameSettings(options.rename)) {
+        const char* option = problem->text == RenameText::Name ? "--name"
+            : problem->text == RenameText::Prefix              ? "--prefix"
+                                                               : "--suffix";
+        //% "%1: %2"
+        message = fillIn(qtTrId("CliRenameRefused"), { option, ReasonBytes(problem->reason) });
         return false;
     }
 
@@ -1795,13 +1781,18 @@ int RunCommandLine(int argc, char** argv)
     std::error_code ec;
     // A plan is written anywhere: its destination is made by the tasks that carry it out.
     const bool writes = !options.dryRun && options.planOut.empty();
-    if (writes)
+    if (writes) {
+        // A missing destination is made; one that cannot be made or written in is told once,
+        // before anything is read, and not once for each file.
         std::filesystem::create_directories(options.outputFolder, ec);
-    if (writes && !std::filesystem::is_directory(options.outputFolder, ec)) {
-        //% "kestrane-resize: cannot use the folder %1"
-        std::cerr << fillIn(qtTrId("CliCannotUseFolder"), { options.outputFolder.string() })
-                  << "\n";
-        return kExitUsage;
+        std::string problem = DestinationFolderProblem(options.outputFolder);
+        std::error_code lookError;
+        if (!problem.empty() && ec && !std::filesystem::exists(options.outputFolder, lookError))
+            problem = "cannot create " + options.outputFolder.string() + ": " + ec.message();
+        if (!problem.empty()) {
+            std::cerr << fillIn(qtTrId("CliProgramMessage"), { ReasonBytes(problem) }) << "\n";
+            return kExitUsage;
+        }
     }
     const std::filesystem::path destination = std::filesystem::absolute(options.outputFolder, ec);
     // A plan into a folder of the system would be refused by every task.

@@ -118,6 +118,10 @@ std::optional<QString> readString(const QVariantMap& dictionary, const Preferenc
         return QString::number(number->integer);
     if (!std::isfinite(number->real))
         return std::nullopt;
+    // A whole number is written out in full ("20240101", never "2.02401e+07"), as it was typed.
+    constexpr double kWholeLimit = 9007199254740992.0; // 2^53: every whole double below is exact
+    if (std::trunc(number->real) == number->real && std::abs(number->real) < kWholeLimit)
+        return QString::number(static_cast<qint64>(number->real));
     return QString::number(number->real, 'g', QLocale::FloatingPointShortest);
 }
 

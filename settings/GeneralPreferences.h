@@ -46,7 +46,11 @@ inline constexpr PreferenceKey kNumberTypeKey { "NumberType", PreferenceValueTyp
 inline constexpr PreferenceKey kLead0Key { "Lead0", PreferenceValueType::String, {} };
 inline constexpr PreferenceKey kStartFromKey { "StartFrom", PreferenceValueType::String, {} };
 inline constexpr PreferenceKey kImageQualityKey { "ImageQuality", PreferenceValueType::Real, {} };
+// Older versions stored "ImageType" only to enable the quality controls; it never chose the
+// output's format, and it is read for that alone. The format menu's choice is "OutputFormat"; a
+// file without it (any file of an older version) keeps each source's format.
 inline constexpr PreferenceKey kImageTypeKey { "ImageType", PreferenceValueType::Integer, 0 };
+inline constexpr PreferenceKey kOutputFormatKey { "OutputFormat", PreferenceValueType::Integer, 0 };
 // The misspelt key names are those of existing files and must stay as they are.
 inline constexpr PreferenceKey kAddRecursivelyKey { "AddRecusrsively",
     PreferenceValueType::CheckBox, 1 };
@@ -112,6 +116,7 @@ inline constexpr std::array kGeneralPreferenceKeys {
     kStartFromKey,
     kImageQualityKey,
     kImageTypeKey,
+    kOutputFormatKey,
     kAddRecursivelyKey,
     kMaintainDirectoryKey,
     kOverWriteFileKey,
@@ -150,7 +155,7 @@ bool readCheckBox(const QVariantMap& dictionary, const PreferenceKey& key);
 std::optional<int> readInteger(const QVariantMap& dictionary, const PreferenceKey& key);
 
 // A text setting: a string as it is, or a number stored by hand as its decimal text ("7",
-// "2.5"). Otherwise none: the field keeps its laid-out text.
+// "2.5", a whole real in full: "20240101"). Otherwise none: the field keeps its laid-out text.
 std::optional<QString> readString(const QVariantMap& dictionary, const PreferenceKey& key);
 
 // "ImageQuality": a finite real or integer, clamped to the slider's range 0 to 1. Otherwise

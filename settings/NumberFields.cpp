@@ -18,8 +18,11 @@ constexpr std::array<NumberFieldDescriptor, 16> kFamily { {
     { NumberFieldType::ZeroCountNumberField, NumberKind::Integer, ScannerSkip::WhiteSpace, "",
         BoundTest::AtOrAbove, 0, 0, std::nullopt, true, NumberKind::Integer, BoundTest::Below, 0,
         0 },
-    { NumberFieldType::StartDigitNumberField, NumberKind::Float, ScannerSkip::WhiteSpace, "",
-        BoundTest::AtOrAbove, 0, 0, std::nullopt, true, NumberKind::Float, BoundTest::Below, 0, 0 },
+    // The running number is a whole number: read as a float it would lose every odd number
+    // above 2^24.
+    { NumberFieldType::StartDigitNumberField, NumberKind::Integer, ScannerSkip::WhiteSpace, "",
+        BoundTest::AtOrAbove, 0, 0, std::nullopt, true, NumberKind::Integer, BoundTest::Below, 0,
+        0 },
     { NumberFieldType::PageCountNumberField, NumberKind::Integer, ScannerSkip::WhiteSpace, "",
         BoundTest::Above, 0, 1, std::nullopt, true, NumberKind::Integer, BoundTest::AtOrBelow, 0,
         1 },

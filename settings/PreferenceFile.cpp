@@ -155,6 +155,31 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
     }
 }
 
+// `text` without what XML 1.0 cannot hold (control characters other than tab, line feed and
+// carriage return; U+FFFE and U+FFFF; halves of surrogate pairs without their other half), as
+// UTF-8. libplist writes strings as they are, and a file holding those would be damaged for
+// every other reader.
+QByteArray xmlText(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit)) {
+            if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                kept.append(text.at(i));
+                kept.append(text.at(++i));
+            }
+            continue;
+        }
+        const bool allowed = unit == u'\t' || unit == u'\n' || unit == u'\r'
+            || (unit >= 0x20 && !QChar::isLowSurrogate(unit) && unit != 0xfffe && unit != 0xffff);
+        if (allowed)
+            kept.append(text.at(i));
+    }
+    return kept.toUtf8();
+}
+
 plist_t toPlist(const QVariant& value, int depth)
 {
     if (depth > kMaxDepth)
@@ -175,7 +200,7 @@ plist_t toPlist(const QVariant& value, int depth)
     case QMetaType::Float:
         return plist_new_real(value.toDouble());
     case QMetaType::QString:
-        return plist_new_string(value.toString().toUtf8().constData());
+        return plist_new_string(xmlText(value.toString()).constData());
     case QMetaType::QByteArray: {
         const QByteArray data = value.toByteArray();
         return plist_new_data(data.constData(), static_cast<uint64_t>(data.size()));
@@ -203,7 +228,7 @@ plist_t toPlist(const QVariant& value, int depth)
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (plist_t node = toPlist(it.value(), depth + 1))
-                plist_dict_set_item(dictionary, it.key().toUtf8().constData(), node);
+                plist_dict_set_item(dictionary, xmlText(it.key()).constData(), node);
         }
         return dictionary;
     }
@@ -326,6 +351,9 @@ QByteArray SerializePropertyList(const QVariantMap& dictionary)
     }
     QByteArray bytes = xml ? QByteArray(xml, static_cast<qsizetype>(length)) : QByteArray();
     plist_to_xml_free(xml);
+    // A carriage return written as it is would be read back as a line feed by every XML reader
+    // (XML ends lines that way); only a string can hold one, so it is written as a reference.
+    bytes.replace('\r', "&#13;");
     return bytes;
 }
 

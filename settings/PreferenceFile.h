@@ -37,7 +37,9 @@ std::optional<QVariantMap> LoadPreferenceFile(const QString& nameTemplate);
 // Writes `dictionary` as an XML property list, creating the folder when needed (readable by its
 // owner only). False when the folder or the file cannot be written, with the system's reason in
 // `reason` when given; the previous file is then unchanged. Values of other types than those
-// listed above are left out.
+// listed above are left out. Strings and keys are written without the characters XML 1.0 cannot
+// hold (control characters other than tab, line feed and carriage return, U+FFFE, U+FFFF and
+// unpaired surrogates), so that any XML reader can read the file.
 bool SavePreferenceFile(
     const QVariantMap& dictionary, const QString& nameTemplate, QString* reason = nullptr);
 

@@ -94,12 +94,55 @@ const ReasonEntry kReasons[] = {
     { "cannot write the output: %1", QT_TRID_NOOP("CliReasonCannotWriteOutput") },
     //% "the destination folder does not exist: %1"
     { "the destination folder does not exist: %1", QT_TRID_NOOP("CliReasonNoDestinationFolderAt") },
+    //% "the destination is not a folder: %1"
+    { "the destination is not a folder: %1", QT_TRID_NOOP("CliReasonDestinationNotAFolder") },
+    //% "cannot use the destination folder %1: %2"
+    { "cannot use the destination folder %1: %2", QT_TRID_NOOP("CliReasonCannotUseDestination") },
     //% "a folder is in the way: %1"
     { "a folder is in the way: %1", QT_TRID_NOOP("CliReasonFolderInTheWayAt") },
     //% "the name %1 was taken meanwhile"
     { "the name %1 was taken meanwhile", QT_TRID_NOOP("CliReasonNameTaken") },
     //% "no free name for %1"
     { "no free name for %1", QT_TRID_NOOP("CliReasonNoFreeName") },
+
+    // The rename settings, refused before a run (RenamePattern.cpp).
+    //% "the new name holds a \"/\", which no file name can hold"
+    { "the new name holds a \"/\", which no file name can hold",
+        QT_TRID_NOOP("CliReasonNameSlash") },
+    //% "the prefix holds a \"/\", which no file name can hold"
+    { "the prefix holds a \"/\", which no file name can hold",
+        QT_TRID_NOOP("CliReasonPrefixSlash") },
+    //% "the suffix holds a \"/\", which no file name can hold"
+    { "the suffix holds a \"/\", which no file name can hold",
+        QT_TRID_NOOP("CliReasonSuffixSlash") },
+    //% "the new name holds a control character (such as a line break or a tab), which no file "
+    //% "name should hold"
+    { "the new name holds a control character (such as a line break or a tab), which no file name "
+      "should hold",
+        QT_TRID_NOOP("CliReasonNameControl") },
+    //% "the prefix holds a control character (such as a line break or a tab), which no file "
+    //% "name should hold"
+    { "the prefix holds a control character (such as a line break or a tab), which no file name "
+      "should hold",
+        QT_TRID_NOOP("CliReasonPrefixControl") },
+    //% "the suffix holds a control character (such as a line break or a tab), which no file "
+    //% "name should hold"
+    { "the suffix holds a control character (such as a line break or a tab), which no file name "
+      "should hold",
+        QT_TRID_NOOP("CliReasonSuffixControl") },
+    //% "the new name is empty and no number is added, so the outputs would have no name"
+    { "the new name is empty and no number is added, so the outputs would have no name",
+        QT_TRID_NOOP("CliReasonNameEmpty") },
+    //% "the new name \"%1\" starts with a dot, so the outputs would be hidden files; choose one "
+    //% "that does not, or put the number before it"
+    { "the new name \"%1\" starts with a dot, so the outputs would be hidden files; choose one "
+      "that does not, or put the number before it",
+        QT_TRID_NOOP("CliReasonNameHidden") },
+    //% "the prefix \"%1\" starts with a dot, so the outputs would be hidden files; choose one "
+    //% "that does not, or put the number before it"
+    { "the prefix \"%1\" starts with a dot, so the outputs would be hidden files; choose one "
+      "that does not, or put the number before it",
+        QT_TRID_NOOP("CliReasonPrefixHidden") },
 
     // The worker processes (WorkerPool.cpp).
     //% "the decoder crashed (signal %1)"

@@ -152,13 +152,31 @@ void RenameControls::controlTextDidChange(RenameField field)
     updateRenameExampleString();
 }
 
+void RenameControls::restoreNumberField(RenameField field, const QString& text)
+{
+    const bool zeros = field == RenameField::ZeroPadding;
+    if (!zeros && field != RenameField::StartDigit)
+        return;
+    const NumberFieldType type
+        = zeros ? NumberFieldType::ZeroCountNumberField : NumberFieldType::StartDigitNumberField;
+    (zeros ? zeroPaddingNumberField : startDigitNumberField).text
+        = endEditingRule(type, typingRule(type, text));
+    controlTextDidChange(field);
+}
+
+void RenameControls::setOutputType(int32_t type)
+{
+    outputType = type;
+    updateRenameExampleString();
+}
+
 void RenameControls::updateRenameExampleString()
 {
     //% "Rename"
     QString title = qtTrId("RenameOptionTitle");
     if (selectedRow && selectedRow->row >= 0) {
         const std::string example = RenameExampleName(
-            renameSettings(), selectedRow->row, selectedRow->fileName.toStdString());
+            renameSettings(), selectedRow->row, selectedRow->fileName.toStdString(), outputType);
         //% " (example: %1)"
         title += qtTrId("RenameOptionTitleFormat").arg(QString::fromStdString(example));
     }
@@ -175,14 +193,7 @@ RenameSettings RenameControls::renameSettings() const
     settings.numberType = addNumberPopupButton.selectedTag;
     settings.leadingZeros = std::clamp<int64_t>(
         leadingIntegerValue(zeroPaddingNumberField.text), 0, kMaximumLeadingZeros);
-    // The float is compared before it is converted, so that values beyond the range (including
-    // 2147483647 itself, which rounds up to 2^31 in single precision) cannot overflow.
-    const float start = leadingFloatValue(startDigitNumberField.text);
-    if (!(start > 0.0f))
-        settings.startNumber = 0;
-    else if (static_cast<double>(start) >= static_cast<double>(kMaximumStartNumber))
-        settings.startNumber = kMaximumStartNumber;
-    else
-        settings.startNumber = static_cast<int64_t>(start);
+    settings.startNumber = std::clamp<int64_t>(
+        leadingIntegerValue(startDigitNumberField.text), 0, kMaximumStartNumber);
     return settings;
 }

@@ -106,6 +106,10 @@ public:
     RenameStepperState startDigitStepper; // 0..2147483647
     RenameBoxState RenameBoxOutlet;
 
+    // The output format the example's extension follows (an ImageTypeCode, the Format menu's
+    // choice); set it with setOutputType().
+    int32_t outputType = 0;
+
     // The list row whose example the box title shows; none when no row is selected. The view
     // sets it when the selection changes and then calls updateRenameExampleString().
     std::optional<RenameExampleRow> selectedRow;
@@ -137,13 +141,21 @@ public:
     // field; an empty field changes nothing. Then the example is refreshed.
     void controlTextDidChange(RenameField field);
 
+    // The Format menu's choice changed to `type`: the example takes its extension.
+    void setOutputType(int32_t type);
+
     // Rewrites the box title and tool tip: the "RenameOptionTitle" text, followed, when a row is
     // selected, by the "RenameOptionTitleFormat" text with the name that row's file would get in
-    // a run over the whole list.
+    // a run over the whole list, with the extension of `outputType`.
     void updateRenameExampleString();
 
+    // Puts a number text read from a preference file into the leading-zeros or the start field
+    // as if it had been typed and the field then left: the field's typing and end rules clean
+    // it, a value beyond the field's limit gives way to the stepper's value, and the stepper
+    // follows the field.
+    void restoreNumberField(RenameField field, const QString& text);
+
     // The settings a conversion run captures. An empty leading-zeros field counts as 0; the start
-    // number is the start field's single-precision value, truncated and brought within
-    // 0..2147483647.
+    // number is the start field's leading whole number, brought within 0..2147483647.
     RenameSettings renameSettings() const;
 };

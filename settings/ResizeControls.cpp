@@ -415,10 +415,19 @@ void ResizeControls::changeImageDimentionPopupAction()
         resolutionCheckBox.checked = false;
         SetResolution(ResizeSender::None);
         imageDimentionsPopupOutlet.selectedPosition = position;
-    } else if (position >= kSizeMenuFixedCount) {
+    } else if (isSizeEntry(position)) {
         ChangeAndSetPrefOptions(*this, imageDimentionsPopupOutlet.items[position].title);
         imageDimentionsPopupOutlet.selectedPosition = position;
     }
+}
+
+bool ResizeControls::isSizeEntry(int position) const
+{
+    if (position < 0 || position >= imageDimentionsPopupOutlet.items.size())
+        return false;
+    if (imageDimentionsPopupOutlet.items[position].separator)
+        return false;
+    return shortcutAt(position) || position >= kSizeMenuFixedCount;
 }
 
 void ResizeControls::SetResolution(ResizeSender sender)
@@ -491,7 +500,9 @@ void ResizeControls::DefaultResizeOption()
 
 void ResizeControls::SetImageTypeSecondaryOption()
 {
-    const int type = destImageTypePopUpButton.selectedTag;
+    const int type = destImageTypePopUpButton.selectedTag == kImageTypeSameAsSource
+        ? storedImageType
+        : destImageTypePopUpButton.selectedTag;
     bool enabled = ImageTypeHasQuality(type);
     if (type == kImageTypeSameAsSource) {
         enabled = !m_imageList || m_imageList->empty()

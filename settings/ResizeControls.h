@@ -186,6 +186,10 @@ public:
     ResizeLabel imageDimentionsLabel;
     ResizeButton savePresetButton;
     ResizeTagMenu destImageTypePopUpButton; // output type code (0: same as the source)
+    // The "ImageType" of a preference file: older versions stored it only to enable the quality
+    // controls, never to choose the output's format. While the output keeps the source's format
+    // and it is not 0, it still decides the quality controls, as it did there.
+    int32_t storedImageType = kImageTypeSameAsSource;
     ResizeSlider imageQualitySlider;
     ResizeLabel imageQualityStaticText; // the caption with the quality
     ResizeLabel imageQualityLowStaticText;
@@ -264,6 +268,10 @@ public:
     // entries without a size change nothing.
     void changeImageDimentionPopupAction();
 
+    // Whether the size menu's entry at `position` gives a size: a size shortcut or a preset
+    // (not the custom entry, a separator, or a position the menu does not have).
+    bool isSizeEntry(int position) const;
+
     // The resolution value and its caption are enabled exactly when the resolution box is
     // enabled and on; a control as sender also returns the size menu to its custom entry.
     void SetResolution(ResizeSender sender);
@@ -284,9 +292,9 @@ public:
 
     // Enables the quality controls when some output of the list would take a quality: with an
     // output type chosen in the menu, when that type takes one; with the source's own type
-    // (0), when the output of some entry of the list does (each entry's source type, or JPEG
-    // for a source type that is not kept), or when the list is empty. Run again whenever the
-    // list changes.
+    // (0), as the stored "ImageType" says when it is not 0, else when the output of some entry
+    // of the list does (each entry's source type, or JPEG for a source type that is not kept),
+    // or when the list is empty. Run again whenever the list changes.
     void SetImageTypeSecondaryOption();
 
     // Refreshes the quality caption from the slider.

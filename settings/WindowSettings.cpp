@@ -58,10 +58,10 @@ void WindowSettings::applyStoredPreferences(const std::optional<QVariantMap>& di
         ratingLookupService = readString(*dictionary, kRatingLookupServiceKey);
         ratingPage = readString(*dictionary, kRatingPageKey);
         // The size menu entry: a shortcut or a preset is applied as if the user chose it again;
-        // the custom entry, or a position the menu no longer has, gives the defaults.
+        // the custom entry, a separator, or a position the menu no longer has gives the
+        // defaults.
         const int position = readInteger(*dictionary, kPresetIndexKey).value_or(0);
-        const int entries = static_cast<int>(resize.imageDimentionsPopupOutlet.items.size());
-        if (position < 1 || position > entries - 1) {
+        if (!resize.isSizeEntry(position)) {
             resize.DefaultResizeOption();
         } else {
             resize.currentSizeFormatType = kUnitPercent;
@@ -78,6 +78,7 @@ void WindowSettings::applyStoredPreferences(const std::optional<QVariantMap>& di
         rename.EnableDisableRenameOptions(false, NameTypeKeep);
         resize.DefaultResizeOption();
     }
+    rename.setOutputType(resize.destImageTypePopUpButton.selectedTag);
     const StoredDestinationPreferences stored = general.SetGeneralPrefOptions(dictionary);
     destination.restoreStoredPreferences(stored.destinationURLData, stored.useAsDestinationFolder);
 }
@@ -103,18 +104,20 @@ void WindowSettings::SetRenameOptions(const QVariantMap& dictionary)
         }
     }
     if (const auto zeros = readString(dictionary, kLead0Key))
-        rename.zeroPaddingNumberField.text = *zeros;
+        rename.restoreNumberField(RenameField::ZeroPadding, *zeros);
     if (const auto start = readString(dictionary, kStartFromKey))
-        rename.startDigitNumberField.text = *start;
+        rename.restoreNumberField(RenameField::StartDigit, *start);
     rename.updateRenameExampleString();
 }
 
 void WindowSettings::SetImageConversionOption(const QVariantMap& dictionary)
 {
     // A code the format menu does not offer (from an edited file) keeps the source's format.
-    const int type = readInteger(dictionary, kImageTypeKey).value_or(kImageTypeSameAsSource);
+    const int format = readInteger(dictionary, kOutputFormatKey).value_or(kImageTypeSameAsSource);
     resize.destImageTypePopUpButton.selectedTag
-        = IsChoosableOutputType(type) ? type : int(kImageTypeSameAsSource);
+        = IsChoosableOutputType(format) ? format : int(kImageTypeSameAsSource);
+    resize.storedImageType
+        = readInteger(dictionary, kImageTypeKey).value_or(kImageTypeSameAsSource);
     resize.SetImageTypeSecondaryOption();
     if (const auto quality = readImageQuality(dictionary))
         resize.imageQualitySlider.value = *quality;
@@ -125,7 +128,8 @@ void WindowSettings::SetImageConversionOption(const QVariantMap& dictionary)
 
 void WindowSettings::DefaultImageConversionOption()
 {
-    resize.destImageTypePopUpButton.selectedTag = 0;
+    resize.destImageTypePopUpButton.selectedTag = kImageTypeSameAsSource;
+    resize.storedImageType = kImageTypeSameAsSource;
     resize.SetImageTypeSecondaryOption();
     resize.imageQualitySlider.value = 0.8;
     resize.changeImageQualityAction();
@@ -154,8 +158,11 @@ QVariantMap WindowSettings::collectGeneralPreferences() const
     if (rename.startDigitNumberField.enabled)
         dictionary.insert(preferenceKeyName(kStartFromKey), rename.startDigitNumberField.text);
     dictionary.insert(preferenceKeyName(kImageQualityKey), resize.imageQualitySlider.value);
-    dictionary.insert(
-        preferenceKeyName(kImageTypeKey), qlonglong(resize.destImageTypePopUpButton.selectedTag));
+    dictionary.insert(preferenceKeyName(kOutputFormatKey),
+        qlonglong(resize.destImageTypePopUpButton.selectedTag));
+    // Written back as found, for the older versions that read it.
+    if (resize.storedImageType != kImageTypeSameAsSource)
+        dictionary.insert(preferenceKeyName(kImageTypeKey), qlonglong(resize.storedImageType));
     if (ratingLookupService)
         dictionary.insert(preferenceKeyName(kRatingLookupServiceKey), *ratingLookupService);
     if (ratingPage)

@@ -19,13 +19,9 @@
         <source>the preset &quot;%1&quot; holds an unusable resolution</source>
         <translation>die Vorgabe „%1“ enthält eine unbrauchbare Auflösung</translation>
     </message>
-    <message id="CliNameEmpty">
-        <source>--name &quot;&quot; with --number none would leave every output without a name</source>
-        <translation>--name &quot;&quot; mit --number none ließe jede Ausgabedatei ohne Namen</translation>
-    </message>
-    <message id="CliNameHidden">
-        <source>%1 &quot;%2&quot; would make hidden files (names that start with a dot); choose a name that does not start with &quot;.&quot;, or put the number before it (--number before)</source>
-        <translation>%1 „%2“ würde versteckte Dateien erzeugen (Namen, die mit einem Punkt beginnen); wählen Sie einen Namen, der nicht mit „.“ beginnt, oder stellen Sie die Nummer voran (--number before)</translation>
+    <message id="CliRenameRefused">
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
     <message id="CliSizeNotASize">
         <source>--size &quot;%1&quot;: the size must be W or WxH, numbers above 0</source>
@@ -335,10 +331,6 @@
         <source>Try &apos;kestrane-resize --help&apos;.</source>
         <translation>Weitere Informationen mit „kestrane-resize --help“.</translation>
     </message>
-    <message id="CliCannotUseFolder">
-        <source>kestrane-resize: cannot use the folder %1</source>
-        <translation>kestrane-resize: der Ordner %1 kann nicht verwendet werden</translation>
-    </message>
     <message id="CliStopping">
         <source>kestrane-resize: stopping after the files in progress (Ctrl-C again to stop at once)</source>
         <translation>kestrane-resize: Anhalten nach den gerade bearbeiteten Dateien (erneut Strg+C, um sofort anzuhalten)</translation>
@@ -470,6 +462,50 @@
     <message id="CliReasonNoFreeName">
         <source>no free name for %1</source>
         <translation>kein freier Name für %1</translation>
+    </message>
+    <message id="CliReasonNameSlash">
+        <source>the new name holds a &quot;/&quot;, which no file name can hold</source>
+        <translation>der neue Name enthält ein „/“, das kein Dateiname enthalten kann</translation>
+    </message>
+    <message id="CliReasonPrefixSlash">
+        <source>the prefix holds a &quot;/&quot;, which no file name can hold</source>
+        <translation>das Präfix enthält ein „/“, das kein Dateiname enthalten kann</translation>
+    </message>
+    <message id="CliReasonSuffixSlash">
+        <source>the suffix holds a &quot;/&quot;, which no file name can hold</source>
+        <translation>das Suffix enthält ein „/“, das kein Dateiname enthalten kann</translation>
+    </message>
+    <message id="CliReasonNameControl">
+        <source>the new name holds a control character (such as a line break or a tab), which no file name should hold</source>
+        <translation>der neue Name enthält ein Steuerzeichen (etwa einen Zeilenumbruch oder einen Tabulator), das kein Dateiname enthalten sollte</translation>
+    </message>
+    <message id="CliReasonPrefixControl">
+        <source>the prefix holds a control character (such as a line break or a tab), which no file name should hold</source>
+        <translation>das Präfix enthält ein Steuerzeichen (etwa einen Zeilenumbruch oder einen Tabulator), das kein Dateiname enthalten sollte</translation>
+    </message>
+    <message id="CliReasonSuffixControl">
+        <source>the suffix holds a control character (such as a line break or a tab), which no file name should hold</source>
+        <translation>das Suffix enthält ein Steuerzeichen (etwa einen Zeilenumbruch oder einen Tabulator), das kein Dateiname enthalten sollte</translation>
+    </message>
+    <message id="CliReasonNameEmpty">
+        <source>the new name is empty and no number is added, so the outputs would have no name</source>
+        <translation>der neue Name ist leer und es wird keine Nummer angefügt, die Ausgabedateien hätten also keinen Namen</translation>
+    </message>
+    <message id="CliReasonNameHidden">
+        <source>the new name &quot;%1&quot; starts with a dot, so the outputs would be hidden files; choose one that does not, or put the number before it</source>
+        <translation>der neue Name „%1“ beginnt mit einem Punkt, die Ausgabedateien wären also versteckt; wählen Sie einen anderen oder stellen Sie die Nummer voran</translation>
+    </message>
+    <message id="CliReasonPrefixHidden">
+        <source>the prefix &quot;%1&quot; starts with a dot, so the outputs would be hidden files; choose one that does not, or put the number before it</source>
+        <translation>das Präfix „%1“ beginnt mit einem Punkt, die Ausgabedateien wären also versteckt; wählen Sie ein anderes oder stellen Sie die Nummer voran</translation>
+    </message>
+    <message id="CliReasonDestinationNotAFolder">
+        <source>the destination is not a folder: %1</source>
+        <translation>das Ziel ist kein Ordner: %1</translation>
+    </message>
+    <message id="CliReasonCannotUseDestination">
+        <source>cannot use the destination folder %1: %2</source>
+        <translation>der Zielordner %1 kann nicht verwendet werden: %2</translation>
     </message>
     <message id="CliReasonDecoderCrashed">
         <source>the decoder crashed (signal %1)</source>

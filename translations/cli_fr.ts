@@ -19,13 +19,9 @@
         <source>the preset &quot;%1&quot; holds an unusable resolution</source>
         <translation>le préréglage «&#xa0;%1&#xa0;» contient une résolution inutilisable</translation>
     </message>
-    <message id="CliNameEmpty">
-        <source>--name &quot;&quot; with --number none would leave every output without a name</source>
-        <translation>--name &quot;&quot; avec --number none laisserait chaque fichier de sortie sans nom</translation>
-    </message>
-    <message id="CliNameHidden">
-        <source>%1 &quot;%2&quot; would make hidden files (names that start with a dot); choose a name that does not start with &quot;.&quot;, or put the number before it (--number before)</source>
-        <translation>%1 «&#xa0;%2&#xa0;» produirait des fichiers cachés (dont le nom commence par un point)&#xa0;; choisissez un nom qui ne commence pas par «&#xa0;.&#xa0;», ou placez le numéro devant (--number before)</translation>
+    <message id="CliRenameRefused">
+        <source>%1: %2</source>
+        <translation>%1&#xa0;: %2</translation>
     </message>
     <message id="CliSizeNotASize">
         <source>--size &quot;%1&quot;: the size must be W or WxH, numbers above 0</source>
@@ -335,10 +331,6 @@
         <source>Try &apos;kestrane-resize --help&apos;.</source>
         <translation>Essayez «&#xa0;kestrane-resize --help&#xa0;».</translation>
     </message>
-    <message id="CliCannotUseFolder">
-        <source>kestrane-resize: cannot use the folder %1</source>
-        <translation>kestrane-resize&#xa0;: impossible d’utiliser le dossier %1</translation>
-    </message>
     <message id="CliStopping">
         <source>kestrane-resize: stopping after the files in progress (Ctrl-C again to stop at once)</source>
         <translation>kestrane-resize&#xa0;: arrêt après les fichiers en cours (Ctrl+C à nouveau pour arrêter immédiatement)</translation>
@@ -470,6 +462,50 @@
     <message id="CliReasonNoFreeName">
         <source>no free name for %1</source>
         <translation>aucun nom libre pour %1</translation>
+    </message>
+    <message id="CliReasonNameSlash">
+        <source>the new name holds a &quot;/&quot;, which no file name can hold</source>
+        <translation>le nouveau nom contient un «&#xa0;/&#xa0;», qu’aucun nom de fichier ne peut contenir</translation>
+    </message>
+    <message id="CliReasonPrefixSlash">
+        <source>the prefix holds a &quot;/&quot;, which no file name can hold</source>
+        <translation>le préfixe contient un «&#xa0;/&#xa0;», qu’aucun nom de fichier ne peut contenir</translation>
+    </message>
+    <message id="CliReasonSuffixSlash">
+        <source>the suffix holds a &quot;/&quot;, which no file name can hold</source>
+        <translation>le suffixe contient un «&#xa0;/&#xa0;», qu’aucun nom de fichier ne peut contenir</translation>
+    </message>
+    <message id="CliReasonNameControl">
+        <source>the new name holds a control character (such as a line break or a tab), which no file name should hold</source>
+        <translation>le nouveau nom contient un caractère de contrôle (comme un saut de ligne ou une tabulation), qu’aucun nom de fichier ne devrait contenir</translation>
+    </message>
+    <message id="CliReasonPrefixControl">
+        <source>the prefix holds a control character (such as a line break or a tab), which no file name should hold</source>
+        <translation>le préfixe contient un caractère de contrôle (comme un saut de ligne ou une tabulation), qu’aucun nom de fichier ne devrait contenir</translation>
+    </message>
+    <message id="CliReasonSuffixControl">
+        <source>the suffix holds a control character (such as a line break or a tab), which no file name should hold</source>
+        <translation>le suffixe contient un caractère de contrôle (comme un saut de ligne ou une tabulation), qu’aucun nom de fichier ne devrait contenir</translation>
+    </message>
+    <message id="CliReasonNameEmpty">
+        <source>the new name is empty and no number is added, so the outputs would have no name</source>
+        <translation>le nouveau nom est vide et aucun numéro n’est ajouté&#xa0;: les fichiers produits n’auraient pas de nom</translation>
+    </message>
+    <message id="CliReasonNameHidden">
+        <source>the new name &quot;%1&quot; starts with a dot, so the outputs would be hidden files; choose one that does not, or put the number before it</source>
+        <translation>le nouveau nom «&#xa0;%1&#xa0;» commence par un point&#xa0;: les fichiers produits seraient masqués&#xa0;; choisissez-en un autre, ou placez le numéro avant</translation>
+    </message>
+    <message id="CliReasonPrefixHidden">
+        <source>the prefix &quot;%1&quot; starts with a dot, so the outputs would be hidden files; choose one that does not, or put the number before it</source>
+        <translation>le préfixe «&#xa0;%1&#xa0;» commence par un point&#xa0;: les fichiers produits seraient masqués&#xa0;; choisissez-en un autre, ou placez le numéro avant</translation>
+    </message>
+    <message id="CliReasonDestinationNotAFolder">
+        <source>the destination is not a folder: %1</source>
+        <translation>la destination n’est pas un dossier&#xa0;: %1</translation>
+    </message>
+    <message id="CliReasonCannotUseDestination">
+        <source>cannot use the destination folder %1: %2</source>
+        <translation>impossible d’utiliser le dossier de destination %1&#xa0;: %2</translation>
     </message>
     <message id="CliReasonDecoderCrashed">
         <source>the decoder crashed (signal %1)</source>

@@ -483,6 +483,34 @@
         <source>Choose one in Preferences, or when you resize.</source>
         <translation>Wählen Sie einen in den Einstellungen oder beim Ändern der Größe.</translation>
     </message>
+    <message id="DestinationUnusableTitle">
+        <source>The images cannot be written into “%1”.</source>
+        <translation>Die Bilder können nicht in „%1“ geschrieben werden.</translation>
+    </message>
+    <message id="DestinationUnusableMessage">
+        <source>Nothing was written: %1.
+
+Choose another folder for them, or cancel.</source>
+        <translation>Es wurde nichts geschrieben: %1.
+
+Wählen Sie einen anderen Ordner dafür, oder brechen Sie ab.</translation>
+    </message>
+    <message id="ChooseFolderButton">
+        <source>Choose Folder…</source>
+        <translation>Ordner wählen …</translation>
+    </message>
+    <message id="RenameRefusedTitle">
+        <source>The images cannot be named this way.</source>
+        <translation>Die Bilder können nicht so benannt werden.</translation>
+    </message>
+    <message id="RunRefusedMessage">
+        <source>Nothing was written: %1.</source>
+        <translation>Es wurde nichts geschrieben: %1.</translation>
+    </message>
+    <message id="RunRefusedTitle">
+        <source>The images were not resized.</source>
+        <translation>Die Größe der Bilder wurde nicht geändert.</translation>
+    </message>
     <message id="FolderMissingTitle">
         <source>The folder “%1” is no longer there.</source>
         <translation>Der Ordner „%1“ ist nicht mehr vorhanden.</translation>

@@ -483,6 +483,34 @@
         <source>Choose one in Preferences, or when you resize.</source>
         <translation>Choisissez-en un dans les Préférences, ou au moment de redimensionner.</translation>
     </message>
+    <message id="DestinationUnusableTitle">
+        <source>The images cannot be written into “%1”.</source>
+        <translation>Les images ne peuvent pas être écrites dans « %1 ».</translation>
+    </message>
+    <message id="DestinationUnusableMessage">
+        <source>Nothing was written: %1.
+
+Choose another folder for them, or cancel.</source>
+        <translation>Rien n’a été écrit : %1.
+
+Choisissez un autre dossier pour elles, ou annulez.</translation>
+    </message>
+    <message id="ChooseFolderButton">
+        <source>Choose Folder…</source>
+        <translation>Choisir un dossier…</translation>
+    </message>
+    <message id="RenameRefusedTitle">
+        <source>The images cannot be named this way.</source>
+        <translation>Les images ne peuvent pas être nommées ainsi.</translation>
+    </message>
+    <message id="RunRefusedMessage">
+        <source>Nothing was written: %1.</source>
+        <translation>Rien n’a été écrit : %1.</translation>
+    </message>
+    <message id="RunRefusedTitle">
+        <source>The images were not resized.</source>
+        <translation>Les images n’ont pas été redimensionnées.</translation>
+    </message>
     <message id="FolderMissingTitle">
         <source>The folder “%1” is no longer there.</source>
         <translation>Le dossier « %1 » n’est plus là.</translation>

@@ -349,6 +349,8 @@ void BatchController::convert(std::vector<ImageListEntry> entries, std::filesyst
             true);
         if (report.started && report.cancelled)
             m_mainThread.call([&] { m_window.AlertOnCancelledConversion(report, true); });
+        if (!report.refusal.empty())
+            m_mainThread.call([&] { m_window.AlertOnRefusedRun(report); });
         m_mainThread.call([&] {
             // A run that wrote nothing has nothing to undo, nor has the one before it any more
             // (it is not the last run).
@@ -411,7 +413,9 @@ QList<QUrl> BatchController::convertForDragOut(const std::vector<ImageListEntry>
     for (const auto& output : report.outputs)
         urls << QUrl::fromLocalFile(QString::fromStdString(output.string()));
     // Told once the drop is over, with no folder to open: the files went to the file manager.
-    if (report.started && report.cancelled)
+    if (!report.refusal.empty())
+        m_window.AlertOnRefusedRun(report);
+    else if (report.started && report.cancelled)
         m_window.AlertOnCancelledDragOut(report);
     else if (!report.failures.empty())
         m_window.AlertOnDragOutFailures(report);

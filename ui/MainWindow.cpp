@@ -3,6 +3,7 @@
 
 #include "AlertSheet.h"
 #include "BatchController.h"
+#include "DestinationNaming.h"
 #include "DestinationOptionsView.h"
 #include "DirectSave.h"
 #include "FileManager.h"
@@ -22,11 +23,13 @@
 #include "ThumbnailLoader.h"
 #include "UserNotification.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -39,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,11 +50,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -226,6 +232,9 @@ MainWindow::MainWindow(QWidget* parent)
     buildToolbar();
     buildMenus();
     orderTabStops();
+    // The commands' shortcuts act on the list; while a text field has the focus, the keys it
+    // edits with are its own (Delete, Ctrl+Shift+Delete, Ctrl+A...).
+    qApp->installEventFilter(this);
     connect(m_progress, &ProgressSheet::workBegun, this,
         [this](bool adding) { setWorkInProgress(true, !adding); });
     connect(
@@ -687,6 +696,13 @@ void MainWindow::buildCentralWidget()
         [this] { m_resizeView->runPresetsDialog(*this); });
 
     connect(m_resizeView, &ResizeOptionsView::changed, m_preview, &PreviewPane::schedule);
+    // The rename example shows the extension of the chosen format.
+    connect(m_resizeView, &ResizeOptionsView::changed, m_renameView, [this] {
+        if (m_settings.rename.outputType == m_settings.resize.destImageTypePopUpButton.selectedTag)
+            return;
+        m_settings.rename.setOutputType(m_settings.resize.destImageTypePopUpButton.selectedTag);
+        m_renameView->refresh();
+    });
     connect(m_renameView, &RenameBoxView::changed, m_preview, &PreviewPane::schedule);
     connect(m_model, &QAbstractItemModel::rowsInserted, m_preview, &PreviewPane::schedule);
     connect(m_model, &QAbstractItemModel::rowsRemoved, m_preview, &PreviewPane::schedule);
@@ -1027,13 +1043,20 @@ void MainWindow::ConvertSourceURLs(const QList<int>& rows)
     auto snapshot = GetItemsForIndexSet(m_model->imageListViewContents(), indexes);
     if (!snapshot)
         return;
+    if (!renameSettingsUsable())
+        return;
 
     const auto& remembered = m_settings.destination.destinationURL();
     if (remembered && m_settings.destination.useAsDestinationFolderCheckBox.checked) {
-        startConversion(std::move(*snapshot), *remembered);
+        convertIntoFolder(std::move(*snapshot), *remembered, true);
         return;
     }
+    chooseFolderAndConvert(std::move(*snapshot), remembered.value_or(QString()), false);
+}
 
+void MainWindow::chooseFolderAndConvert(
+    std::vector<ImageListEntry> snapshot, const QString& start, bool remember)
+{
     // A plain folder chooser, the desktop's own; the destination options are in Preferences.
     auto* dialog = new QFileDialog(this);
     dialog->setObjectName(QStringLiteral("destinationFolderDialog"));
@@ -1045,16 +1068,73 @@ void MainWindow::ConvertSourceURLs(const QList<int>& rows)
     //% "Resize"
     dialog->setLabelText(QFileDialog::Accept, qtTrId("ResizeButtonTitle"));
     dialog->setWindowModality(Qt::WindowModal);
-    if (remembered)
-        dialog->setDirectory(*remembered);
+    // A folder that is gone opens the chooser in the nearest folder above it that is there.
+    if (!start.isEmpty()) {
+        QString near = QFileInfo(start).absoluteFilePath();
+        while (!QFileInfo(near).isDir() && QFileInfo(near).path() != near)
+            near = QFileInfo(near).path();
+        dialog->setDirectory(near);
+    }
     connect(dialog, &QDialog::finished, this,
-        [this, dialog, snapshot = std::move(*snapshot)](int result) mutable {
+        [this, dialog, remember, snapshot = std::move(snapshot)](int result) mutable {
             if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
                 return;
-            startConversion(std::move(snapshot), dialog->selectedFiles().first());
+            convertIntoFolder(std::move(snapshot), dialog->selectedFiles().first(), remember);
         });
     dialog->resize(840, 560);
     dialog->open();
+}
+
+void MainWindow::convertIntoFolder(
+    std::vector<ImageListEntry> snapshot, const QString& folder, bool remember)
+{
+    const QString absolute = QFileInfo(folder).absoluteFilePath();
+    const std::string problem = DestinationFolderProblem(absolute.toStdString());
+    if (problem.empty()) {
+        if (remember && m_settings.destination.destinationURL() != folder) {
+            m_settings.destination.SetDestinationURL(folder);
+            m_destinationView->refresh();
+        }
+        startConversion(std::move(snapshot), folder);
+        return;
+    }
+    //% "The images cannot be written into “%1”."
+    const QString title = qtTrId("DestinationUnusableTitle").arg(QFileInfo(absolute).fileName());
+    //% "Nothing was written: %1.\n\nChoose another folder for them, or cancel."
+    const QString message = qtTrId("DestinationUnusableMessage").arg(ReasonText(problem));
+    //% "Choose Folder…"
+    const QString choose = qtTrId("ChooseFolderButton");
+    const int64_t answer = ShowAlertSheet(title, message, qtTrId("DiscardButtonTitle1"), choose,
+        QString(), this, AlertKind::Warning, kAlertDefaultReturn);
+    if (answer == kAlertAlternateReturn)
+        chooseFolderAndConvert(std::move(snapshot), absolute, remember);
+}
+
+bool MainWindow::renameSettingsUsable()
+{
+    const auto problem = CheckRenameSettings(m_settings.rename.renameSettings());
+    if (!problem)
+        return true;
+    //% "The images cannot be named this way."
+    ShowAlertSheet(qtTrId("RenameRefusedTitle"),
+        //% "Nothing was written: %1."
+        qtTrId("RunRefusedMessage").arg(ReasonText(problem->reason)), QString(), QString(),
+        QString(), this);
+    QLineEdit* field = problem->text == RenameText::Suffix ? m_renameView->suffixTextField()
+                                                           : m_renameView->fileNameTextField();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    return false;
+}
+
+void MainWindow::AlertOnRefusedRun(const RunReport& report)
+{
+    QTimer::singleShot(0, this, [this, report] {
+        //% "The images were not resized."
+        ShowAlertSheet(qtTrId("RunRefusedTitle"),
+            qtTrId("RunRefusedMessage").arg(ReasonText(report.refusal)), QString(), QString(),
+            QString(), this);
+    });
 }
 
 void MainWindow::startConversion(std::vector<ImageListEntry> snapshot, const QString& destination)
@@ -1454,6 +1534,63 @@ int MainWindow::showAlert(const SettingsAlert& alert)
     QWidget* parent = modal && modal != this ? modal : this;
     return static_cast<int>(ShowAlertSheet(alert.title, alert.message, first, second, third, parent,
         AlertKind::Warning, alert.safeButton));
+}
+
+namespace {
+
+// Whether `widget` edits text: a line edit, a spin box, an editable combo box, a text editor.
+bool editsText(const QObject* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+// Whether a text field uses `key`: the keys that move the cursor or delete, with any modifiers,
+// the standard editing sequences, and typing.
+bool isTextEditingKey(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Insert:
+        return true;
+    default:
+        break;
+    }
+    for (const QKeySequence::StandardKey standard :
+        { QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Copy,
+            QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Deselect }) {
+        if (key->matches(standard))
+            return true;
+    }
+    const Qt::KeyboardModifiers modifiers
+        = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return modifiers == Qt::NoModifier && !key->text().isEmpty() && key->text().at(0).isPrint();
+}
+
+} // namespace
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && editsText(watched)) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this && isTextEditingKey(static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -95,6 +95,12 @@ public:
     void ConvertSourceURLs(const QList<int>& rows);
     // Converts `snapshot` into `destination`, in the background.
     void startConversion(std::vector<ImageListEntry> snapshot, const QString& destination);
+    // Whether the rename settings give names a file may have (CheckRenameSettings, as the
+    // command line checks them); if not, says why in an alert and puts the focus into the field
+    // at fault. Nothing else happens.
+    bool renameSettingsUsable();
+    // A run refused before it began (the rename settings, the destination): says why.
+    void AlertOnRefusedRun(const RunReport& report);
 
     // How a run went: the notification and the completion message of a finished run; of a
     // stopped one, what was written, not begun and failed, offering the folder when asked.
@@ -216,8 +222,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keys a text field of the window uses go to it, not to a command's shortcut.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Converts `snapshot` into `folder` when outputs can be written there; otherwise says why
+    // and offers to choose another folder (which then becomes the remembered destination when
+    // `remember`), or to cancel: Cancel, Escape and closing write nothing.
+    void convertIntoFolder(
+        std::vector<ImageListEntry> snapshot, const QString& folder, bool remember);
+    // The folder chooser of a run: the chosen folder goes to convertIntoFolder().
+    void chooseFolderAndConvert(
+        std::vector<ImageListEntry> snapshot, const QString& start, bool remember);
+
     int showAlert(const SettingsAlert& alert) override;
 
     void SetKestraneOptions();

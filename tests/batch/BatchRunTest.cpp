@@ -209,6 +209,53 @@ TEST(BatchRun, InvalidOptionsStartNothing)
     EXPECT_FALSE(ConvertImage({}, out.path(), host, converter.function()).started);
 }
 
+// Names no file can have and a folder no file can be written into are refused once, before
+// anything starts, instead of failing once for each file.
+TEST(BatchRun, UnusableNamesOrFolderStartNothing)
+{
+    ScratchFolder out;
+    std::ofstream(out / "a file") << "x";
+    struct Case {
+        const char* what;
+        int32_t nameType;
+        std::string name;
+        int32_t numberType;
+        std::filesystem::path folder;
+        const char* reasonStart;
+    };
+    const Case cases[] = {
+        { "empty name without a number", NameTypeNew, "", NumberTypeNone, out.path(),
+            "the new name is empty" },
+        { "two dots", NameTypeNew, "..", NumberTypeAfter, out.path(), "the new name \"..\"" },
+        { "a slash", NameTypeNew, "a/b", NumberTypeBefore, out.path(),
+            "the new name holds a \"/\"" },
+        { "a folder that is gone", NameTypeKeep, "", NumberTypeAfter, out / "gone",
+            "the destination folder does not exist: " },
+        { "a file, not a folder", NameTypeKeep, "", NumberTypeAfter, out / "a file",
+            "the destination is not a folder: " },
+        { "a path too long to use", NameTypeKeep, "", NumberTypeAfter, out / std::string(5000, 'x'),
+            "cannot use the destination folder " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingRunHost host;
+        host.rename.nameType = c.nameType;
+        host.rename.firstText = c.name;
+        host.rename.numberType = c.numberType;
+        FakeConverter converter(&host);
+        const RunReport report = ConvertImage(
+            { entryFor("/p/a.jpg"), entryFor("/p/b.jpg") }, c.folder, host, converter.function());
+        EXPECT_FALSE(report.started);
+        EXPECT_EQ(report.refusal.rfind(c.reasonStart, 0), 0u) << report.refusal;
+        EXPECT_TRUE(report.failures.empty());
+        EXPECT_TRUE(host.codes.empty());
+        EXPECT_TRUE(converter.destinations.empty());
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()),
+                  std::filesystem::directory_iterator()),
+        1);
+}
+
 TEST(BatchRun, RealConversionsCarryTheModificationTime)
 {
     ScratchFolder folder;

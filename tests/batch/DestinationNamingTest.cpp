@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +14,41 @@ void touch(const std::filesystem::path& file)
 {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "x";
+}
+
+TEST(DestinationNaming, AFolderNoOutputCanGoIntoIsToldOnce)
+{
+    ScratchFolder root;
+    touch(root / "file");
+    std::filesystem::create_directories(root / "locked");
+    std::filesystem::permissions(
+        root / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const bool rootUser = ::geteuid() == 0; // root writes anywhere
+    struct Case {
+        std::filesystem::path folder;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { root.path(), "" },
+        { root / "gone", "the destination folder does not exist: " + (root / "gone").string() },
+        { root / "gone" / "deeper",
+            "the destination folder does not exist: " + (root / "gone" / "deeper").string() },
+        { root / "file", "the destination is not a folder: " + (root / "file").string() },
+        { root / "file" / "below",
+            "the destination folder does not exist: " + (root / "file" / "below").string() },
+        { root / std::string(300, 'x'),
+            "cannot use the destination folder " + (root / std::string(300, 'x')).string()
+                + ": File name too long" },
+        { root / "locked",
+            rootUser ? ""
+                     : "cannot use the destination folder " + (root / "locked").string()
+                    + ": Permission denied" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.string().substr(0, 200));
+        EXPECT_EQ(DestinationFolderProblem(c.folder), c.reason);
+    }
+    std::filesystem::permissions(root / "locked", std::filesystem::perms::owner_all);
 }
 
 TEST(DestinationNaming, MirroredFolders)

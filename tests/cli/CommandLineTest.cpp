@@ -724,6 +724,14 @@ TEST(CommandLine, NamesThatWouldBeHiddenOrEmptyAreRefused)
         { { "--name", ".", "--number", "after" }, false },
         { { "--prefix", ".", "--number", "none" }, false },
         { { "--prefix", ".x", "--suffix", "s" }, false },
+        // Nor a name that leaves its folder or holds a control character, wherever the number is.
+        { { "--name", "a/b", "--number", "before" }, false },
+        { { "--name", "/" }, false },
+        { { "--prefix", "../", "--number", "before" }, false },
+        { { "--suffix", "/x" }, false },
+        { { "--name", "a\nb" }, false },
+        { { "--prefix", "\t", "--number", "before" }, false },
+        { { "--suffix", "x\x1b" }, false },
         // A name that starts with its number is neither empty nor hidden.
         { { "--name", "", "--number", "before" }, true },
         { { "--name", "..", "--number", "before" }, true },
@@ -755,6 +763,60 @@ TEST(CommandLine, NamesThatWouldBeHiddenOrEmptyAreRefused)
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.errors.find("hidden"), std::string::npos) << refused.errors;
     EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+    // The same words as the window's, after the option at fault.
+    CommandLineOptions options;
+    std::string message;
+    ASSERT_FALSE(ParseCommandLine(
+        { "--prefix", "a", "--suffix", "x/y", "--width", "5", "-o", "o", "x" }, options, message));
+    EXPECT_EQ(message, "--suffix: the suffix holds a \"/\", which no file name can hold");
+}
+
+// A missing -o folder is made; a destination no file can be written into is refused with one
+// message before anything is read, not once for each file.
+TEST(CommandLine, AnUnusableDestinationIsRefusedOnce)
+{
+    ScratchFolder folder;
+    const std::string source = quoted(testData("formats/png/rgb.png"));
+    const RunResult made
+        = run("--width 20 --height 20 -o " + quoted(folder / "new" / "deeper") + " " + source);
+    EXPECT_EQ(made.status, 0) << made.errors;
+    EXPECT_TRUE(std::filesystem::exists(folder / "new" / "deeper" / "rgb.png"));
+
+    std::ofstream(folder / "a file") << "x";
+    std::filesystem::create_directories(folder / "locked");
+    std::filesystem::permissions(
+        folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    struct Case {
+        std::filesystem::path destination;
+        std::string error;
+        bool asRoot; // whether root is refused too
+    };
+    const Case cases[] = {
+        { folder / "a file", "the destination is not a folder: " + (folder / "a file").string(),
+            true },
+        { folder / "a file" / "below", "cannot create " + (folder / "a file" / "below").string(),
+            true },
+        { folder / std::string(300, 'x'),
+            "cannot create " + (folder / std::string(300, 'x')).string(), true },
+        { folder / "locked",
+            "cannot use the destination folder " + (folder / "locked").string()
+                + ": Permission denied",
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination.string().substr(0, 120));
+        if (!c.asRoot && ::geteuid() == 0)
+            continue; // root writes anywhere
+        const RunResult refused = run(
+            "--width 20 --height 20 -o " + quoted(c.destination) + " " + source + " " + source);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.errors.find("kestrane-resize: " + c.error), 0u) << refused.errors;
+        // One line, and no file named in it.
+        EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1)
+            << refused.errors;
+        EXPECT_EQ(refused.errors.find("rgb.png"), std::string::npos) << refused.errors;
+    }
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
 }
 
 // The bytes of a base64 text.

@@ -297,6 +297,26 @@ const ReasonCase kOtherReasons[] = {
     { "cannot lock /p/run.plan.done/1-of-2: No locks available" },
     { "the options of the plan are not usable" },
     { "the size \"web\" of the plan is not usable" },
+    // The rename settings and the destination, refused before a run (RenamePattern.cpp,
+    // DestinationNaming.cpp).
+    { "the new name holds a \"/\", which no file name can hold" },
+    { "the prefix holds a \"/\", which no file name can hold" },
+    { "the suffix holds a \"/\", which no file name can hold" },
+    { "the new name holds a control character (such as a line break or a tab), which no file name "
+      "should hold" },
+    { "the prefix holds a control character (such as a line break or a tab), which no file name "
+      "should hold" },
+    { "the suffix holds a control character (such as a line break or a tab), which no file name "
+      "should hold" },
+    { "the new name is empty and no number is added, so the outputs would have no name" },
+    { "the new name \"..\" starts with a dot, so the outputs would be hidden files; choose one "
+      "that does not, or put the number before it" },
+    { "the prefix \".x\" starts with a dot, so the outputs would be hidden files; choose one that "
+      "does not, or put the number before it" },
+    { "the destination folder does not exist: /out" },
+    { "the destination is not a folder: /out" },
+    { "cannot use the destination folder /out: Permission denied" },
+    { "cannot create /out: Permission denied" },
     // The reports that are merged, and the lists of files (CommandLine.cpp).
     { "it is larger than 1 GiB" },
     { "it is not a --json summary of kestrane-resize" },

@@ -390,10 +390,14 @@ TEST(TranslatedCommandLine, FailingRunInGerman)
         "--width 20 --height 20 -o " + quoted(locked) + " "
             + quoted(testData("formats/png/rgb.png")),
         root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.errors.find("rgb.png: konnte nicht geschrieben werden"), std::string::npos)
+    // Refused once, before any image is read.
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.errors.find("kestrane-resize: der Zielordner " + locked.string()
+                  + " kann nicht verwendet werden: "),
+        0u)
         << refused.errors;
-    EXPECT_EQ(refused.errors.find("could not"), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.errors.find("rgb.png"), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.errors.find("cannot"), std::string::npos) << refused.errors;
 }
 
 // A plan's share, a plan that cannot be used and merged reports say why in the user's language,

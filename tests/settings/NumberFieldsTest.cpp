@@ -93,12 +93,19 @@ const EditCase kEditCases[] = {
     { T::FileSizeNumberField, u"abc", u"0.5", u"0.5" },
     { T::FileSizeNumberField, u"2.5MB", u"2.5", u"2.5" },
     { T::FileSizeNumberField, u"0.5", u"0.5", u"0.5" },
-    // Single-precision members write the shortest text of the float, not of its double.
-    { T::StartDigitNumberField, u"0.1x", u"0.1", u"0.1" },
-    { T::StartDigitNumberField, u"16777217x", u"16777216", u"16777216" },
-    { T::StartDigitNumberField, u"1e39x", u"3.4028235e+38", u"3.4028235e+38" },
+    // The start number is a whole number: every odd number above 2^24 stays itself, and a
+    // fraction or an exponent ends it.
+    { T::StartDigitNumberField, u"16777217", u"16777217", u"16777217" },
+    { T::StartDigitNumberField, u"20240101", u"20240101", u"20240101" },
+    { T::StartDigitNumberField, u"2147483647", u"2147483647", u"2147483647" },
+    { T::StartDigitNumberField, u"2147483649x", u"2147483649", u"2147483649" },
+    { T::StartDigitNumberField, u"0.1", u"0", u"0" },
+    { T::StartDigitNumberField, u"7.9", u"7", u"7" },
+    { T::StartDigitNumberField, u"1e39", u"1", u"1" },
     { T::StartDigitNumberField, u"-0x", u"0", u"0" },
     { T::StartDigitNumberField, u"-1", u"-1", u"0" },
+    { T::StartDigitNumberField, u"99999999999999999999x", u"9223372036854775807",
+        u"9223372036854775807" },
     // Integers saturate at their kind's limits instead of wrapping.
     { T::WholeNumberField, u"99999999999x", u"2147483647", u"2147483647" },
     { T::WholeNumberField, u"-3000000000", u"-3000000000", u"0" },
@@ -151,7 +158,7 @@ TEST(NumberFieldsTest, TheLocaleDecimalSeparatorCountsAsAPoint)
         { "de_DE", T::NumberField, u",5", u".5", 0.5 },
         { "de_DE", T::NumberField, u"1,5,2", u"1.5", 1.5 },
         { "de_DE", T::NumberField, u"-2,5", u"-2.5", -2.5 },
-        { "de_DE", T::StartDigitNumberField, u"2,5", u"2.5", 2.5 },
+        { "de_DE", T::StartDigitNumberField, u"2,5", u"2", 2 }, // a whole number
         { "de_DE", T::FileSizeNumberField, u"0,75", u"0.75", 0.75 },
         { "de_DE", T::CharSpaceField, u"1,25pt", u"1.25", 1.25 },
         { "de_DE", T::ResolutionComboBox, u"72,5", u"72", 72 }, // whole numbers take no fraction

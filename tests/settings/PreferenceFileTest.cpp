@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QXmlStreamReader>
 #include <clocale>
 #include <gtest/gtest.h>
 #include <string>
@@ -82,6 +83,64 @@ TEST(PreferenceFile, EveryValueTypeSurvivesARoundTrip)
     EXPECT_TRUE(file.readAll().contains("<key>NameType</key>"));
     EXPECT_EQ(
         QDir(QString::fromStdString(folder.path().string())).entryList(QDir::Files).size(), 1);
+}
+
+// Strings and keys holding what XML 1.0 cannot hold are written without it, so that every XML
+// reader reads the file; what XML allows comes back as it was.
+TEST(PreferenceFile, HostileStringsStillMakeWellFormedXml)
+{
+    PreferenceFolder folder;
+    struct Case {
+        const char* what;
+        QString stored;
+        QString readBack;
+    };
+    const auto units = [](std::initializer_list<char16_t> list) {
+        return QString(reinterpret_cast<const QChar*>(std::data(list)), qsizetype(list.size()));
+    };
+    const Case cases[] = {
+        { "start of heading", units({ u'a', 0x01, u'b' }), "ab" },
+        { "NUL inside", units({ u'a', 0x00, u'b' }), "ab" },
+        { "NUL first", units({ 0x00, u'a' }), "a" },
+        { "escape sequence", QStringLiteral("\x1b[31mred"), "[31mred" },
+        { "every C0 control", units({ 0x02, 0x08, 0x0b, 0x0c, 0x0e, 0x1f, u'x' }), "x" },
+        { "tab and line feed stay", QStringLiteral("a\tb\nc"), QStringLiteral("a\tb\nc") },
+        { "carriage return stays", QStringLiteral("a\rb\r\nc"), QStringLiteral("a\rb\r\nc") },
+        { "DEL and C1 stay", units({ 0x7f, 0x85, 0x9f }), units({ 0x7f, 0x85, 0x9f }) },
+        { "non-characters", units({ u'a', 0xfffe, 0xffff, u'b' }), "ab" },
+        { "lone high surrogate", units({ u'a', 0xd800, u'b' }), "ab" },
+        { "lone low surrogate", units({ 0xdc00, u'b' }), "b" },
+        { "surrogates the wrong way round", units({ 0xdc00, 0xd800 }), "" },
+        { "high surrogate last", units({ u'a', 0xdbff }), "a" },
+        { "a pair stays", units({ 0xd83d, 0xde00 }), units({ 0xd83d, 0xde00 }) },
+        { "markup", QStringLiteral("]]></string><key>x</key>&amp;"),
+            QStringLiteral("]]></string><key>x</key>&amp;") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString key = QStringLiteral("Key") + c.stored;
+        ASSERT_TRUE(SavePreferenceFile(
+            { { "Prefix", c.stored }, { key, qlonglong(1) } }, kGeneralPreferenceFile));
+        QFile file(folder.file("org.kestrane.resize-Pref.plist"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // An independent reader takes the whole file without an error.
+        QXmlStreamReader reader(bytes);
+        QStringList strings;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement
+                && (reader.name() == u"string" || reader.name() == u"key"))
+                strings << reader.readElementText();
+        }
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n"
+                                        << bytes.toStdString();
+        EXPECT_TRUE(strings.contains(c.readBack));
+        EXPECT_TRUE(strings.contains(QStringLiteral("Key") + c.readBack));
+        const auto loaded = LoadPreferenceFile(kGeneralPreferenceFile);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->value("Prefix").toString(), c.readBack);
+        EXPECT_TRUE(loaded->contains(QStringLiteral("Key") + c.readBack));
+    }
 }
 
 // Sets the C library's locale (as QCoreApplication does from the environment) and Qt's default

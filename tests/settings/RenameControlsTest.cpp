@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RenameControls.h"
 
+#include "ImageConversion.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -245,12 +247,20 @@ TEST(RenameControlsTest, CapturedSettings)
     const Row rows[] = {
         { "", "1", 0, 1 },
         { "3", "7", 3, 7 },
-        { "12", "12.9", 9, 12 }, // a field restored from a file is not limited
+        { "12", "12.9", 9, 12 }, // a field set from outside is not limited
         { "-1", "-5", 0, 0 },
         { "2", "", 2, 0 },
+        // Every number is itself, as a whole number, up to the largest start number.
+        { "0", "16777217", 0, 16777217 },
+        { "0", "20240101", 0, 20240101 },
+        { "0", "20240103", 0, 20240103 },
+        { "0", "2147483519", 0, 2147483519 },
+        { "0", "2147483646", 0, 2147483646 },
         { "0", "2147483647", 0, 2147483647 },
-        { "0", "1e3", 0, 1000 },
-        { "0", "1e30", 0, 2147483647 },
+        { "0", "2147483648", 0, 2147483647 },
+        { "0", "99999999999999999999", 0, 2147483647 },
+        { "0", "1e3", 0, 1 },
+        { "0", "1e30", 0, 1 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.zeros << " / " << row.start);
@@ -343,6 +353,12 @@ TEST(RenameControlsTest, EveryChangeRefreshesTheExample)
     type(controls, RenameField::Suffix, QStringLiteral("c"));
     EXPECT_EQ(controls.RenameBoxOutlet.title, QStringLiteral("Rename (example: 0005bac.png)"));
     chooseMode(controls, NameTypeKeep);
+    EXPECT_EQ(controls.RenameBoxOutlet.title, QStringLiteral("Rename (example: a.png)"));
+    // So does the format the run will write.
+    controls.setOutputType(kImageTypeWebP);
+    EXPECT_EQ(controls.RenameBoxOutlet.title, QStringLiteral("Rename (example: a.webp)"));
+    EXPECT_EQ(controls.RenameBoxOutlet.toolTip, controls.RenameBoxOutlet.title);
+    controls.setOutputType(kImageTypeSameAsSource);
     EXPECT_EQ(controls.RenameBoxOutlet.title, QStringLiteral("Rename (example: a.png)"));
 }
 

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -185,40 +186,58 @@ TEST_F(WindowSettingsTest, DisabledRenameFieldsAreNotWritten)
         WindowSettings(m_alerts).rename.startDigitNumberField.text);
 }
 
-// Change everything, close, start again: every setting is as it was.
-// The window's format choice is kept under "ImageType"; a code the menu does not offer keeps the
-// source's format.
-TEST_F(WindowSettingsTest, TheFormatChoiceIsKeptUnderImageType)
+// The window's format choice is kept under "OutputFormat". "ImageType", which older versions
+// wrote only to enable the quality controls, still does that and no more: their files keep each
+// source's format. A code the menu does not offer keeps the source's format.
+TEST_F(WindowSettingsTest, TheFormatChoiceIsKeptUnderItsOwnKey)
 {
     struct Case {
         const char* what;
-        QVariant stored;
-        int32_t type;
+        QVariant imageType;
+        QVariant outputFormat;
+        int32_t format;
         bool quality;
     };
+    const QVariant none;
     const Case cases[] = {
-        { "absent", QVariant(), kImageTypeSameAsSource, true },
-        { "AVIF", qlonglong(kImageTypeAVIF), kImageTypeAVIF, true },
-        { "JPEG XL", qlonglong(kImageTypeJPEGXL), kImageTypeJPEGXL, true },
-        { "TIFF", qlonglong(kImageTypeTIFF), kImageTypeTIFF, false },
-        { "a kept format the menu does not offer", qlonglong(kImageTypeBMP), kImageTypeSameAsSource,
-            true },
-        { "no format", qlonglong(8), kImageTypeSameAsSource, true },
-        { "negative", qlonglong(-4), kImageTypeSameAsSource, true },
-        { "huge", qlonglong(1) << 40, kImageTypeSameAsSource, true },
+        { "neither", none, none, kImageTypeSameAsSource, true },
+        { "an older JPEG file", qlonglong(kImageTypeJPEG), none, kImageTypeSameAsSource, true },
+        { "an older PNG file", qlonglong(kImageTypePNG), none, kImageTypeSameAsSource, false },
+        { "an older TIFF file", qlonglong(kImageTypeTIFF), none, kImageTypeSameAsSource, false },
+        { "an older WebP file", qlonglong(kImageTypeWebP), none, kImageTypeSameAsSource, true },
+        { "an older file with a code of its own", qlonglong(8), none, kImageTypeSameAsSource,
+            false },
+        { "AVIF", none, qlonglong(kImageTypeAVIF), kImageTypeAVIF, true },
+        { "JPEG XL", none, qlonglong(kImageTypeJPEGXL), kImageTypeJPEGXL, true },
+        { "TIFF", none, qlonglong(kImageTypeTIFF), kImageTypeTIFF, false },
+        { "WebP beside an older PNG", qlonglong(kImageTypePNG), qlonglong(kImageTypeWebP),
+            kImageTypeWebP, true },
+        { "the source's beside an older PNG", qlonglong(kImageTypePNG),
+            qlonglong(kImageTypeSameAsSource), kImageTypeSameAsSource, false },
+        { "a kept format the menu does not offer", none, qlonglong(kImageTypeBMP),
+            kImageTypeSameAsSource, true },
+        { "no format", none, qlonglong(8), kImageTypeSameAsSource, true },
+        { "negative", none, qlonglong(-4), kImageTypeSameAsSource, true },
+        { "huge", none, qlonglong(1) << 40, kImageTypeSameAsSource, true },
+        { "a string", none, QString("12"), kImageTypeSameAsSource, true },
+        { "a real", none, 12.5, kImageTypeSameAsSource, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QVariantMap stored { { "ImageQuality", 0.5 } };
-        if (c.stored.isValid())
-            stored.insert("ImageType", c.stored);
+        if (c.imageType.isValid())
+            stored.insert("ImageType", c.imageType);
+        if (c.outputFormat.isValid())
+            stored.insert("OutputFormat", c.outputFormat);
         WindowSettings settings(m_alerts);
         settings.applyStoredPreferences(stored);
-        EXPECT_EQ(settings.resize.destImageTypePopUpButton.selectedTag, c.type);
+        EXPECT_EQ(settings.resize.destImageTypePopUpButton.selectedTag, c.format);
         EXPECT_EQ(settings.resize.imageQualitySlider.enabled, c.quality);
-        EXPECT_EQ(settings.conversionControls().outputType, c.type);
-        EXPECT_EQ(
-            settings.collectGeneralPreferences().value("ImageType"), QVariant(qlonglong(c.type)));
+        EXPECT_EQ(settings.conversionControls().outputType, c.format);
+        const QVariantMap written = settings.collectGeneralPreferences();
+        EXPECT_EQ(written.value("OutputFormat"), QVariant(qlonglong(c.format)));
+        // Written back as found, for the older versions that read it.
+        EXPECT_EQ(written.value("ImageType"), c.imageType);
     }
 
     {
@@ -232,6 +251,157 @@ TEST_F(WindowSettingsTest, TheFormatChoiceIsKeptUnderImageType)
     EXPECT_EQ(restarted.resize.destImageTypePopUpButton.selectedTag, kImageTypeWebP);
 }
 
+// A preference file as older versions wrote it, byte for byte: its ImageType enables the quality
+// controls, and every output keeps its source's format.
+TEST_F(WindowSettingsTest, AnOlderFileKeepsEachSourcesFormat)
+{
+    for (const char* type : { "4", "7", "12" }) {
+        SCOPED_TRACE(type);
+        QDir().mkpath(QString::fromStdString(m_folder.path().string()));
+        QFile file(PreferenceFilePath(kGeneralPreferenceFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                              "<plist version=\"1.0\">\n<dict>\n"
+                              "\t<key>ImageQuality</key>\n\t<real>0.69999999999999996</real>\n"
+                              "\t<key>ImageType</key>\n\t<integer>")
+            + type
+            + "</integer>\n"
+              "\t<key>NameType</key>\n\t<integer>0</integer>\n"
+              "\t<key>PresetIndex</key>\n\t<integer>4</integer>\n"
+              "</dict>\n</plist>\n");
+        file.close();
+        WindowSettings settings(m_alerts);
+        settings.launch();
+        EXPECT_EQ(settings.resize.destImageTypePopUpButton.selectedTag, kImageTypeSameAsSource);
+        EXPECT_EQ(settings.conversionControls().outputType, kImageTypeSameAsSource);
+        EXPECT_EQ(settings.resize.imageQualitySlider.enabled,
+            QByteArray(type) == "4" || QByteArray(type) == "12");
+        EXPECT_DOUBLE_EQ(settings.resize.imageQualitySlider.value, 0.7);
+        EXPECT_EQ(settings.resize.widthTextField.text, "800");
+        // Closing writes the choice under its own key; the next start reads the same.
+        ASSERT_TRUE(settings.WriteGeneralPrefOptions());
+        WindowSettings restarted(m_alerts);
+        restarted.launch();
+        EXPECT_EQ(restarted.conversionControls().outputType, kImageTypeSameAsSource);
+        EXPECT_EQ(restarted.resize.imageQualitySlider.enabled,
+            settings.resize.imageQualitySlider.enabled);
+    }
+}
+
+// The size menu entry stored: only a size shortcut or a preset is applied again; anything else
+// (the custom entry, a separator, a position out of range, a value of another type) gives the
+// defaults, exactly as a file without the key does.
+TEST_F(WindowSettingsTest, ASizeMenuEntryWithoutASizeGivesTheDefaults)
+{
+    WindowSettings defaults(m_alerts);
+    defaults.presets.SetResizePresets();
+    defaults.applyStoredPreferences(QVariantMap { { "NameType", qlonglong(0) } });
+    struct Case {
+        const char* what;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        { "the custom entry", qlonglong(0) },
+        { "first separator", qlonglong(1) },
+        { "second separator", qlonglong(7) },
+        { "last separator", qlonglong(10) },
+        { "past the end", qlonglong(11) },
+        { "negative", qlonglong(-1) },
+        { "most negative", qlonglong(std::numeric_limits<int>::min()) },
+        { "largest int", qlonglong(std::numeric_limits<int>::max()) },
+        { "beyond int", qlonglong(1) << 40 },
+        { "a string", QString("4") },
+        { "a real with a fraction", 4.5 },
+        { "a separator as a real", 7.0 },
+        { "a separator as a boolean", true },
+        { "a date", QDateTime::fromSecsSinceEpoch(4) },
+        { "an array", QVariantList { qlonglong(4) } },
+        { "data", QByteArray("4") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowSettings settings(m_alerts);
+        settings.presets.SetResizePresets();
+        settings.applyStoredPreferences(
+            QVariantMap { { "NameType", qlonglong(0) }, { "PresetIndex", c.stored } });
+        EXPECT_EQ(settings.resize, defaults.resize);
+        EXPECT_EQ(settings.resize.imageDimentionsPopupOutlet.selectedPosition, 0);
+        EXPECT_EQ(settings.resize.currentSizeFormatType, kUnitPercent);
+        EXPECT_EQ(settings.resize.widthTextField.text, "100");
+        // What a run reads: 100 percent of the width, not the laid-out 800 × 600 in percent.
+        const ConversionControlsSnapshot snapshot = settings.conversionControls();
+        EXPECT_EQ(snapshot.currentScaleOption, kScaleFitWidth);
+        EXPECT_EQ(snapshot.sizeFormatType, kUnitPercent);
+        EXPECT_EQ(snapshot.widthValue, 100);
+    }
+    // A size shortcut stored as a real without a fraction is still that shortcut.
+    WindowSettings shortcut(m_alerts);
+    shortcut.presets.SetResizePresets();
+    shortcut.applyStoredPreferences(QVariantMap { { "PresetIndex", 4.0 } });
+    EXPECT_EQ(shortcut.resize.imageDimentionsPopupOutlet.selectedPosition, 4);
+    EXPECT_EQ(shortcut.resize.widthTextField.text, "800");
+    EXPECT_EQ(shortcut.resize.currentSizeFormatType, kUnitPixels);
+    EXPECT_FALSE(shortcut.resize.sizeFormatTypePercentItem().enabled);
+}
+
+// The start number of the rename box is read as a whole number, as typed, and a value the field
+// would not take gives way to its laid-out value; the run numbers from exactly that.
+TEST_F(WindowSettingsTest, TheStartNumberIsReadAsAWholeNumber)
+{
+    struct Case {
+        const char* what;
+        QVariant stored;
+        const char* field;
+        int64_t start;
+    };
+    const Case cases[] = {
+        { "above 2^24", "20240101", "20240101", 20240101 },
+        { "odd above 2^24", "16777217", "16777217", 16777217 },
+        { "near 2^31", "2147483519", "2147483519", 2147483519 },
+        { "the largest", "2147483647", "2147483647", 2147483647 },
+        { "stored as an integer", qlonglong(20240101), "20240101", 20240101 },
+        { "stored as a real", 20240101.0, "20240101", 20240101 },
+        { "the largest as a real", 2147483647.0, "2147483647", 2147483647 },
+        { "beyond the largest", "2147483648", "1", 1 },
+        { "far beyond", "99999999999999999999", "1", 1 },
+        { "a real beyond", 3e9, "1", 1 },
+        { "an integer beyond", qlonglong(1) << 40, "1", 1 },
+        { "negative", "-5", "0", 0 },
+        { "a fraction", "12.9", "12", 12 },
+        { "trailing letters", "12abc", "12", 12 },
+        { "no number", "abc", "0", 0 },
+        { "empty", "", "", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowSettings settings(m_alerts);
+        settings.applyStoredPreferences(QVariantMap { { "NameType", qlonglong(NameTypeNew) },
+            { "NumberType", qlonglong(NumberTypeAfter) }, { "StartFrom", c.stored } });
+        EXPECT_EQ(settings.rename.startDigitNumberField.text, QString::fromLatin1(c.field));
+        EXPECT_EQ(settings.rename.renameSettings().startNumber, c.start);
+        // The stepper follows the field; an empty field leaves it alone.
+        EXPECT_EQ(settings.rename.startDigitStepper.value, *c.field ? c.start : 1);
+    }
+
+    // Written and read again: the same number, and the run numbers from it without a gap.
+    {
+        WindowSettings settings(m_alerts);
+        settings.launch();
+        settings.rename.renameOptionMatrixOutlet.selectedTag = NameTypeNew;
+        settings.rename.ChangeRenameOptionActions();
+        settings.rename.startDigitNumberField.text = "2147483647";
+        settings.rename.controlTextDidChange(RenameField::StartDigit);
+        ASSERT_TRUE(settings.WriteGeneralPrefOptions());
+    }
+    WindowSettings restarted(m_alerts);
+    restarted.launch();
+    EXPECT_EQ(restarted.rename.renameSettings().startNumber, 2147483647);
+    EXPECT_EQ(restarted.rename.startDigitStepper.value, 2147483647);
+}
+
+// Change everything, close, start again: every setting is as it was.
 TEST_F(WindowSettingsTest, EverySettingSurvivesARestart)
 {
     const auto destination = m_folder / "out";

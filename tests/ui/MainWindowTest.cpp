@@ -8,6 +8,7 @@
 #include "DestinationOptionsView.h"
 #include "GeneralOptionsView.h"
 #include "ImageTable.h"
+#include "ImageTypes.h"
 #include "Localization.h"
 #include "ManualWindow.h"
 #include "MessageBoxes.h"
@@ -41,6 +42,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -453,7 +455,8 @@ private Q_SLOTS:
             { "overwrite confirmation", "completion", "completion with failures", "stopped run",
                 "invalid size", "invalid resolution", "replace preset", "remove preset",
                 "empty preset name", "built-in preset name", "no such preset", "drag-out failures",
-                "no file manager", "photo gone", "no destination", "destination gone", "about" }) {
+                "no file manager", "photo gone", "no destination", "destination gone", "about",
+                "unusable name", "run into a folder that is gone" }) {
             for (const char* way : { "Escape", "Return", "close" })
                 QTest::addRow("%s, %s", alert, way) << QString(alert) << QString(way);
         }
@@ -465,7 +468,7 @@ private Q_SLOTS:
         QTemporaryDir destination;
         const bool withImages = alert.contains("completion") || alert.contains("run")
             || alert.startsWith("invalid") || alert.startsWith("drag") || alert.startsWith("photo")
-            || alert.startsWith("no file");
+            || alert.startsWith("no file") || alert.startsWith("unusable");
         auto window = windowWithImages(
             withImages ? 3 : 0, alert == "no destination" ? QString() : destination.path(), true);
         MainWindow& w = *window;
@@ -613,6 +616,25 @@ private Q_SLOTS:
                 : QString("The folder “%1” is no longer there.")
                       .arg(QFileInfo(destination.path()).fileName());
             QVERIFY(opened.isEmpty());
+        } else if (alert == "unusable name" || alert == "run into a folder that is gone") {
+            if (alert == "unusable name") {
+                w.renameBoxView()->modeButton(NameTypeNew)->click();
+                retype(w.renameBoxView()->fileNameTextField(), "..");
+                expectedTitle = "The images cannot be named this way.";
+            } else {
+                QVERIFY(destination.remove());
+                expectedTitle = QString("The images cannot be written into “%1”.")
+                                    .arg(QFileInfo(destination.path()).fileName());
+            }
+            arm();
+            w.ConvertAll();
+            QVERIFY(w.waitUntilIdle(60000));
+            QVERIFY(!w.findChild<QFileDialog*>("destinationFolderDialog"));
+            QVERIFY(!w.lastRunReport().started);
+            QVERIFY(
+                !QFileInfo::exists(destination.path()) || filesIn(destination.path()).isEmpty());
+            QCOMPARE(w.settings().destination.destinationURL().value_or(QString()),
+                QFileInfo(destination.path()).absoluteFilePath());
         } else if (alert == "about") {
             arm();
             w.aboutMenuItemOutlet->trigger();
@@ -1462,6 +1484,326 @@ private Q_SLOTS:
         QVERIFY(variants[0].outputType == std::optional<int32_t>(kImageTypePNG));
         QVERIFY(!variants[1].outputType);
         QCOMPARE(CheckSizeVariants(variants), std::string());
+    }
+
+    // The start number typed into the rename box is the number of the first output, whole, up
+    // to the largest start number, and the same after a restart.
+    void theStartNumberIsWholeFromTheFieldToTheFiles_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("above 2^24")
+            << "20240101"
+            << QStringList { "Trip20240101.jpg", "Trip20240102.jpg", "Trip20240103.jpg" };
+        QTest::newRow("odd above 2^24")
+            << "16777217"
+            << QStringList { "Trip16777217.jpg", "Trip16777218.jpg", "Trip16777219.jpg" };
+        // Past the largest start number the run goes on counting; it never wraps.
+        QTest::newRow("the largest")
+            << "2147483647"
+            << QStringList { "Trip2147483647.jpg", "Trip2147483648.jpg", "Trip2147483649.jpg" };
+    }
+
+    void theStartNumberIsWholeFromTheFieldToTheFiles()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        for (int launch = 0; launch < 2; ++launch) {
+            QTemporaryDir destination;
+            auto window = windowWithImages(3, destination.path(), true);
+            MainWindow& w = *window;
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            RenameBoxView* box = w.renameBoxView();
+            if (launch == 0) {
+                box->modeButton(NameTypeNew)->click();
+                retype(box->fileNameTextField(), "Trip");
+                retype(box->startDigitNumberField(), typed);
+            }
+            QCOMPARE(box->startDigitNumberField()->text(), typed);
+            w.doNotShowAlertCheckBox()->setChecked(true);
+            w.ConvertAll();
+            QVERIFY(w.waitUntilIdle(60000));
+            QCOMPARE(filesIn(destination.path()), names);
+            w.close();
+        }
+    }
+
+    // Names no file can have are refused before anything starts, with the command line's words;
+    // the focus goes to the field at fault.
+    void unusableNamesAreRefusedBeforeTheRun_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("stored"); // from the preference file, not typed
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("field");
+        const int none = NumberTypeNone;
+        const int after = NumberTypeAfter;
+        const int before = NumberTypeBefore;
+        QTest::newRow("empty, no number") << int(NameTypeNew) << ""
+                                          << "" << none << false << "the new name is empty"
+                                          << "fileNameTextField";
+        QTest::newRow("two dots, no number")
+            << int(NameTypeNew) << ".."
+            << "" << none << false << "the new name \"..\" starts with a dot"
+            << "fileNameTextField";
+        QTest::newRow("two dots, number after")
+            << int(NameTypeNew) << ".."
+            << "" << after << false << "the new name \"..\" starts with a dot"
+            << "fileNameTextField";
+        QTest::newRow("slash, number before")
+            << int(NameTypeNew) << "a/b"
+            << "" << before << false << "the new name holds a \"/\""
+            << "fileNameTextField";
+        QTest::newRow("hidden prefix")
+            << int(NameTypePrefixSuffix) << ".x"
+            << "" << after << false << "the prefix \".x\" starts with a dot"
+            << "fileNameTextField";
+        QTest::newRow("slash in the suffix") << int(NameTypePrefixSuffix) << "p"
+                                             << "/s" << none << false << "the suffix holds a \"/\""
+                                             << "suffixTextField";
+        QTest::newRow("tab from the file")
+            << int(NameTypeNew) << "a\tb"
+            << "" << after << true << "the new name holds a control character"
+            << "fileNameTextField";
+        QTest::newRow("line feed in the stored suffix")
+            << int(NameTypePrefixSuffix) << "p"
+            << "x\ny" << after << true << "the suffix holds a control character"
+            << "suffixTextField";
+    }
+
+    void unusableNamesAreRefusedBeforeTheRun()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, first);
+        QFETCH(QString, suffix);
+        QFETCH(int, position);
+        QFETCH(bool, stored);
+        QFETCH(QString, reason);
+        QFETCH(QString, field);
+        if (stored) {
+            QVERIFY(SavePreferenceFile(
+                { { "NameType", qlonglong(mode) }, { "Prefix", first }, { "Suffix", suffix },
+                    { "NumberType", qlonglong(position) } },
+                QString::fromLatin1(kGeneralPreferenceFile)));
+        }
+        QTemporaryDir destination;
+        auto window = windowWithImages(2, destination.path(), true);
+        MainWindow& w = *window;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        RenameBoxView* box = w.renameBoxView();
+        if (!stored) {
+            box->modeButton(mode)->click();
+            retype(box->fileNameTextField(), first);
+            if (mode == NameTypePrefixSuffix)
+                retype(box->suffixTextField(), suffix);
+            chooseTag(box->addNumberPopupButton(), position);
+        }
+        QCOMPARE(box->fileNameTextField()->text(), first);
+        QString text;
+        QString informative;
+        answerWhenShown([&](QMessageBox* box) {
+            text = box->text();
+            informative = box->informativeText();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        w.doNotShowAlertCheckBox()->setChecked(true);
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(text, QString("The images cannot be named this way."));
+        QVERIFY2(informative.startsWith("Nothing was written: " + reason), qPrintable(informative));
+        QVERIFY(filesIn(destination.path()).isEmpty());
+        QVERIFY(!w.lastRunReport().started);
+        QVERIFY(w.focusWidget());
+        QCOMPARE(w.focusWidget()->objectName(), field);
+        // Corrected, the same run goes through.
+        box->modeButton(NameTypeKeep)->click();
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(filesIn(destination.path()), QStringList({ "photo1.jpg", "photo2.jpg" }));
+    }
+
+    // The remembered destination is gone, or is no folder: nothing is tried; the window says so
+    // once and offers to choose another, which is then remembered.
+    void aDestinationThatCannotBeUsedIsAskedForAgain_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("a file in its place") << "file";
+    }
+
+    void aDestinationThatCannotBeUsedIsAskedForAgain()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir parent;
+        const QString remembered = parent.path() + "/out";
+        QVERIFY(QDir().mkpath(remembered));
+        auto window = windowWithImages(2, remembered, true);
+        MainWindow& w = *window;
+        w.doNotShowAlertCheckBox()->setChecked(true);
+        QVERIFY(QDir(remembered).removeRecursively());
+        if (damage == "file") {
+            QFile file(remembered);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QString text;
+        QString informative;
+        answerWhenShown([&](QMessageBox* box) {
+            text = box->text();
+            informative = box->informativeText();
+            buttonNamed(box, "Choose Folder…")->click();
+        });
+        w.ConvertAll();
+        QCOMPARE(text, QString("The images cannot be written into “out”."));
+        const QString expected = damage == "file" ? "the destination is not a folder: "
+                                                  : "the destination folder does not exist: ";
+        QVERIFY2(informative.startsWith("Nothing was written: " + expected + remembered),
+            qPrintable(informative));
+        QVERIFY(!w.lastRunReport().started);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = w.findChild<QFileDialog*>("destinationFolderDialog")) != nullptr);
+        // The chooser opens where the folder was, as far as that still is.
+        QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+            QFileInfo(parent.path()).canonicalFilePath());
+        const QString chosen = parent.path() + "/new";
+        QVERIFY(QDir().mkpath(chosen));
+        dialog->setDirectory(chosen);
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(filesIn(chosen), QStringList({ "photo1.jpg", "photo2.jpg" }));
+        QCOMPARE(w.settings().destination.destinationURL().value_or(QString()),
+            QFileInfo(chosen).absoluteFilePath());
+        QCOMPARE(w.lastRunReport().failures.size(), size_t(0));
+    }
+
+    // The example in the rename box, and its tool tip, have the extension the run will write,
+    // for every choice of the Format menu, as soon as it is chosen.
+    void theRenameExampleHasTheExtensionOfTheFormat()
+    {
+        QTemporaryDir destination;
+        auto window = windowWithImages(0, destination.path(), true);
+        MainWindow& w = *window;
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString png = m_files->path() + "/logo.png";
+        QVERIFY(image.save(png));
+        w.openFiles({ png });
+        QVERIFY(w.waitUntilIdle(30000));
+        w.imageListTable()->selectRow(0);
+        RenameBoxView* box = w.renameBoxView();
+        box->modeButton(NameTypeNew)->click();
+        retype(box->fileNameTextField(), "Trip");
+        QComboBox* format = w.resizeOptionsView()->destImageTypePopUpButton();
+        int choices = 0;
+        for (int i = 0; i < format->count(); ++i) {
+            const QVariant tag = format->itemData(i);
+            if (!tag.isValid())
+                continue; // the separator
+            ++choices;
+            chooseTag(format, tag.toInt());
+            const QString extension = tag.toInt() == kImageTypeSameAsSource
+                ? QString("png")
+                : QString::fromStdString(ExtensionForImageType(tag.toInt()));
+            const QString title = "Rename (example: Trip1." + extension + ")";
+            QCOMPARE(box->fullTitle(), title);
+            QCOMPARE(box->toolTip(), title);
+        }
+        QCOMPARE(choices, 7);
+        // As written by the run.
+        chooseTag(format, kImageTypeWebP);
+        w.doNotShowAlertCheckBox()->setChecked(true);
+        w.ConvertAll();
+        QVERIFY(w.waitUntilIdle(60000));
+        QCOMPARE(filesIn(destination.path()), QStringList({ "Trip1.webp" }));
+        w.close();
+        // And at the next start, from the preference file.
+        MainWindow next;
+        next.makeProbe = [] { return ImageProbe(ProbeInProcess); };
+        next.show();
+        next.openFiles({ png });
+        QVERIFY(next.waitUntilIdle(30000));
+        next.imageListTable()->selectRow(0);
+        QCOMPARE(next.renameBoxView()->fullTitle(), QString("Rename (example: Trip1.webp)"));
+    }
+
+    // While a text field has the focus, the keys it edits with are its own: no command of the
+    // window takes them (Remove, Remove All and Select All act on the list).
+    void textFieldsKeepTheKeysTheyEditWith()
+    {
+        auto window = windowWithImages(3, QString(), true);
+        MainWindow& w = *window;
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        RenameBoxView* rename = w.renameBoxView();
+        ResizeOptionsView* resize = w.resizeOptionsView();
+        rename->modeButton(NameTypePrefixSuffix)->click();
+        if (!resize->resolutionCheckBox()->isChecked())
+            resize->resolutionCheckBox()->click();
+        QVERIFY(resize->resolutionComboBoxOutlet()->isEnabled());
+        QVERIFY(resize->resolutionComboBoxOutlet()->isEditable());
+        auto* spin = new QSpinBox(w.centralWidget());
+        spin->setRange(0, 100000);
+        spin->setValue(4321);
+        spin->show();
+        const QList<QWidget*> fields { rename->fileNameTextField(), rename->suffixTextField(),
+            rename->startDigitNumberField(), rename->zeroPaddingNumberField(),
+            resize->widthTextField(), resize->resolutionComboBoxOutlet(), spin };
+        struct Key {
+            const char* name;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        const Key keys[] = {
+            { "Ctrl+Shift+Delete", Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier },
+            { "Ctrl+A", Qt::Key_A, Qt::ControlModifier },
+            { "Delete", Qt::Key_Delete, Qt::NoModifier },
+            { "Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier },
+            { "Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier },
+            { "Backspace", Qt::Key_Backspace, Qt::NoModifier },
+            { "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier },
+            { "Home", Qt::Key_Home, Qt::NoModifier },
+            { "Shift+End", Qt::Key_End, Qt::ShiftModifier },
+        };
+        // Not selectRow(), which would take the modifiers of the last key as still held.
+        const auto selectOnly = [&w](int row) {
+            w.imageListTable()->selectionModel()->select(w.imageListModel()->index(row, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
+        for (QWidget* field : fields) {
+            field->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(field->hasFocus());
+            for (const Key& key : keys) {
+                const QString trace = field->objectName() + " " + field->metaObject()->className()
+                    + ": " + key.name;
+                selectOnly(1);
+                QTest::keyClicks(QApplication::focusWidget(), "7");
+                QTest::keyClick(QApplication::focusWidget(), key.key, key.modifiers);
+                QVERIFY2(w.imageListViewContents().size() == 3, qPrintable(trace));
+                QVERIFY2(w.imageListTable()->selectedRowNumbers() == QList<int>({ 1 }),
+                    qPrintable(trace));
+            }
+        }
+        // Ctrl+A in a field selects its text.
+        QLineEdit* name = rename->fileNameTextField();
+        name->setFocus();
+        QTest::keyClicks(name, "abc");
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(name->selectedText(), name->text());
+
+        // In the list the keys are the commands'.
+        ImageTableView* table = w.imageListTable();
+        table->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(table->hasFocus());
+        selectOnly(1);
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(table->selectedRowNumbers().size(), 3);
+        selectOnly(0);
+        QTest::keyClick(table, Qt::Key_Delete);
+        QCOMPARE(w.imageListViewContents().size(), size_t(2));
+        QTest::keyClick(table, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.imageListViewContents().size(), size_t(0));
     }
 
     void closingWritesThePreferences()

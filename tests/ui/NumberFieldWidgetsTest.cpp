@@ -150,7 +150,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([previous = QLocale()] { QLocale::setDefault(previous); });
         QLocale::setDefault(QLocale(locale));
         for (const NumberFieldType type :
-            { NumberFieldType::NumberField, NumberFieldType::StartDigitNumberField }) {
+            { NumberFieldType::NumberField, NumberFieldType::CharSpaceField }) {
             NumberLineEdit field(type);
             field.show();
             field.setFocus();

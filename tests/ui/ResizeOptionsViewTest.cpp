@@ -433,8 +433,8 @@ private Q_SLOTS:
             SilentOptionsHost host;
             QVERIFY(IsConversionOptionsValid(&request, settings.conversionControls(), host));
             QCOMPARE(request.options.outputType, type);
-            QCOMPARE(
-                settings.collectGeneralPreferences().value("ImageType"), QVariant(qlonglong(type)));
+            QCOMPARE(settings.collectGeneralPreferences().value("OutputFormat"),
+                QVariant(qlonglong(type)));
         }
         QCOMPARE(changed.count(), int(std::size(formats)));
 
