@@ -130,8 +130,10 @@ bool CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::p
     int error = EEXIST;
     for (int attempt = 0; attempt < 1000 && error == EEXIST; ++attempt) {
         unsigned char random[6] = {};
-        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            error = errno;
             break;
+        }
         std::string name = ".kst-";
         for (const unsigned char byte : random)
             name += kLetters[byte % (sizeof kLetters - 1)];

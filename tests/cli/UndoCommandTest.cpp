@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BindMount.h"
 #include "PrivateTrash.h"
 #include "RunJournal.h"
 #include "TestSupport.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,15 +159,9 @@ TEST(UndoCommand, OverwritingOnABindMountUsesThatMountsTrash)
     ScratchFolder folder;
     const std::filesystem::path shown = folder / "shown";
     const std::filesystem::path mount = folder / "mount";
-    std::filesystem::create_directories(shown);
-    std::filesystem::create_directories(mount);
-    if (::mount(shown.c_str(), mount.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "a folder cannot be bind-mounted here (" << std::strerror(errno)
-                     << "); this needs root or a user namespace that may mount";
-    struct Unmount {
-        std::filesystem::path path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount { mount };
+    const BindMount bound(shown, mount);
+    if (!bound.error().empty())
+        GTEST_SKIP() << bound.error();
     std::ofstream(mount / "rgb.png") << "the older rgb.png";
     Result run = runProgram("--width 20 --height 20 --overwrite -o " + quoted(mount) + " "
         + quoted(testData("formats/png/rgb.png")));

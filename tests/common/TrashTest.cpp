@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Trash.h"
 
+#include "BindMount.h"
 #include "TestSupport.h"
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -295,14 +295,9 @@ TEST(Trash, AFileSeenThroughABindMountGoesToTheMountsTrash)
     const std::filesystem::path shown = folder / "shown";
     const std::filesystem::path mount = folder / "mount";
     std::filesystem::create_directories(shown / "photos");
-    std::filesystem::create_directories(mount);
-    if (::mount(shown.c_str(), mount.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "a folder cannot be bind-mounted here (" << std::strerror(errno)
-                     << "); this needs root or a user namespace that may mount";
-    struct Unmount {
-        std::filesystem::path path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount { mount };
+    const BindMount bound(shown, mount);
+    if (!bound.error().empty())
+        GTEST_SKIP() << bound.error();
     const std::filesystem::path file = mount / "photos" / "a.jpg";
     writeFile(file, "original");
     const TrashPlaces places = homePlaces(folder);
