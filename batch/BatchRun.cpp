@@ -62,6 +62,8 @@ struct RunNaming {
     int32_t numberPosition = 0;
     int64_t startNumber = 0;
     bool overwrite = false;
+    // The folders whose leftover temporary files were removed (run thread only).
+    std::set<std::filesystem::path> swept;
 };
 
 // One output of one file of a run.
@@ -135,6 +137,9 @@ FileJob prepare(const ImageListEntry& entry, const std::filesystem::path& folder
             std::error_code ec;
             std::filesystem::create_directories(outputFolder, ec);
         }
+        // What killed runs left in the folder goes before this run writes there.
+        if (naming.swept.insert(resolved(outputFolder)).second)
+            RemoveLeftoverTemporaryFiles(outputFolder);
         {
             std::lock_guard lock(naming.mutex);
             output.destination = GetDestinationFileURL(job.source, outputFolder,
@@ -159,11 +164,14 @@ FileJob prepare(const ImageListEntry& entry, const std::filesystem::path& folder
 // put back if the new file cannot take its place.
 bool ReplaceFileKeepingOld(const std::filesystem::path& temporary,
     const std::filesystem::path& destination, std::optional<TrashEntry>& replaced,
-    std::string* reason)
+    std::string* reason, const std::function<void(const std::optional<TrashEntry>&)>& beforeMove)
 {
     struct stat existing { };
-    if (::lstat(destination.c_str(), &existing) != 0 || S_ISDIR(existing.st_mode))
+    if (::lstat(destination.c_str(), &existing) != 0 || S_ISDIR(existing.st_mode)) {
+        if (beforeMove)
+            beforeMove(std::nullopt);
         return ReplaceWithTemporaryFile(temporary, destination, reason);
+    }
     TrashEntry entry;
     bool linked = false;
     std::string trashReason;
@@ -175,6 +183,8 @@ bool ReplaceFileKeepingOld(const std::filesystem::path& temporary,
                 + trashReason + ")";
         return false;
     }
+    if (beforeMove)
+        beforeMove(entry);
     if (!ReplaceWithTemporaryFile(temporary, destination, reason)) {
         if (linked) {
             DiscardTrashEntry(entry);
@@ -195,40 +205,98 @@ bool ReplaceFileKeepingOld(const std::filesystem::path& temporary,
 
 namespace {
 
+// The journal's lines for one output: before each try to move it into place, the record with
+// the name tried (the try before it abandoned), and after the last, how it ended. Without a
+// journal it does nothing.
+class OutputLines {
+public:
+    OutputLines(RunRecord& record, JournalRecord line)
+        : m_record(record)
+        , m_line(std::move(line))
+    {
+    }
+
+    void beforeMove(const std::filesystem::path& target, const std::optional<TrashEntry>& replaced)
+    {
+        if (!m_record.journal.isOpen())
+            return;
+        end(false);
+        m_line.output = target;
+        m_line.replaced = replaced;
+        m_line.replacedSha256.clear();
+        if (replaced && !HashFile(replaced->file, m_line.replacedSize, m_line.replacedSha256))
+            m_line.replacedSha256.clear();
+        std::string reason;
+        if (m_record.journal.append(m_line, &reason))
+            m_pending = true;
+        else
+            keep(reason);
+    }
+
+    void end(bool moved)
+    {
+        if (!m_pending)
+            return;
+        m_pending = false;
+        std::string reason;
+        if (!(moved ? m_record.journal.markMoved(m_line.number, &reason)
+                    : m_record.journal.markAbandoned(m_line.number, &reason)))
+            keep(reason);
+    }
+
+private:
+    void keep(const std::string& reason)
+    {
+        std::lock_guard lock(m_record.mutex);
+        m_record.error = reason;
+    }
+
+    RunRecord& m_record;
+    JournalRecord m_line;
+    bool m_pending = false;
+};
+
 // Moves a converted output into place: over an existing file only when overwriting (the file
-// replaced goes to the Trash), otherwise at a free name.
-void moveIntoPlace(OutputJob& output, RunNaming& naming)
+// replaced goes to the Trash), otherwise at a free name. The journal's line for it is written
+// before the move.
+void moveIntoPlace(OutputJob& output, RunNaming& naming, OutputLines& lines)
 {
     if (naming.overwrite) {
-        output.ok = ReplaceFileKeepingOld(
-            output.temporary, output.destination, output.replaced, &output.reason);
+        output.ok = ReplaceFileKeepingOld(output.temporary, output.destination, output.replaced,
+            &output.reason, [&](const std::optional<TrashEntry>& replaced) {
+                lines.beforeMove(output.destination, replaced);
+            });
         output.written = output.destination;
-        return;
+    } else {
+        const std::filesystem::path folder = output.destination.parent_path();
+        auto nextFreeName = [&] {
+            std::lock_guard lock(naming.mutex);
+            const std::filesystem::path next = GetUniqueURLInDirectory(
+                folder, output.baseName, output.extension, &naming.reserved);
+            naming.reserved.insert(next);
+            return next;
+        };
+        output.ok = MoveTemporaryFileToFreeName(output.temporary, output.destination, nextFreeName,
+            output.written, &output.reason,
+            [&](const std::filesystem::path& target) { lines.beforeMove(target, std::nullopt); });
     }
-    const std::filesystem::path folder = output.destination.parent_path();
-    auto nextFreeName = [&] {
-        std::lock_guard lock(naming.mutex);
-        const std::filesystem::path next
-            = GetUniqueURLInDirectory(folder, output.baseName, output.extension, &naming.reserved);
-        naming.reserved.insert(next);
-        return next;
-    };
-    output.ok = MoveTemporaryFileToFreeName(
-        output.temporary, output.destination, nextFreeName, output.written, &output.reason);
+    lines.end(output.ok);
 }
 
 // Converts each output into a temporary file of the run's own, all in one call of the
 // converter, then moves each into place on its own. Whatever fails, the output's temporary file
-// is removed, and only it; an output whose file cannot be made fails alone. Each output written
-// is recorded in the journal, when the run keeps one.
+// is removed, and only it; an output whose file cannot be made fails alone. Each output is
+// recorded in the journal, when the run keeps one, before it is moved into place.
 void execute(FileJob& job, RunNaming& naming, const ImageConversion& request,
     const std::vector<OutputSlot>& slots, const FileConverter& convert,
     const FileSetConverter& convertSet, RunRecord& record)
 {
     std::vector<std::filesystem::path> temporaries;
-    for (OutputJob& output : job.outputs) {
+    std::vector<TemporaryFileLock> locks(job.outputs.size());
+    for (size_t k = 0; k < job.outputs.size(); ++k) {
+        OutputJob& output = job.outputs[k];
         CreateTemporaryFile(output.destination.parent_path(), output.temporary, &output.reason,
-            output.destination.extension().string());
+            output.destination.extension().string(), &locks[k]);
         temporaries.push_back(output.temporary);
     }
     const std::vector<ConversionOutput> converted = ConvertOutputs(job.source, request, slots,
@@ -243,6 +311,8 @@ void execute(FileJob& job, RunNaming& naming, const ImageConversion& request,
     }
     for (OutputJob& output : job.outputs) {
         JournalRecord line;
+        line.source = job.source;
+        line.temporary = output.temporary;
         if (output.ok && record.journal.isOpen()
             && !HashFile(output.temporary, line.size, line.sha256)) {
             output.ok = false;
@@ -250,17 +320,8 @@ void execute(FileJob& job, RunNaming& naming, const ImageConversion& request,
         }
         if (output.ok) {
             output.reason.clear();
-            moveIntoPlace(output, naming);
-        }
-        if (output.ok && record.journal.isOpen()) {
-            line.source = job.source;
-            line.output = output.written;
-            line.replaced = output.replaced;
-            std::string reason;
-            if (!record.journal.append(line, &reason)) {
-                std::lock_guard lock(record.mutex);
-                record.error = reason;
-            }
+            OutputLines lines(record, std::move(line));
+            moveIntoPlace(output, naming, lines);
         }
         if (!output.ok) {
             std::error_code ec;

@@ -88,10 +88,13 @@ std::string CheckSizeVariants(const std::vector<SizeVariant>& variants);
 
 // Moves the complete `temporary` over `destination` as a run with overwriting does: a file there
 // goes to the Trash first (`replaced` says where), and is never deleted; when it cannot go to the
-// Trash nothing is replaced.
+// Trash nothing is replaced. `beforeMove` is called, with the Trash entry when there is one, once
+// the file there is in the Trash and before the output is moved, so that the run's journal says
+// what is about to happen before it happens.
 bool ReplaceFileKeepingOld(const std::filesystem::path& temporary,
     const std::filesystem::path& destination, std::optional<TrashEntry>& replaced,
-    std::string* reason);
+    std::string* reason,
+    const std::function<void(const std::optional<TrashEntry>&)>& beforeMove = {});
 
 class RunHost : public OptionsHost {
 public:
@@ -187,8 +190,10 @@ std::optional<FileAttributes> GetFileAttributes(
 // program creates meanwhile: the output then takes the next free name, and the report names the
 // file actually written. With overwriting, a file that an output replaces is moved to the Trash
 // first (see Trash.h); when it cannot be, that file fails and the old file stays as it was. Each
-// file written is recorded in the run's journal as it is moved into place, when the host names a
-// journal folder. Once the host says cancel, no further file is begun.
+// file is recorded in the run's journal before it is moved into place, when the host names a
+// journal folder. Temporary files that killed runs left in a folder (and no other file) are
+// removed before the run writes there (RemoveLeftoverTemporaryFiles). Once the host says cancel,
+// no further file is begun.
 RunReport ConvertImage(const std::vector<ImageListEntry>& snapshot,
     const std::filesystem::path& destination, RunHost& host, const FileConverter& convert,
     size_t jobs = 1);

@@ -31,6 +31,7 @@ enum class OutputState {
 struct OutputResult {
     OutputState state = OutputState::Pending;
     std::filesystem::path temporary;
+    TemporaryFileLock lock; // held while the temporary file is ours to move or remove
     std::string reason;
     ConversionOutcome outcome;
 };
@@ -78,13 +79,13 @@ std::filesystem::path temporaryName(
 }
 
 // Removes the temporary file `temporary` that an earlier attempt began, when it is still there
-// as a regular file; never a file that no attempt noted, nor an output, nor a link.
+// as a regular file that no task holds (TemporaryFileLock.h): never a file that no attempt
+// noted, nor an output, nor a link, nor the file of a task that is still converting (one of the
+// plan in another number of shares).
 void removeLeftover(const ShareRun& run, const std::filesystem::path& temporary)
 {
-    struct stat status { };
-    if (run.begun.count(temporary) && !run.outputs.count(temporary)
-        && ::lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        ::unlink(temporary.c_str());
+    if (run.begun.count(temporary) && !run.outputs.count(temporary))
+        RemoveUnheldTemporaryFile(temporary);
 }
 
 // Removes what earlier attempts left of the output `k` of `entry`: those of this share, and
@@ -102,14 +103,15 @@ void removeLeftovers(const ShareRun& run, const PlanEntry& entry, size_t k)
 }
 
 // Makes the empty temporary file `temporary` for an output, mode 0600, noted first in the
-// share's records. A file of that name that the share did not leave is never replaced. Without
-// records (a share without a plan) the output gets a temporary file as an ordinary run's.
+// share's records and held by `lock` as in use. A file of that name that the share did not leave
+// is never replaced. Without records (a share without a plan) the output gets a temporary file
+// as an ordinary run's.
 bool createTemporary(ShareRun& run, const std::filesystem::path& output,
-    std::filesystem::path& temporary, std::string* reason)
+    std::filesystem::path& temporary, TemporaryFileLock& lock, std::string* reason)
 {
     if (!run.log.isOpen()) {
         return CreateTemporaryFile(
-            output.parent_path(), temporary, reason, output.extension().string());
+            output.parent_path(), temporary, reason, output.extension().string(), &lock);
     }
     // A file there already is not ours: noted, it would be taken for one a killed attempt left.
     struct stat existing { };
@@ -120,14 +122,11 @@ bool createTemporary(ShareRun& run, const std::filesystem::path& output,
     }
     if (!run.log.appendBegun(temporary, reason))
         return false;
-    const int fd
-        = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    if (int error = 0; !lock.create(temporary, error)) {
         if (reason)
-            *reason = "cannot create " + temporary.string() + ": " + std::strerror(errno);
+            *reason = "cannot create " + temporary.string() + ": " + std::strerror(error);
         return false;
     }
-    ::close(fd);
     return true;
 }
 
@@ -156,7 +155,7 @@ void fail(OutputResult& output, const std::string& reason)
 
 void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
 {
-    result.outputs.assign(entry.outputs.size(), {});
+    result.outputs = std::vector<OutputResult>(entry.outputs.size());
     // 1. What is settled already: outputs that a later one replaces, and those an earlier
     // attempt wrote. These are looked at before the source, which an output written in its
     // place has changed.
@@ -221,7 +220,7 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
         std::filesystem::path temporary = temporaryName(planned.path, run.shard, entry.position, k);
         std::error_code ec;
         std::filesystem::create_directories(planned.path.parent_path(), ec);
-        if (!createTemporary(run, planned.path, temporary, &output.reason)) {
+        if (!createTemporary(run, planned.path, temporary, output.lock, &output.reason)) {
             output.state = OutputState::Failed;
             continue;
         }
@@ -281,6 +280,7 @@ void convertEntry(const PlanEntry& entry, ShareRun& run, EntryResult& result)
             if (output.reason.empty())
                 output.reason = "the conversion failed";
         }
+        output.lock.release();
     }
 }
 

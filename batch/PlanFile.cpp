@@ -561,7 +561,8 @@ bool WritePlan(const std::filesystem::path& file, const PlanHeader& header,
 {
     const std::filesystem::path folder = planFolder(file);
     std::filesystem::path temporary;
-    if (!CreateTemporaryFile(folder, temporary, reason))
+    TemporaryFileLock lock;
+    if (!CreateTemporaryFile(folder, temporary, reason, {}, &lock))
         return false;
     bool ok = true;
     {

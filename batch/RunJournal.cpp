@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,15 +121,38 @@ bool RunJournal::open(const std::filesystem::path& folder, std::string* reason, 
     return true;
 }
 
-bool RunJournal::append(const JournalRecord& record, std::string* reason)
+bool RunJournal::writeLine(const std::string& line, bool flush, std::string* reason)
 {
-    const std::string line = JournalLine(record) + "\n";
-    std::lock_guard lock(m_mutex);
-    if (m_fd < 0 || !WriteAll(m_fd, line.data(), line.size()) || ::fdatasync(m_fd) != 0) {
+    if (m_fd < 0 || !WriteAll(m_fd, line.data(), line.size())
+        || (flush && ::fdatasync(m_fd) != 0)) {
         setReason(reason, "cannot write the run's journal " + m_path.string());
         return false;
     }
+    return true;
+}
+
+bool RunJournal::append(JournalRecord& record, std::string* reason)
+{
+    std::lock_guard lock(m_mutex);
+    record.number = ++m_numbers;
+    if (!writeLine(JournalLine(record) + "\n", true, reason))
+        return false;
     ++m_records;
+    return true;
+}
+
+bool RunJournal::markMoved(uint64_t number, std::string* reason)
+{
+    std::lock_guard lock(m_mutex);
+    return writeLine("{\"moved\":" + std::to_string(number) + "}\n", false, reason);
+}
+
+bool RunJournal::markAbandoned(uint64_t number, std::string* reason)
+{
+    std::lock_guard lock(m_mutex);
+    if (!writeLine("{\"abandoned\":" + std::to_string(number) + "}\n", false, reason))
+        return false;
+    --m_records;
     return true;
 }
 
@@ -153,9 +178,34 @@ std::string JournalLine(const JournalRecord& record)
         PutJsonName(object, "replaced", record.replaced->original);
         PutJsonName(object, "trash_file", record.replaced->file);
         PutJsonName(object, "trash_info", record.replaced->info);
+        if (!record.replacedSha256.empty()) {
+            object.insert(QLatin1String("replaced_size"), static_cast<double>(record.replacedSize));
+            object.insert(
+                QLatin1String("replaced_sha256"), QString::fromStdString(record.replacedSha256));
+        }
+    }
+    if (!record.temporary.empty()) {
+        object.insert(QLatin1String("n"), static_cast<double>(record.number));
+        PutJsonName(object, "temporary", record.temporary);
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
+
+namespace {
+
+// A whole number that JSON keeps exactly (below 2^53), or nothing.
+std::optional<uint64_t> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (!(number >= 0 && number < 9007199254740992.0)
+        || number != static_cast<double>(static_cast<uint64_t>(number)))
+        return std::nullopt;
+    return static_cast<uint64_t>(number);
+}
+
+} // namespace
 
 bool ParseJournalLine(const std::string& line, JournalRecord& record)
 {
@@ -165,14 +215,14 @@ bool ParseJournalLine(const std::string& line, JournalRecord& record)
         return false;
     const QJsonObject object = document.object();
     record = {};
-    const QJsonValue size = object.value(QLatin1String("size"));
+    const std::optional<uint64_t> size = wholeNumber(object.value(QLatin1String("size")));
     const QJsonValue hash = object.value(QLatin1String("sha256"));
     if (!GetJsonName(object, "source", record.source)
-        || !GetJsonName(object, "output", record.output) || !size.isDouble() || size.toDouble() < 0
-        || !hash.isString() || hash.toString().size() != 64)
+        || !GetJsonName(object, "output", record.output) || !size || !hash.isString()
+        || hash.toString().size() != 64)
         return false;
-    record.size = static_cast<uint64_t>(size.toDouble());
-    record.sha256 = hash.toString().toStdString();
+    record.size = *size;
+    record.sha256 = hash.toString().toLower().toStdString();
     if (object.contains(QLatin1String("replaced"))) {
         TrashEntry entry;
         if (!GetJsonName(object, "replaced", entry.original)
@@ -180,6 +230,22 @@ bool ParseJournalLine(const std::string& line, JournalRecord& record)
             || !GetJsonName(object, "trash_info", entry.info))
             return false;
         record.replaced = entry;
+        if (object.contains(QLatin1String("replaced_size"))) {
+            const auto replacedSize = wholeNumber(object.value(QLatin1String("replaced_size")));
+            const QJsonValue replacedHash = object.value(QLatin1String("replaced_sha256"));
+            if (!replacedSize || !replacedHash.isString() || replacedHash.toString().size() != 64)
+                return false;
+            record.replacedSize = *replacedSize;
+            record.replacedSha256 = replacedHash.toString().toLower().toStdString();
+        }
+    }
+    if (object.contains(QLatin1String("temporary"))) {
+        const std::optional<uint64_t> number = wholeNumber(object.value(QLatin1String("n")));
+        if (!GetJsonName(object, "temporary", record.temporary) || record.temporary.empty()
+            || !number || *number == 0)
+            return false;
+        record.number = *number;
+        record.moved = false;
     }
     return true;
 }
@@ -267,26 +333,46 @@ bool ReadJournal(
             lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    // The records by number, for the lines that say how their moves ended.
+    std::map<uint64_t, size_t> numbered;
+    std::vector<bool> abandoned;
+    const auto markOf = [](const std::string& line) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    };
     for (size_t i = 0; i < lines.size(); ++i) {
         JournalRecord record;
         if (ParseJournalLine(lines[i], record)) {
+            if (record.number != 0
+                && !numbered.emplace(record.number, contents.records.size()).second) {
+                setReason(reason,
+                    journal.string() + " is not a run's journal (line " + std::to_string(i + 1)
+                        + ")");
+                return false;
+            }
             contents.records.push_back(std::move(record));
+            abandoned.push_back(false);
             continue;
         }
-        const QJsonObject mark
-            = QJsonDocument::fromJson(QByteArray::fromStdString(lines[i])).object();
+        const QJsonObject mark = markOf(lines[i]);
         if (mark.value(QLatin1String("undone")).isString()) {
             contents.undone = true;
             contents.undoneAt = mark.value(QLatin1String("undone")).toString().toStdString();
             continue;
         }
+        const bool moved = mark.contains(QLatin1String("moved"));
+        if (const auto number
+            = wholeNumber(mark.value(QLatin1String(moved ? "moved" : "abandoned")))) {
+            const auto found = numbered.find(*number);
+            if (found != numbered.end()) {
+                contents.records[found->second].moved = moved;
+                abandoned[found->second] = !moved;
+                continue;
+            }
+        }
         // The run was killed in the middle of its last line; an undo mark may follow it.
         const bool lastRecord = i + 1 == lines.size()
             || (i + 2 == lines.size()
-                && QJsonDocument::fromJson(QByteArray::fromStdString(lines[i + 1]))
-                       .object()
-                       .value(QLatin1String("undone"))
-                       .isString());
+                && markOf(lines[i + 1]).value(QLatin1String("undone")).isString());
         if (lastRecord) {
             contents.brokenLastLine = true;
             continue;
@@ -295,5 +381,12 @@ bool ReadJournal(
             journal.string() + " is not a run's journal (line " + std::to_string(i + 1) + ")");
         return false;
     }
+    // A move that failed was taken back by its run: nothing of it is left to undo.
+    std::vector<JournalRecord> kept;
+    for (size_t i = 0; i < contents.records.size(); ++i) {
+        if (!abandoned[i])
+            kept.push_back(std::move(contents.records[i]));
+    }
+    contents.records = std::move(kept);
     return true;
 }

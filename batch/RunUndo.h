@@ -2,13 +2,21 @@
 #pragma once
 
 // Undoing a run from its journal (RunJournal.h): each output the run wrote is removed when it is
-// unchanged since (same size and SHA-256), and each file it replaced is put back from the Trash
-// to its path when that path is free. Outputs changed since, or gone, are left alone and
-// reported; so is a replaced file that is no longer in the Trash. Files are undone from the last
-// written to the first, so that an output written over an earlier output of the same run comes
-// back as that earlier output before it is undone in turn. The journal is then marked undone,
-// and a second undo does nothing and says so. Runs on the caller's thread (the command line's
-// main thread, or the window's through a worker); it touches only the files the journal names.
+// unchanged since (same size and SHA-256) and the file it replaced, if any, can come back; that
+// file is then put back from the Trash to its path. An output whose replaced file is no longer
+// in the Trash (emptied, its information file lost, or another file under its name) may be the
+// last copy of the picture: it stays, and is reported with the reason. Outputs changed since, or
+// gone, are left alone and reported; so is a replaced file whose place is taken. A record whose
+// run ended before it said that the move was done is judged by the files: its temporary file
+// still there, with the recorded bytes, means that the move never happened (the temporary file
+// goes; a replaced file still at its path loses its second name in the Trash, one moved there
+// comes back), its output in place and no temporary file means that it did. Records that name
+// paths no run writes are reported and not acted upon; no file is removed unless its size and
+// SHA-256 are the recorded ones. Files are undone from the last written to the first, so that an
+// output written over an earlier output of the same run comes back as that earlier output before
+// it is undone in turn. The journal is then marked undone, and a second undo does nothing and
+// says so. Runs on the caller's thread (the command line's main thread, or the window's through
+// a worker); it touches only the files the journal names.
 
 #include <cstdint>
 #include <filesystem>

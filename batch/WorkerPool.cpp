@@ -393,12 +393,13 @@ bool WorkerPool::convert(const std::filesystem::path& source,
     // The temporary file is made here, in this process, so that whatever happens to the worker
     // exactly that file, and nothing else, is removed.
     std::filesystem::path temporary;
+    TemporaryFileLock lock;
     ImageConversion job = request;
     if (!request.fillDestination) {
         const std::filesystem::path folder = destination.parent_path().empty()
             ? std::filesystem::path(".")
             : destination.parent_path();
-        if (!CreateTemporaryFile(folder, temporary, &why)) {
+        if (!CreateTemporaryFile(folder, temporary, &why, {}, &lock)) {
             if (reason)
                 *reason = why;
             return false;

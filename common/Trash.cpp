@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -97,14 +98,33 @@ bool deviceOf(std::filesystem::path path, dev_t& device)
     }
 }
 
-// The top folder of the volume that holds `folder` (absolute, resolved): the highest folder
-// above it on the same device.
-std::filesystem::path volumeTop(std::filesystem::path folder, dev_t device)
+// The mount that holds `path` (not following a last link): its id where the kernel tells it
+// (Linux 5.8 and later), else 0, and its device.
+bool mountOf(const std::filesystem::path& path, uint64_t& mount, dev_t& device)
 {
+    struct statx info { };
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &info) != 0)
+        return false;
+    mount = (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : 0;
+    device = ::makedev(info.stx_dev_major, info.stx_dev_minor);
+    return true;
+}
+
+// The top folder of the volume that holds `folder` (absolute, resolved): the highest folder
+// above it on the same mount. A folder mounted a second time (a bind mount) has the device of
+// the file system it shows, so the mount's id tells where it begins.
+std::filesystem::path volumeTop(std::filesystem::path folder)
+{
+    uint64_t mount = 0;
+    dev_t device = 0;
+    if (!mountOf(folder, mount, device))
+        return folder;
     while (folder.has_relative_path()) {
-        struct stat info { };
         const std::filesystem::path parent = folder.parent_path();
-        if (::stat(parent.c_str(), &info) != 0 || info.st_dev != device)
+        uint64_t parentMount = 0;
+        dev_t parentDevice = 0;
+        if (!mountOf(parent, parentMount, parentDevice) || parentDevice != device
+            || parentMount != mount)
             break;
         folder = parent;
     }
@@ -312,6 +332,71 @@ bool ReadTrashInfo(const std::filesystem::path& info, TrashInfo& contents, std::
     return true;
 }
 
+namespace {
+
+// Places `file` in `trash` under a name of its own, its information file first. 0 with `entry`
+// filled, or the error with the reason.
+int placeEntry(const std::filesystem::path& file, const std::filesystem::path& trash,
+    const std::string& recorded, TrashWay way, const TrashPlaces& places, TrashEntry& entry,
+    bool* linked, std::string* reason)
+{
+    const std::string body = "[Trash Info]\nPath=" + EncodeTrashPath(recorded)
+        + "\nDeletionDate=" + TrashDateNow() + "\n";
+    const std::string name = file.filename().string();
+    for (int number = 1; number <= 10000; ++number) {
+        const std::string candidate = trashName(name, number);
+        const std::filesystem::path infoPath = trash / "info" / (candidate + ".trashinfo");
+        const std::filesystem::path target = trash / "files" / candidate;
+        // The information file claims the name: whoever creates it first owns it.
+        const int fd
+            = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0) {
+            const int error = errno;
+            setReason(
+                reason, "cannot write in the Trash " + trash.string() + ": " + errorText(error));
+            return error;
+        }
+        const bool written = WriteAll(fd, body.data(), body.size()) && ::fsync(fd) == 0;
+        const int writeError = errno;
+        ::close(fd);
+        if (!written) {
+            ::unlink(infoPath.c_str());
+            setReason(reason,
+                "cannot write in the Trash " + trash.string() + ": " + errorText(writeError));
+            return writeError;
+        }
+        bool wasLinked = way == TrashWay::Link;
+        const int error = places.place ? places.place(file, target)
+                                       : placeInTrash(file, target, way, wasLinked);
+        if (error == 0) {
+            entry.file = target;
+            entry.info = infoPath;
+            if (linked)
+                *linked = wasLinked;
+            return 0;
+        }
+        ::unlink(infoPath.c_str());
+        // A file left in files/ without its information: the next name.
+        if (error == EEXIST)
+            continue;
+        if (error == EXDEV)
+            setReason(reason,
+                "cannot move " + file.string() + " to the Trash: the Trash " + trash.string()
+                    + " is on another volume");
+        else
+            setReason(
+                reason, "cannot move " + file.string() + " to the Trash: " + errorText(error));
+        return error;
+    }
+    setReason(reason,
+        "cannot move " + file.string() + " to the Trash: no free name in " + trash.string());
+    return EEXIST;
+}
+
+} // namespace
+
 bool MoveToTrash(const std::filesystem::path& file, TrashEntry& entry, std::string* reason,
     TrashWay way, bool* linked, const TrashPlaces& places)
 {
@@ -335,8 +420,8 @@ bool MoveToTrash(const std::filesystem::path& file, TrashEntry& entry, std::stri
     }
     entry.original = folder / file.filename();
 
-    // The trash of the file's volume: the home trash when the file is on its volume.
-    std::filesystem::path trash;
+    // The trash of the file's volume: the home trash when the file is on its file system and a
+    // rename reaches it from the file's mount.
     std::filesystem::path top = places.volumeTop;
     if (top.empty()) {
         dev_t homeDevice = 0;
@@ -344,72 +429,26 @@ bool MoveToTrash(const std::filesystem::path& file, TrashEntry& entry, std::stri
             && homeDevice == info.st_dev) {
             if (!makeHomeTrash(places.homeTrash, places.uid, reason))
                 return false;
-            trash = places.homeTrash;
+            const TrashEntry original = entry;
+            const int error = placeEntry(file, places.homeTrash, entry.original.string(), way,
+                places, entry, linked, reason);
+            if (error != EXDEV)
+                return error == 0;
+            entry = original;
+            top = places.mountTop.empty() ? volumeTop(folder) : places.mountTop;
         } else {
-            top = volumeTop(folder, info.st_dev);
+            top = volumeTop(folder);
         }
     }
-    std::string recorded = entry.original.string();
-    if (!top.empty()) {
-        if (!makeVolumeTrash(top, places.uid, trash, reason))
-            return false;
-        // A volume's trash records paths from its top, so that they hold wherever it is mounted.
-        const std::filesystem::path relative = entry.original.lexically_relative(top);
-        if (!relative.empty() && *relative.begin() != "..")
-            recorded = relative.string();
-    }
-
-    const std::string body = "[Trash Info]\nPath=" + EncodeTrashPath(recorded)
-        + "\nDeletionDate=" + TrashDateNow() + "\n";
-    const std::string name = file.filename().string();
-    for (int number = 1; number <= 10000; ++number) {
-        const std::string candidate = trashName(name, number);
-        const std::filesystem::path infoPath = trash / "info" / (candidate + ".trashinfo");
-        const std::filesystem::path target = trash / "files" / candidate;
-        // The information file claims the name: whoever creates it first owns it.
-        const int fd
-            = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0) {
-            setReason(
-                reason, "cannot write in the Trash " + trash.string() + ": " + errorText(errno));
-            return false;
-        }
-        const bool written = WriteAll(fd, body.data(), body.size()) && ::fsync(fd) == 0;
-        const int writeError = errno;
-        ::close(fd);
-        if (!written) {
-            ::unlink(infoPath.c_str());
-            setReason(reason,
-                "cannot write in the Trash " + trash.string() + ": " + errorText(writeError));
-            return false;
-        }
-        bool wasLinked = false;
-        const int error = placeInTrash(file, target, way, wasLinked);
-        if (error == 0) {
-            entry.file = target;
-            entry.info = infoPath;
-            if (linked)
-                *linked = wasLinked;
-            return true;
-        }
-        ::unlink(infoPath.c_str());
-        // A file left in files/ without its information: the next name.
-        if (error == EEXIST)
-            continue;
-        if (error == EXDEV)
-            setReason(reason,
-                "cannot move " + file.string() + " to the Trash: the Trash " + trash.string()
-                    + " is on another volume");
-        else
-            setReason(
-                reason, "cannot move " + file.string() + " to the Trash: " + errorText(error));
+    std::filesystem::path trash;
+    if (!makeVolumeTrash(top, places.uid, trash, reason))
         return false;
-    }
-    setReason(reason,
-        "cannot move " + file.string() + " to the Trash: no free name in " + trash.string());
-    return false;
+    // A volume's trash records paths from its top, so that they hold wherever it is mounted.
+    std::string recorded = entry.original.string();
+    const std::filesystem::path relative = entry.original.lexically_relative(top);
+    if (!relative.empty() && *relative.begin() != "..")
+        recorded = relative.string();
+    return placeEntry(file, trash, recorded, way, places, entry, linked, reason) == 0;
 }
 
 void DiscardTrashEntry(const TrashEntry& entry)
@@ -418,7 +457,7 @@ void DiscardTrashEntry(const TrashEntry& entry)
     ::unlink(entry.info.c_str());
 }
 
-bool RestoreFromTrash(const TrashEntry& entry, std::string* reason)
+bool CheckTrashEntry(const TrashEntry& entry, std::string* reason)
 {
     struct stat info { };
     TrashInfo contents;
@@ -435,13 +474,20 @@ bool RestoreFromTrash(const TrashEntry& entry, std::string* reason)
                 == 0
             && original[original.size() - contents.path.size() - 1] == '/';
     if (!same) {
-        setReason(reason, entry.original.string() + " is no longer in the Trash");
+        setReason(reason, original + " is no longer in the Trash");
         return false;
     }
+    return true;
+}
+
+bool RestoreFromTrash(const TrashEntry& entry, std::string* reason)
+{
+    if (!CheckTrashEntry(entry, reason))
+        return false;
     const int error = renameNoReplace(entry.file, entry.original);
     if (error != 0) {
         setReason(reason,
-            "cannot put " + original + " back from the Trash: "
+            "cannot put " + entry.original.string() + " back from the Trash: "
                 + (error == EEXIST ? std::string("another file is there") : errorText(error)));
         return false;
     }

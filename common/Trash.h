@@ -14,6 +14,7 @@
 // says.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -32,6 +33,14 @@ struct TrashPlaces {
     // When set, every file is taken to be on another volume whose top folder is this one (a
     // second volume is hard to come by where the tests run).
     std::filesystem::path volumeTop = {};
+    // When set, the top folder of the mount that holds the file when the home trash, on the same
+    // file system, cannot be reached by a rename from it (see MoveToTrash), instead of the one
+    // that the mounts say.
+    std::filesystem::path mountTop = {};
+    // When set, places `file` at `target` in a trash in place of the link or rename: 0, or the
+    // error (tests give EXDEV, as a bind mount does).
+    std::function<int(const std::filesystem::path& file, const std::filesystem::path& target)> place
+        = {};
 
     static TrashPlaces current();
 };
@@ -45,7 +54,10 @@ enum class TrashWay { Rename, Link };
 // Moves (or links) `file`, which is anything but a folder, to the trash of its volume, making
 // that trash when it does not exist yet. The name in the trash is the file's own, numbered
 // ("photo 2.jpg") when taken. Never copies: a trash that cannot be reached by a rename on the
-// file's own volume is a failure, and the file is left as it was.
+// file's own volume is a failure, and the file is left as it was. A folder mounted a second time
+// (a bind mount) shares its file system with the home trash, but no rename crosses from one
+// mount to another: when the home trash refuses the file so (EXDEV), the file goes to the trash
+// at the top of its own mount instead.
 bool MoveToTrash(const std::filesystem::path& file, TrashEntry& entry, std::string* reason,
     TrashWay way = TrashWay::Rename, bool* linked = nullptr,
     const TrashPlaces& places = TrashPlaces::current());
@@ -54,9 +66,14 @@ bool MoveToTrash(const std::filesystem::path& file, TrashEntry& entry, std::stri
 // the trash's name of the file, then its information file.
 void DiscardTrashEntry(const TrashEntry& entry);
 
+// Whether the trash still holds the entry: its file is there, and its information file names
+// `entry.original`. False, with the reason, when the trash was emptied, lost the information
+// file, or gave the name to another file since.
+bool CheckTrashEntry(const TrashEntry& entry, std::string* reason);
+
 // Moves a trashed file back to `entry.original` when nothing is there, and removes its
-// information file. Fails, changing nothing, when the file or its information is no longer in
-// the trash, when the information names another path, or when the original path is taken.
+// information file. Fails, changing nothing, when CheckTrashEntry() fails or when the original
+// path is taken.
 bool RestoreFromTrash(const TrashEntry& entry, std::string* reason);
 
 // The local time now, as a trash entry's DeletionDate holds it: YYYY-MM-DDThh:mm:ss.

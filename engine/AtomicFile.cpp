@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,21 +119,68 @@ Placed claimAndRename(const char* from, const char* to, int& error)
 } // namespace
 
 bool CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& temporary,
-    std::string* reason, const std::string& extension)
+    std::string* reason, const std::string& extension, TemporaryFileLock* lock)
 {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
     const std::string suffix
         = extension.size() <= 16 && extension.find('/') == std::string::npos ? extension : "";
-    std::string pattern = (where / (".kst-XXXXXX" + suffix)).string();
-    const int fd = ::mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0) {
-        setReason(
-            reason, "cannot create a file in " + where.string() + ": " + std::strerror(errno));
-        return false;
+    TemporaryFileLock own;
+    TemporaryFileLock& held = lock ? *lock : own;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 1000 && error == EEXIST; ++attempt) {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            error = errno;
+            break;
+        }
+        std::string name = ".kst-";
+        for (const unsigned char byte : random)
+            name += kLetters[byte % (sizeof kLetters - 1)];
+        const std::filesystem::path candidate = where / (name + suffix);
+        if (held.create(candidate, error)) {
+            temporary = candidate;
+            return true;
+        }
     }
-    ::close(fd);
-    temporary = pattern;
-    return true;
+    setReason(reason, "cannot create a file in " + where.string() + ": " + std::strerror(error));
+    return false;
+}
+
+namespace {
+
+// ".kst-", six letters or digits, and nothing or a dot and one to fifteen letters or digits.
+bool isTemporaryName(const std::string& name)
+{
+    const auto alphanumeric = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    };
+    if (name.size() < 11 || name.compare(0, 5, ".kst-") != 0
+        || !std::all_of(name.begin() + 5, name.begin() + 11, alphanumeric))
+        return false;
+    if (name.size() == 11)
+        return true;
+    return name[11] == '.' && name.size() >= 13 && name.size() <= 27
+        && std::all_of(name.begin() + 12, name.end(), alphanumeric);
+}
+
+} // namespace
+
+size_t RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder)
+{
+    size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& file = it->path();
+        struct stat info { };
+        if (!isTemporaryName(file.filename().string()) || ::lstat(file.c_str(), &info) != 0
+            || !S_ISREG(info.st_mode) || (info.st_mode & 07777) != 0600
+            || info.st_uid != ::geteuid())
+            continue;
+        removed += RemoveUnheldTemporaryFile(file) ? 1 : 0;
+    }
+    return removed;
 }
 
 bool FillFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes,
@@ -195,9 +244,8 @@ bool ReplaceWithTemporaryFile(const std::filesystem::path& temporary,
 bool MoveTemporaryFileToFreeName(const std::filesystem::path& temporary,
     const std::filesystem::path& destination,
     const std::function<std::filesystem::path()>& nextFreeName, std::filesystem::path& written,
-    std::string* reason)
+    std::string* reason, const std::function<void(const std::filesystem::path& target)>& beforeTry)
 {
-    ::chmod(temporary.c_str(), newFileMode());
     std::filesystem::path target = destination;
     // Each way is tried until the file system says it does not have it; the first that it has
     // is kept for the following names.
@@ -207,6 +255,11 @@ bool MoveTemporaryFileToFreeName(const std::filesystem::path& temporary,
     for (int attempt = 0; attempt < 1000; ++attempt) {
         int error = 0;
         Placed placed = Placed::Unsupported;
+        if (beforeTry)
+            beforeTry(target);
+        // Its mode as an output's only now: until the move it is a temporary file of ours, mode
+        // 0600, which is what tells a leftover of a killed run from a file of the user's.
+        ::chmod(temporary.c_str(), newFileMode());
         while (placed == Placed::Unsupported && way < 3) {
             placed = way == 0 ? renameNoReplace(temporary.c_str(), target.c_str(), error)
                 : way == 1    ? linkNoReplace(temporary.c_str(), target.c_str(), error)
@@ -253,7 +306,8 @@ bool CreateFileAtomically(const std::filesystem::path& destination,
         return false;
     }
     std::filesystem::path temporary;
-    if (!CreateTemporaryFile(folder, temporary, reason, destination.extension().string()))
+    TemporaryFileLock lock;
+    if (!CreateTemporaryFile(folder, temporary, reason, destination.extension().string(), &lock))
         return false;
     if (!FillFile(temporary, bytes, attributes, reason)
         || !ReplaceWithTemporaryFile(temporary, destination, reason)) {

@@ -6,6 +6,7 @@
 // folder and moved into place only when it is complete. Any thread; no shared state.
 
 #include "ImageConversion.h"
+#include "TemporaryFileLock.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,12 +14,28 @@
 #include <string>
 #include <vector>
 
-// Makes a new, empty temporary file in `folder`: hidden, with a short name (".kst-XXXXXX", so
-// that any output name fits beside it), mode 0600, and a name no other file had. Its path goes to
-// `temporary`. `extension` (the output's, such as ".jp2", at most 16 bytes; longer ones are left
-// out) ends the name, so that whoever fills the file can tell from its name what to write.
+// Makes a new, empty temporary file in `folder`: hidden, with a short name (".kst-" and six
+// letters or digits, so that any output name fits beside it), mode 0600, and a name no other
+// file had. Its path goes to `temporary`. `extension` (the output's, such as ".jp2", at most 16
+// bytes; longer ones are left out) ends the name, so that whoever fills the file can tell from its
+// name what to write. With `lock`, the file is held as in use (TemporaryFileLock.h) until the
+// lock is released: hold it until the file is moved into place or removed, or a later run may
+// take the file for a leftover.
 bool CreateTemporaryFile(const std::filesystem::path& folder, std::filesystem::path& temporary,
-    std::string* reason, const std::string& extension = {});
+    std::string* reason, const std::string& extension = {}, TemporaryFileLock* lock = nullptr);
+
+// Removes from `folder` the temporary files that runs of ours made and did not remove because
+// they were killed (or the machine stopped), and no other file. A file goes only when all of
+// these hold: its name is exactly ".kst-", six letters or digits, and nothing more or an
+// extension of a dot and one to fifteen letters or digits (as CreateTemporaryFile names them);
+// it is a regular file, not a link, of mode 0600 (as made; an output gets its own mode only in
+// the instant before it is moved into place, and a run killed in that instant leaves a file that
+// only its journal's undo removes), owned by the user running this; and no one holds it
+// (TemporaryFileLock.h), so its run is gone. A file of the user's of such a
+// name (".kst-x.jpg" is not) would have to match every one of these to go. A plan's temporary
+// files (".kst-K-of-N-P-I.EXT") never match: the attempts of their share remove them. Returns
+// how many were removed. Called on the run's thread before the run writes into `folder`.
+size_t RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder);
 
 // Fills the existing regular file `file` (a temporary file made for the output) with `bytes`,
 // flushes it to the disk and gives it the attributes. Nothing is created or moved; on failure
@@ -42,10 +59,12 @@ bool ReplaceWithTemporaryFile(const std::filesystem::path& temporary,
 // file system that supports neither, the name is first claimed with an exclusive creation and
 // the temporary file renamed over that claim: never another program's file is replaced; only a
 // crash in the instant between the two leaves an empty file under the output's name.
+// `beforeTry` is called with each name before the file is moved there (for the run's journal).
 bool MoveTemporaryFileToFreeName(const std::filesystem::path& temporary,
     const std::filesystem::path& destination,
     const std::function<std::filesystem::path()>& nextFreeName, std::filesystem::path& written,
-    std::string* reason);
+    std::string* reason,
+    const std::function<void(const std::filesystem::path& target)>& beforeTry = {});
 
 // Writes `bytes` as the file `destination`. Normally a new temporary file beside it is filled
 // and moved over `destination` (replacing a file there); with `fillDestination`, `destination`

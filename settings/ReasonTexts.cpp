@@ -444,6 +444,12 @@ const ReasonEntry kReasons[] = {
     { "changed since the run: left alone", QT_TRID_NOOP("CliReasonUndoChanged") },
     //% "cannot be removed: %1"
     { "cannot be removed: %1", QT_TRID_NOOP("CliReasonUndoNotRemoved") },
+    //% "left in place: the file it replaced cannot be put back (%1)"
+    { "left in place: the file it replaced cannot be put back (%1)",
+        QT_TRID_NOOP("CliReasonUndoOutputKept"), { R } },
+    //% "not undone: the journal names paths that no run writes"
+    { "not undone: the journal names paths that no run writes",
+        QT_TRID_NOOP("CliReasonUndoUnusableLine") },
     //% "not put back: its place is taken; it is still in the Trash as %1"
     { "not put back: its place is taken; it is still in the Trash as %1",
         QT_TRID_NOOP("CliReasonUndoPlaceTaken") },

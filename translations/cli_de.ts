@@ -811,6 +811,14 @@
         <source>cannot be removed: %1</source>
         <translation>kann nicht entfernt werden: %1</translation>
     </message>
+    <message id="CliReasonUndoOutputKept">
+        <source>left in place: the file it replaced cannot be put back (%1)</source>
+        <translation>an ihrem Platz gelassen: die Datei, die sie ersetzt hat, kann nicht zurückgelegt werden (%1)</translation>
+    </message>
+    <message id="CliReasonUndoUnusableLine">
+        <source>not undone: the journal names paths that no run writes</source>
+        <translation>nicht rückgängig gemacht: das Journal nennt Pfade, die kein Durchgang schreibt</translation>
+    </message>
     <message id="CliReasonUndoPlaceTaken">
         <source>not put back: its place is taken; it is still in the Trash as %1</source>
         <translation>nicht zurückgelegt: ihr Platz ist belegt; sie liegt weiterhin als %1 im Papierkorb</translation>

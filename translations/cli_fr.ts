@@ -811,6 +811,14 @@
         <source>cannot be removed: %1</source>
         <translation>ne peut pas être supprimé&#xa0;: %1</translation>
     </message>
+    <message id="CliReasonUndoOutputKept">
+        <source>left in place: the file it replaced cannot be put back (%1)</source>
+        <translation>laissé en place&#xa0;: le fichier qu’il a remplacé ne peut pas être remis en place (%1)</translation>
+    </message>
+    <message id="CliReasonUndoUnusableLine">
+        <source>not undone: the journal names paths that no run writes</source>
+        <translation>non annulé&#xa0;: le journal nomme des chemins qu’aucun traitement n’écrit</translation>
+    </message>
     <message id="CliReasonUndoPlaceTaken">
         <source>not put back: its place is taken; it is still in the Trash as %1</source>
         <translation>non remis en place&#xa0;: son emplacement est occupé&#xa0;; il est toujours dans la Corbeille sous le nom %1</translation>

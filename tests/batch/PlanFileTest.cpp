@@ -4,10 +4,12 @@
 #include "ImageConversion.h"
 #include "PlanExecution.h"
 #include "RunJournal.h"
+#include "TemporaryFileLock.h"
 #include "TestSupport.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -541,13 +543,17 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     // What a killed attempt of this share left at its outputs goes, whatever becomes of the
     // output (done before, failed again); the temporary files of other shares, of ordinary
     // runs and of other programs stay, and so do names of this share that no attempt noted
-    // (d.jpg's: superseded, never begun; e.jpg's) and a link under a noted name.
-    const std::vector<std::string> theirs = { ".kst-1-of-2-1-0.jpg", ".kst-1-of-11-1-0.jpg",
-        ".kst-AbCdEf.jpg", ".kst-1-of-1-9-0.jpg", ".kst-1-of-1-4-0.jpg", "photo.jpg.tmp" };
+    // (d.jpg's: superseded, never begun; e.jpg's), a link under a noted name, and a noted file
+    // that a task still holds (a.jpg's: another attempt is writing it).
+    const std::vector<std::string> theirs
+        = { ".kst-1-of-2-1-0.jpg", ".kst-1-of-11-1-0.jpg", ".kst-AbCdEf.jpg", ".kst-1-of-1-9-0.jpg",
+              ".kst-1-of-1-4-0.jpg", "photo.jpg.tmp", ".kst-1-of-1-1-0.jpg" };
+    TemporaryFileLock held;
+    int error = 0;
+    ASSERT_TRUE(held.create(sub / ".kst-1-of-1-1-0.jpg", error)) << std::strerror(error);
     for (const std::string& name : theirs)
         writeFile(sub / name, "theirs");
-    for (const char* name : { ".kst-1-of-1-1-0.jpg", ".kst-1-of-1-2-0.jpg" })
-        writeFile(sub / name, "left over");
+    writeFile(sub / ".kst-1-of-1-2-0.jpg", "left over");
     std::filesystem::create_symlink(sub / "photo.jpg.tmp", sub / ".kst-1-of-1-3-0.jpg");
     converted.clear();
     ASSERT_TRUE(
@@ -562,6 +568,7 @@ TEST(PlanFile, ASecondAttemptConvertsOnlyWhatIsLeft)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(namesIn(sub), left);
     EXPECT_EQ(contents(sub / ".kst-1-of-2-1-0.jpg"), "theirs");
+    EXPECT_EQ(contents(sub / ".kst-1-of-1-1-0.jpg"), "theirs");
 
     // A cancel before the first entry begins none.
     PlanRunHooks hooks;

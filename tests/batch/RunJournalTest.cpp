@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -211,13 +212,14 @@ TEST(RunJournal, UndoAfterAPartialRunLeavesChangedOutputsAlone)
     const UndoSummary undo = UndoRun(report.journal);
     EXPECT_FALSE(undo.complete());
     EXPECT_TRUE(undo.error.empty()) << undo.error;
-    EXPECT_EQ(undo.removed, 2); // 0 and 3
+    EXPECT_EQ(undo.removed, 1); // 0
     EXPECT_EQ(undo.restored, 2); // 0 and 2
     EXPECT_EQ(readFile(folders.out / "0.jpg"), "old 0.jpg");
     EXPECT_EQ(readFile(folders.out / "1.jpg"), "changed by the user");
     EXPECT_EQ(readFile(report.trashed[1].file), "old 1.jpg"); // still in the Trash
     EXPECT_EQ(readFile(folders.out / "2.jpg"), "old 2.jpg");
-    EXPECT_FALSE(std::filesystem::exists(folders.out / "3.jpg"));
+    // The only copy of 3 left: its output.
+    EXPECT_EQ(readFile(folders.out / "3.jpg"), "new 3.jpg");
     for (size_t i = 4; i < names.size(); ++i)
         EXPECT_EQ(readFile(folders.out / names[i]), "old " + names[i]); // never begun
 
@@ -227,6 +229,7 @@ TEST(RunJournal, UndoAfterAPartialRunLeavesChangedOutputsAlone)
     EXPECT_NE(problems["1.jpg"].find("changed since"), std::string::npos) << problems["1.jpg"];
     EXPECT_NE(problems["1.jpg"].find("still in the Trash"), std::string::npos);
     EXPECT_NE(problems["2.jpg"].find("missing"), std::string::npos) << problems["2.jpg"];
+    EXPECT_NE(problems["3.jpg"].find("left in place"), std::string::npos) << problems["3.jpg"];
     EXPECT_NE(problems["3.jpg"].find("no longer in the Trash"), std::string::npos)
         << problems["3.jpg"];
     EXPECT_EQ(problems.size(), 3u);
@@ -235,6 +238,182 @@ TEST(RunJournal, UndoAfterAPartialRunLeavesChangedOutputsAlone)
     ASSERT_TRUE(ReadJournal(report.journal, journal, nullptr));
     EXPECT_TRUE(journal.undone);
     EXPECT_TRUE(UndoRun(report.journal).alreadyUndone);
+}
+
+// A photo converted over itself (the destination is its own folder), then the file it replaced
+// is lost from the Trash in each of the ways it can be: the undo leaves the output, which is now
+// the only copy of the picture, says why, and counts it as a problem. Other outputs of the run
+// are undone as usual.
+TEST(RunJournal, UndoNeverRemovesAnOutputWhoseReplacedFileCannotComeBack)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const TrashEntry&)> lose; // empty: nothing is lost
+    };
+    const Case cases[] = {
+        { "the Trash emptied",
+            [](const TrashEntry& entry) {
+                std::filesystem::remove(entry.file);
+                std::filesystem::remove(entry.info);
+            } },
+        { "its information file lost",
+            [](const TrashEntry& entry) { std::filesystem::remove(entry.info); } },
+        { "its file lost", [](const TrashEntry& entry) { std::filesystem::remove(entry.file); } },
+        { "its information names another file",
+            [](const TrashEntry& entry) {
+                writeFile(entry.info, "[Trash Info]\nPath=/elsewhere/photo.jpg\n");
+            } },
+        { "another file under its name",
+            [](const TrashEntry& entry) {
+                std::filesystem::remove(entry.file);
+                writeFile(entry.file, "another picture, trashed later");
+            } },
+        { "another file of the same size under its name",
+            [](const TrashEntry& entry) {
+                const std::string same(std::filesystem::file_size(entry.file), 'x');
+                std::filesystem::remove(entry.file);
+                writeFile(entry.file, same);
+            } },
+        { "nothing lost", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders folders({ "photo.jpg", "other.jpg" }, 0);
+        JournalingHost host(folders.journals);
+        const RunReport report
+            = ConvertImage(folders.snapshot, folders.in, host, writingConverter(host));
+        ASSERT_EQ(report.written, 2);
+        ASSERT_EQ(report.trashed.size(), 2u);
+        const TrashEntry& photo = report.trashed[0].original.filename() == "photo.jpg"
+            ? report.trashed[0]
+            : report.trashed[1];
+        if (c.lose)
+            c.lose(photo);
+
+        const UndoSummary undo = UndoRun(report.journal);
+        EXPECT_EQ(readFile(folders.in / "other.jpg"), "source other.jpg");
+        if (!c.lose) {
+            EXPECT_TRUE(undo.complete());
+            EXPECT_EQ(readFile(folders.in / "photo.jpg"), "source photo.jpg");
+            continue;
+        }
+        EXPECT_FALSE(undo.complete());
+        EXPECT_EQ(undo.removed, 1);
+        EXPECT_EQ(undo.restored, 1);
+        EXPECT_EQ(readFile(folders.in / "photo.jpg"), "new photo.jpg");
+        ASSERT_EQ(undo.problems.size(), 1u);
+        EXPECT_EQ(undo.problems[0].path, folders.in / "photo.jpg");
+        EXPECT_EQ(undo.problems[0].reason,
+            "left in place: the file it replaced cannot be put back ("
+                + (folders.in / "photo.jpg").string() + " is no longer in the Trash)");
+        EXPECT_NE(DescribeUndo(undo).back().find("1 problem"), std::string::npos);
+    }
+}
+
+// A journal is a file the user may edit. Lines that name paths no run writes (relative, with
+// "..", a temporary file elsewhere or not of our name, a Trash entry that is not a pair of one
+// trash) are refused; a line that names a file of the user's with a size or hash that is not
+// that file's leaves it alone; and a moved or abandoned mark that names no record is an error.
+TEST(RunJournal, AnEditedJournalNeverCostsTheUserAFile)
+{
+    ScratchFolder folder;
+    const std::filesystem::path mine = folder / "mine.jpg";
+    writeFile(mine, "the user's own");
+    writeFile(folder / ".kst-Ab12Cd.jpg", "the user's own too");
+    uint64_t size = 0;
+    std::string sha256;
+    ASSERT_TRUE(HashFile(mine, size, sha256));
+    JournalRecord honest;
+    honest.source = folder / "source.jpg";
+    honest.output = mine;
+    honest.size = size;
+    honest.sha256 = std::string(64, '0'); // not the hash of its bytes
+    const auto edited = [&](const std::function<void(JournalRecord&)>& edit) {
+        JournalRecord record = honest;
+        edit(record);
+        return record;
+    };
+    const TrashEntry elsewhere { mine, "/etc/files/passwd", "/etc/info/passwd.trashinfo" };
+    const std::pair<const char*, JournalRecord> cases[] = {
+        { "a hash that is not the file's", honest },
+        { "a size that is not the file's", edited([&](JournalRecord& r) {
+             r.sha256 = sha256;
+             r.size = size + 1;
+         }) },
+        { "a relative output", edited([&](JournalRecord& r) {
+             r.sha256 = sha256;
+             r.output = "mine.jpg";
+         }) },
+        { "an output with ..", edited([&](JournalRecord& r) {
+             r.sha256 = sha256;
+             r.output = folder / ".." / folder.path().filename() / "mine.jpg";
+         }) },
+        { "a temporary file of another name", edited([&](JournalRecord& r) {
+             r.moved = false;
+             r.sha256 = sha256;
+             r.output = folder / "gone.jpg";
+             r.temporary = mine;
+         }) },
+        { "a temporary file in another folder", edited([&](JournalRecord& r) {
+             r.moved = false;
+             r.output = "/nowhere/gone.jpg";
+             r.temporary = folder / ".kst-Ab12Cd.jpg";
+             HashFile(r.temporary, r.size, r.sha256);
+         }) },
+        { "a Trash entry that is no pair", edited([&](JournalRecord& r) {
+             r.sha256 = sha256;
+             r.replaced = TrashEntry { mine, folder / "files" / "x", folder / "info" / "y" };
+         }) },
+        { "a Trash entry for another path", edited([&](JournalRecord& r) {
+             r.replaced = elsewhere;
+             r.replaced->original = folder / "other.jpg";
+         }) },
+    };
+    for (const auto& [name, record] : cases) {
+        SCOPED_TRACE(name);
+        RunJournal journal;
+        std::string reason;
+        ASSERT_TRUE(journal.open(folder / "journals", &reason)) << reason;
+        JournalRecord line = record;
+        const bool moved = line.moved;
+        if (line.temporary.empty())
+            line.temporary = line.output.parent_path() / ".kst-Zz99Zz.jpg";
+        ASSERT_TRUE(journal.append(line, &reason)) << reason;
+        if (moved) {
+            ASSERT_TRUE(journal.markMoved(line.number, &reason)) << reason;
+        }
+        const std::filesystem::path path = journal.path();
+        journal.close();
+        const UndoSummary undo = UndoRun(path);
+        EXPECT_FALSE(undo.complete());
+        EXPECT_EQ(undo.removed + undo.restored, 0) << name;
+        EXPECT_EQ(readFile(mine), "the user's own");
+        EXPECT_EQ(readFile(folder / ".kst-Ab12Cd.jpg"), "the user's own too");
+    }
+
+    const std::string record = JournalLine(honest) + "\n";
+    const std::pair<const char*, std::string> marks[] = {
+        { "a moved mark for no record", "{\"moved\":7}\n" + record },
+        { "an abandoned mark for no record", "{\"abandoned\":1}\n" + record },
+        { "a record numbered twice",
+            JournalLine(edited([](JournalRecord& r) {
+                r.temporary = "/a/.kst-Ab12Cd.jpg";
+                r.number = 1;
+            })) + "\n"
+                + JournalLine(edited([](JournalRecord& r) {
+                      r.temporary = "/a/.kst-Ab12Ce.jpg";
+                      r.number = 1;
+                  }))
+                + "\n{\"undone\":\"x\"}\n" },
+    };
+    for (const auto& [name, text] : marks) {
+        SCOPED_TRACE(name);
+        writeFile(folder / "run-edited.jsonl", text);
+        JournalContents contents;
+        std::string reason;
+        EXPECT_FALSE(ReadJournal(folder / "run-edited.jsonl", contents, &reason));
+        EXPECT_NE(reason.find("is not a run's journal"), std::string::npos) << reason;
+    }
 }
 
 // When the replaced file cannot go to the Trash, the file fails with that reason: the old file

@@ -202,6 +202,10 @@ const ReasonCase kOtherReasons[] = {
     { "missing: it was moved or removed since" },
     { "changed since the run: left alone" },
     { "cannot be removed: Permission denied" },
+    { "left in place: the file it replaced cannot be put back (/out/a.jpg is no longer in the "
+      "Trash)",
+        2 },
+    { "not undone: the journal names paths that no run writes" },
     { "not put back: its place is taken; it is still in the Trash as /home/u/.local/share/Trash/"
       "files/a.jpg" },
     { "cannot be marked undone: a second undo would try again" },

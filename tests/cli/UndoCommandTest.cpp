@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BindMount.h"
 #include "PrivateTrash.h"
 #include "RunJournal.h"
 #include "TestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,4 +109,68 @@ TEST(UndoCommand, ExitStatusSaysWhetherEverythingWasUndone)
     EXPECT_EQ(runProgram("--undo a b").status, 2);
 
     ::setenv("KESTRANE_STATE_DIR", PrivateTrash::instance().journals().c_str(), 1);
+}
+
+// A photo resized over itself (--overwrite into its own folder): once the file it replaced is
+// gone from the Trash (emptied, or only its information file lost), --undo leaves the resized
+// file, the last copy of the picture, says why and exits 1.
+TEST(UndoCommand, TheLastCopyOfAPictureIsNeverRemoved)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "the Trash emptied", true },
+        { "only its information file lost", false },
+    };
+    for (const auto& [name, emptied] : cases) {
+        SCOPED_TRACE(name);
+        ScratchFolder folder;
+        const std::filesystem::path photo = folder / "photo.png";
+        std::filesystem::copy_file(testData("formats/png/rgb.png"), photo);
+        Result run = runProgram(
+            "--width 20 --height 20 --overwrite -o " + quoted(folder.path()) + " " + quoted(photo));
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string resized = readFile(photo);
+        const std::filesystem::path trash = PrivateTrash::instance().homeTrash();
+        if (emptied)
+            std::filesystem::remove_all(trash / "files");
+        std::filesystem::remove_all(trash / "info");
+
+        Result undo = runProgram("--undo");
+        EXPECT_EQ(undo.status, 1) << undo.output;
+        EXPECT_NE(undo.output.find(photo.string()
+                      + ": left in place: the file it replaced cannot be put back ("
+                      + photo.string() + " is no longer in the Trash)"),
+            std::string::npos)
+            << undo.output;
+        EXPECT_NE(undo.output.find("outputs removed: 0 of 1, replaced files put back: 0 of 1; "
+                                   "problems: 1"),
+            std::string::npos)
+            << undo.output;
+        EXPECT_EQ(readFile(photo), resized);
+        std::error_code ec;
+        std::filesystem::remove_all(trash, ec);
+    }
+}
+
+// A folder of the Trash's file system mounted a second time (a bind mount): --overwrite moves
+// the replaced file to the Trash at the top of that mount (no rename reaches the home Trash from
+// there), and --undo brings it back.
+TEST(UndoCommand, OverwritingOnABindMountUsesThatMountsTrash)
+{
+    ScratchFolder folder;
+    const std::filesystem::path shown = folder / "shown";
+    const std::filesystem::path mount = folder / "mount";
+    const BindMount bound(shown, mount);
+    if (!bound.error().empty())
+        GTEST_SKIP() << bound.error();
+    std::ofstream(mount / "rgb.png") << "the older rgb.png";
+    Result run = runProgram("--width 20 --height 20 --overwrite -o " + quoted(mount) + " "
+        + quoted(testData("formats/png/rgb.png")));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(readFile(mount / "rgb.png"), "the older rgb.png");
+    const std::filesystem::path trash = mount / (".Trash-" + std::to_string(::getuid()));
+    EXPECT_EQ(readFile(trash / "files" / "rgb.png"), "the older rgb.png");
+    Result undo = runProgram("--undo");
+    EXPECT_EQ(undo.status, 0) << undo.output;
+    EXPECT_EQ(readFile(mount / "rgb.png"), "the older rgb.png");
+    EXPECT_FALSE(std::filesystem::exists(trash / "files" / "rgb.png"));
 }

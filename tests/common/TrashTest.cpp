@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Trash.h"
 
+#include "BindMount.h"
 #include "TestSupport.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -218,6 +221,100 @@ TEST(Trash, AVolumeKeepsItsOwnTrash)
         ASSERT_TRUE(RestoreFromTrash(entry, &reason)) << reason;
         EXPECT_EQ(readFile(file), "original");
     }
+}
+
+// A file on the home trash's file system that no rename can take there (EXDEV: it is seen through
+// a bind mount) goes to the trash at the top of its own mount, recorded from there; any other
+// failure, or one of the mount's trash too, leaves the file where it was.
+TEST(Trash, AFileThatCannotBeRenamedIntoTheHomeTrashGoesToItsMountsTrash)
+{
+    struct Case {
+        const char* name;
+        int homeError; // what linking into the home trash gives
+        int mountError; // and into the mount's trash
+        const char* expectedTrash; // relative to the mount's top; "" when the file stays
+        const char* expectedReason;
+    };
+    const std::string uid = std::to_string(::getuid());
+    const Case cases[] = {
+        { "another mount of the same file system", EXDEV, 0, ".Trash-", "" },
+        { "no way into either trash", EXDEV, EXDEV, "", "is on another volume" },
+        { "refused for another reason", EACCES, 0, "", "Permission denied" },
+        { "the home trash takes it", 0, 0, "home", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::filesystem::path top = folder / "mount";
+        std::filesystem::create_directories(top / "photos");
+        const std::filesystem::path file = top / "photos" / "a.jpg";
+        writeFile(file, "original");
+        TrashPlaces places = homePlaces(folder);
+        places.mountTop = top;
+        places.place = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+            const bool home = to.string().rfind(places.homeTrash.string(), 0) == 0;
+            if (const int error = home ? c.homeError : c.mountError; error != 0)
+                return error;
+            return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+        };
+        TrashEntry entry;
+        std::string reason;
+        const bool moved = MoveToTrash(file, entry, &reason, TrashWay::Link, nullptr, places);
+        EXPECT_EQ(readFile(file), "original");
+        if (std::string(c.expectedTrash).empty()) {
+            EXPECT_FALSE(moved);
+            EXPECT_NE(reason.find(c.expectedReason), std::string::npos) << reason;
+            EXPECT_TRUE(std::filesystem::is_empty(places.homeTrash / "info"));
+            if (std::filesystem::exists(top / (".Trash-" + uid))) {
+                EXPECT_TRUE(std::filesystem::is_empty(top / (".Trash-" + uid) / "info"));
+            }
+            continue;
+        }
+        ASSERT_TRUE(moved) << reason;
+        if (std::string(c.expectedTrash) == "home") {
+            EXPECT_EQ(entry.file, places.homeTrash / "files" / "a.jpg");
+            EXPECT_FALSE(std::filesystem::exists(top / (".Trash-" + uid)));
+            continue;
+        }
+        const std::filesystem::path trash = top / (c.expectedTrash + uid);
+        EXPECT_EQ(entry.file, trash / "files" / "a.jpg");
+        EXPECT_EQ(entry.info, trash / "info" / "a.jpg.trashinfo");
+        EXPECT_EQ(rawPathLine(entry.info), "Path=photos/a.jpg");
+        EXPECT_TRUE(std::filesystem::is_empty(places.homeTrash / "info")); // no claim left there
+        std::filesystem::remove(file);
+        ASSERT_TRUE(RestoreFromTrash(entry, &reason)) << reason;
+        EXPECT_EQ(readFile(file), "original");
+    }
+}
+
+// The same with a real bind mount: a folder of the home trash's file system mounted a second
+// time. The file, linked into its mount's trash, keeps its path; it comes back from there.
+TEST(Trash, AFileSeenThroughABindMountGoesToTheMountsTrash)
+{
+    ScratchFolder folder;
+    const std::filesystem::path shown = folder / "shown";
+    const std::filesystem::path mount = folder / "mount";
+    std::filesystem::create_directories(shown / "photos");
+    const BindMount bound(shown, mount);
+    if (!bound.error().empty())
+        GTEST_SKIP() << bound.error();
+    const std::filesystem::path file = mount / "photos" / "a.jpg";
+    writeFile(file, "original");
+    const TrashPlaces places = homePlaces(folder);
+    TrashEntry entry;
+    bool linked = false;
+    std::string reason;
+    ASSERT_TRUE(MoveToTrash(file, entry, &reason, TrashWay::Link, &linked, places)) << reason;
+    EXPECT_TRUE(linked);
+    const std::filesystem::path trash = mount / (".Trash-" + std::to_string(::getuid()));
+    EXPECT_EQ(entry.file, trash / "files" / "a.jpg");
+    EXPECT_EQ(rawPathLine(entry.info), "Path=photos/a.jpg");
+    EXPECT_EQ(readFile(file), "original");
+    EXPECT_FALSE(std::filesystem::exists(places.homeTrash / "info" / "a.jpg.trashinfo"));
+    std::filesystem::remove(file);
+    ASSERT_TRUE(RestoreFromTrash(entry, &reason)) << reason;
+    EXPECT_EQ(readFile(file), "original");
+    EXPECT_EQ(readFile(shown / "photos" / "a.jpg"), "original");
 }
 
 // The home trash may be a link to a folder of the user's; without a trash there is no move: the

@@ -7,6 +7,8 @@
 #include "FitRequest.h"
 #include "TestSupport.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -151,6 +153,85 @@ TEST(AtomicFile, TheEngineFillsTheCallersTemporaryFileAndMovesNothing)
     ASSERT_TRUE(PerformImageConversion(&request, &reason)) << reason;
     EXPECT_GT(std::filesystem::file_size(temporary), 0u);
     EXPECT_EQ(names(folder.path()), (std::set<std::string> { temporary.filename().string() }));
+}
+
+// Leftover temporary files: only a regular file of ours, named exactly as a run names its
+// temporary files, of mode 0600 and held by no one, goes. Files of the user's with names close to
+// ours, links, folders, a plan's temporary files and the files that a run still holds stay.
+TEST(AtomicFile, OnlyUnheldTemporaryFilesOfOurNamesAreLeftovers)
+{
+    struct Case {
+        const char* name;
+        enum { File, Readable, Held, Link, Folder } kind; // File: mode 0600; Readable: 0644
+        bool removed;
+    };
+    const Case cases[] = {
+        { ".kst-Ab12Cd", Case::File, true }, { ".kst-Ab12Cd.jpg", Case::File, true },
+        { ".kst-zzzzzz.jpeg", Case::File, true },
+        { ".kst-Ab12Cd.123456789012345", Case::File, true },
+        { ".kst-Ab12Ce.jpg", Case::Held, false },
+        { ".kst-Ab12Cd.png", Case::Readable,
+            false }, // not as we make them { ".kst-Ab12Cf.jpg", Case::Link, false },
+        { ".kst-Ab12Cg.jpg", Case::Folder, false }, { ".kst-x.jpg", Case::File, false },
+        { ".kst-Ab12C.jpg", Case::File, false }, { ".kst-Ab12Cd7.jpg", Case::File, false },
+        { ".kst-Ab-2Cd.jpg", Case::File, false }, { ".kst-Ab12Cd.", Case::File, false },
+        { ".kst-Ab12Cd.my jpg", Case::File, false },
+        { ".kst-Ab12Cd.1234567890123456", Case::File, false },
+        { ".kst-Ab12Cd.jpg~", Case::File, false }, { ".KST-Ab12Cd.jpg", Case::File, false },
+        { "kst-Ab12Cd.jpg", Case::File, false },
+        { ".kst-3-of-4-12-0.jpg", Case::File, false }, // a plan's: its share removes it
+    };
+    ScratchFolder folder;
+    std::vector<TemporaryFileLock> locks;
+    for (const Case& c : cases) {
+        const std::filesystem::path file = folder / c.name;
+        int error = 0;
+        switch (c.kind) {
+        case Case::File:
+        case Case::Readable:
+            std::ofstream(file) << "bytes";
+            std::filesystem::permissions(file,
+                c.kind == Case::File ? std::filesystem::perms(0600) : std::filesystem::perms(0644));
+            break;
+        case Case::Held:
+            locks.emplace_back();
+            ASSERT_TRUE(locks.back().create(file, error)) << std::strerror(error);
+            break;
+        case Case::Link:
+            std::filesystem::create_symlink(folder / ".kst-Ab12Cd.jpg", file);
+            break;
+        case Case::Folder:
+            std::filesystem::create_directory(file);
+            break;
+        }
+    }
+    size_t expected = 0;
+    for (const Case& c : cases)
+        expected += c.removed ? 1 : 0;
+    EXPECT_EQ(RemoveLeftoverTemporaryFiles(folder.path()), expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            std::filesystem::exists(std::filesystem::symlink_status(folder / c.name)), !c.removed);
+    }
+    // A temporary file that its maker holds is not a leftover until the maker lets it go, and
+    // one made without holding it is taken for one at once.
+    std::filesystem::path made;
+    std::string reason;
+    TemporaryFileLock lock;
+    ASSERT_TRUE(CreateTemporaryFile(folder.path(), made, &reason, ".png", &lock)) << reason;
+    EXPECT_EQ(RemoveLeftoverTemporaryFiles(folder.path()), 0u);
+    lock.release();
+    EXPECT_EQ(RemoveLeftoverTemporaryFiles(folder.path()), 1u);
+    EXPECT_FALSE(std::filesystem::exists(made));
+    ASSERT_TRUE(CreateTemporaryFile(folder.path(), made, &reason, ".png")) << reason;
+    EXPECT_EQ(modeOf(made), 0600u & ~umaskNow());
+    EXPECT_EQ(RemoveLeftoverTemporaryFiles(folder.path()), 1u);
+    // A name that is taken is never made again.
+    int error = 0;
+    TemporaryFileLock again;
+    EXPECT_FALSE(again.create(folder / ".kst-Ab12Ce.jpg", error));
+    EXPECT_EQ(error, EEXIST);
 }
 
 } // namespace
