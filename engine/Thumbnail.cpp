@@ -206,6 +206,9 @@ bool makeFromSource(const ListThumbnailRequest& request, int flavourSide, vips::
             setReason(reason, context.error);
             return false;
         }
+        // The cache holds no profile: the pixels are made sRGB through the source's.
+        if (!isCMYK(image))
+            image = throughProfileToSRGB(image);
         image = fitInside(toRgba8(image), flavourSide).copy_memory();
         // Keep the alpha channel only when it holds something.
         if (image.extract_band(3).min() >= 255.0)

@@ -410,6 +410,35 @@ TEST_F(ThumbnailCache, CachedPngsAreWellFormedAndCarryNothingOfTheSource)
         expectCachePng(normalPng(file), ThumbnailFileUri(file), mtimeOf(file));
     }
 
+    // Without its profile the thumbnail is sRGB: a flat colour in Adobe RGB comes out as its
+    // sRGB value, in the list and in the cache alike.
+    const auto wide = photo("adobe-rgb.jpg");
+    const vips::VImage profiled
+        = vips::VImage::new_from_file(testData("formats/jpeg/rgb-sample-a98-icc.jpg").c_str());
+    size_t profileSize = 0;
+    const void* profile = profiled.get_blob(VIPS_META_ICC_NAME, &profileSize);
+    vips::VImage flat
+        = vips::VImage::black(64, 64)
+              .new_from_image({ 60, 200, 90 })
+              .cast(VIPS_FORMAT_UCHAR)
+              .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    vips_image_set_blob_copy(flat.get_image(), VIPS_META_ICC_NAME, profile, profileSize);
+    flat.jpegsave(wide.c_str(), vips::VImage::option()->set("Q", 100));
+    const std::vector<double> srgb
+        = vips::VImage::new_from_file(wide.c_str())
+              .icc_transform("srgb", vips::VImage::option()->set("embedded", true))
+              .getpoint(32, 32);
+    ListThumbnail colour;
+    std::string why;
+    ASSERT_TRUE(thumbnail(wide, colour, why)) << why;
+    const std::vector<double> cached
+        = vips::VImage::new_from_file(normalPng(wide).c_str()).getpoint(32, 32);
+    for (int band = 0; band < 3; ++band) {
+        SCOPED_TRACE(band);
+        EXPECT_NEAR(colour.rgba[size_t(20 * colour.width + 20) * 4 + size_t(band)], srgb[band], 3);
+        EXPECT_NEAR(cached[size_t(band)], srgb[size_t(band)], 3);
+    }
+
     const auto broken = photo("broken.jpg");
     writeAll(broken, "\xff\xd8\xff garbage");
     ListThumbnail out;
