@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <glib.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -262,9 +263,9 @@ void storePng(vips::VImage image, const std::filesystem::path& png, const Source
             vips_error_clear();
             return;
         }
+        const std::unique_ptr<void, decltype(&g_free)> owned(data, &g_free);
         std::vector<uint8_t> encoded(
             static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-        g_free(data);
         // The cache's keys, each once, as plain text chunks that every reader takes.
         std::vector<std::pair<std::string, std::string>> text {
             { "Thumb::URI", stamp.uri },
@@ -298,7 +299,8 @@ void storePng(vips::VImage image, const std::filesystem::path& png, const Source
             if (!written || ::rename(temporary.c_str(), png.c_str()) != 0)
                 ::unlink(temporary.c_str());
         }
-    } catch (const vips::VError&) {
+    } catch (const std::exception&) {
+        // vips::VError, or memory for the copy.
         vips_error_clear();
     }
 }
