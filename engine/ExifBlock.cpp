@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -26,6 +27,8 @@ constexpr uint32_t kMaxPngChunkLength = 0x7fffffffu;
 // A hex-encoded 1 MiB block with its line breaks, and the same once inflated.
 constexpr size_t kMaxTextChunk = size_t(4) << 20;
 constexpr uint64_t kMaxPngChunks = 1000000;
+// The longest keyword of a PNG text chunk.
+constexpr size_t kMaxPngTextKey = 79;
 
 constexpr uint16_t kTagImageWidth = 256;
 constexpr uint16_t kTagImageLength = 257;
@@ -1173,59 +1176,95 @@ bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double 
     }
 }
 
+namespace {
+
+// A whole chunk: length, type, data and the CRC of type and data.
+void appendPngChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size)
+{
+    const size_t start = out.size();
+    append32(out, uint32_t(size), true);
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(0L, out.data() + start + 4, uInt(4 + size));
+    append32(out, uint32_t(crc), true);
+}
+
+// Puts the encoded `chunks` before the first IDAT of a PNG and drops the chunks of the types in
+// `replaced`. False (png unchanged) when its chunk structure is not sound.
+bool insertPngChunks(std::vector<uint8_t>& png, const std::vector<uint8_t>& inserted,
+    std::initializer_list<std::string_view> replaced)
+{
+    if (png.size() < 8 || std::memcmp(png.data(), kPngSignature, 8) != 0)
+        return false;
+    std::vector<PngChunk> chunks;
+    size_t offset = 8;
+    bool ended = false;
+    while (!ended) {
+        if (png.size() - offset < 12 || !isChunkType(&png[offset + 4]))
+            return false;
+        PngChunk chunk { offset, get32(&png[offset], true),
+            std::string(reinterpret_cast<const char*>(&png[offset + 4]), 4) };
+        if (chunk.length > kMaxPngChunkLength || chunk.length > png.size() - offset - 12)
+            return false;
+        if (chunks.empty() && chunk.type != "IHDR")
+            return false;
+        ended = chunk.type == "IEND";
+        offset += 12 + size_t(chunk.length);
+        chunks.push_back(std::move(chunk));
+    }
+    const auto firstIdat = std::find_if(
+        chunks.begin(), chunks.end(), [](const PngChunk& c) { return c.type == "IDAT"; });
+    if (firstIdat == chunks.end())
+        return false;
+
+    std::vector<uint8_t> out(png.begin(), png.begin() + 8);
+    out.reserve(png.size() + inserted.size());
+    for (auto chunk = chunks.begin(); chunk != chunks.end(); ++chunk) {
+        if (chunk == firstIdat)
+            out.insert(out.end(), inserted.begin(), inserted.end());
+        if (std::find(replaced.begin(), replaced.end(), chunk->type) != replaced.end())
+            continue;
+        const auto begin = png.begin() + std::ptrdiff_t(chunk->offset);
+        out.insert(out.end(), begin, begin + 12 + std::ptrdiff_t(chunk->length));
+    }
+    // Whatever follows IEND is kept as it was.
+    out.insert(out.end(), png.begin() + std::ptrdiff_t(offset), png.end());
+    png.swap(out);
+    return true;
+}
+
+} // namespace
+
 bool InsertExifIntoPng(std::vector<uint8_t>& png, const std::vector<uint8_t>& block)
 {
     try {
         const std::vector<uint8_t> checked = blockFromBytes(block.data(), block.size());
         if (checked.empty())
             return false;
-        if (png.size() < 8 || std::memcmp(png.data(), kPngSignature, 8) != 0)
-            return false;
-        std::vector<PngChunk> chunks;
-        size_t offset = 8;
-        bool ended = false;
-        while (!ended) {
-            if (png.size() - offset < 12 || !isChunkType(&png[offset + 4]))
-                return false;
-            PngChunk chunk { offset, get32(&png[offset], true),
-                std::string(reinterpret_cast<const char*>(&png[offset + 4]), 4) };
-            if (chunk.length > kMaxPngChunkLength || chunk.length > png.size() - offset - 12)
-                return false;
-            if (chunks.empty() && chunk.type != "IHDR")
-                return false;
-            ended = chunk.type == "IEND";
-            offset += 12 + size_t(chunk.length);
-            chunks.push_back(std::move(chunk));
-        }
-        const auto firstIdat = std::find_if(
-            chunks.begin(), chunks.end(), [](const PngChunk& c) { return c.type == "IDAT"; });
-        if (firstIdat == chunks.end())
-            return false;
-
-        const auto* payload = checked.data() + kExifPrefixSize;
-        const size_t payloadSize = checked.size() - kExifPrefixSize;
         std::vector<uint8_t> exifChunk;
-        append32(exifChunk, uint32_t(payloadSize), true);
-        exifChunk.insert(exifChunk.end(), { 'e', 'X', 'I', 'f' });
-        exifChunk.insert(exifChunk.end(), payload, payload + payloadSize);
-        uLong crc = crc32(0L, exifChunk.data() + 4, 4);
-        crc = crc32(crc, payload, uInt(payloadSize));
-        append32(exifChunk, uint32_t(crc), true);
+        appendPngChunk(
+            exifChunk, "eXIf", checked.data() + kExifPrefixSize, checked.size() - kExifPrefixSize);
+        return insertPngChunks(png, exifChunk, { "eXIf" });
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
-        std::vector<uint8_t> out(png.begin(), png.begin() + 8);
-        out.reserve(png.size() + exifChunk.size());
-        for (auto chunk = chunks.begin(); chunk != chunks.end(); ++chunk) {
-            if (chunk == firstIdat)
-                out.insert(out.end(), exifChunk.begin(), exifChunk.end());
-            if (chunk->type == "eXIf")
-                continue;
-            const auto begin = png.begin() + std::ptrdiff_t(chunk->offset);
-            out.insert(out.end(), begin, begin + 12 + std::ptrdiff_t(chunk->length));
+bool InsertPngText(
+    std::vector<uint8_t>& png, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    try {
+        std::vector<uint8_t> textChunks;
+        for (const auto& [key, value] : entries) {
+            if (key.empty() || key.size() > kMaxPngTextKey || key.find('\0') != std::string::npos
+                || value.find('\0') != std::string::npos)
+                return false;
+            std::vector<uint8_t> data(key.begin(), key.end());
+            data.push_back(0);
+            data.insert(data.end(), value.begin(), value.end());
+            appendPngChunk(textChunks, "tEXt", data.data(), data.size());
         }
-        // Whatever follows IEND is kept as it was.
-        out.insert(out.end(), png.begin() + std::ptrdiff_t(offset), png.end());
-        png.swap(out);
-        return true;
+        return insertPngChunks(png, textChunks, { "tEXt", "zTXt", "iTXt" });
     } catch (const std::exception&) {
         return false;
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// EXIF blocks that libvips' PNG and TIFF loaders and savers do not carry, and the update of an
-// EXIF block for a resized, upright output. Any thread; no shared state. No function throws or
+// EXIF blocks that libvips' PNG and TIFF loaders and savers do not carry, the update of an EXIF
+// block for a resized, upright output, and the plain PNG text chunks that libvips' saver does
+// not write (it compresses every text). Any thread; no shared state. No function throws or
 // logs; bad input (truncated, looping IFD links, counts beyond the data) gives an empty result
 // or false.
 //
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The EXIF block of a PNG file: its eXIf chunk (before or after the image data), or else an
@@ -60,6 +62,14 @@ bool RemovePersonalExif(std::vector<uint8_t>& block);
 // its first IDAT; any eXIf chunk it had is removed. False (png unchanged) when the PNG's chunk
 // structure or the block is invalid.
 bool InsertExifIntoPng(std::vector<uint8_t>& png, const std::vector<uint8_t>& block);
+
+// Writes the entries as uncompressed tEXt chunks (keyword, NUL, text, in that order) before the
+// first IDAT of an encoded PNG, in place of every text chunk it had. The keywords are 1 to 79
+// bytes and neither keyword nor text holds a NUL; the bytes are written as given (PNG reads them
+// as Latin-1). False (png unchanged) for an entry that breaks this or a PNG whose chunk
+// structure is not sound.
+bool InsertPngText(
+    std::vector<uint8_t>& png, const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Adds the block's EXIF and GPS IFDs to an encoded classic (not Big) TIFF of either byte order,
 // linked from its first IFD. They are appended, with a copy of the first IFD that keeps all its

@@ -87,11 +87,12 @@ FailureReason ExplainFailure(const std::string& text)
         return { "the conversion failed", {} };
     const std::string words = wordsOf(text);
     // Already plain (this function's own answers, and sentences that start with one).
-    for (const char* plain : { kReasonDamaged, kReasonUnsupported, kReasonTooLarge,
-             "could not be read", "could not be written", "the file does not exist", "not a file",
-             "the decoder", "the worker", "cannot start", "the conversion failed",
-             // The target file size's sentences (FileSizeTarget.h).
-             "even at the lowest quality", "even reduced to one pixel", "the output is" }) {
+    for (const char* plain :
+        { kReasonDamaged, kReasonUnsupported, kReasonTooLarge, kReasonSizeTooSmall,
+            "could not be read", "could not be written", "the file does not exist", "not a file",
+            "the decoder", "the worker", "cannot start", "the conversion failed",
+            // The target file size's sentences (FileSizeTarget.h).
+            "even at the lowest quality", "even reduced to one pixel", "the output is" }) {
         if (startsWith(words, plain))
             return { text, {} };
     }

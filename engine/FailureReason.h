@@ -12,6 +12,11 @@
 inline constexpr const char* kReasonDamaged = "the file is damaged or truncated";
 inline constexpr const char* kReasonUnsupported = "this kind of file is not supported";
 inline constexpr const char* kReasonTooLarge = "the image is too large";
+// The requested size comes out below one pixel in width or height (1 % of a 20-pixel image,
+// 0.001 inch at 72 dpi, a crop of less than a pixel): the setting is at fault, not the file.
+// The size stage says so itself, before any library is asked to make an empty image.
+inline constexpr const char* kReasonSizeTooSmall
+    = "the requested size is too small: the output would be less than one pixel wide or high";
 
 struct FailureReason {
     std::string reason; // plain, for the user

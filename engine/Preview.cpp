@@ -2,6 +2,7 @@
 #include "Preview.h"
 
 #include "AtomicFile.h"
+#include "ColourModel.h"
 #include "ImageSource.h"
 #include "VipsErrorText.h"
 
@@ -87,17 +88,8 @@ bool readPixels(const std::filesystem::path& png, PreviewPixels& pixels, std::st
     try {
         vips::VImage image = vips::VImage::new_from_file(
             png.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
-            try {
-                image = image.icc_transform("srgb",
-                    vips::VImage::option()
-                        ->set("embedded", true)
-                        ->set("intent", VIPS_INTENT_RELATIVE));
-            } catch (const vips::VError&) {
-                // A profile that cannot be used: its numbers are shown as they are.
-                vips_error_clear();
-            }
-        }
+        // A profile that cannot be used: its numbers are shown as they are.
+        image = throughProfileToSRGB(image);
         if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
             image = image.colourspace(VIPS_INTERPRETATION_sRGB);
         if (image.format() != VIPS_FORMAT_UCHAR)

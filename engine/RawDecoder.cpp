@@ -2,8 +2,11 @@
 #include "RawDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iterator>
 #include <libraw/libraw.h>
 #include <memory>
@@ -61,6 +64,99 @@ private:
     std::atomic<uint64_t> m_missingBytes { 0 };
 };
 
+// What the first bytes of a file say it is, as far as the choice of LibRaw goes.
+enum class Signature {
+    Unknown,
+    OtherImage, // JPEG, PNG, GIF, WebP, JPEG 2000, JPEG XL, HEIF/AVIF, Photoshop, OpenEXR, ICNS
+    Tiff, // a plain TIFF header, which many raw formats share
+    RawTiff, // a TIFF header that says camera raw: CR2, DNG
+    Raw, // a raw format's own signature
+};
+
+// How many bytes of the start of a file the signatures need.
+constexpr size_t kSignatureBytes = 16;
+// The first directory of a TIFF file is looked for a DNG version within this many entries.
+constexpr uint16_t kMaxDirectoryEntries = 1024;
+constexpr uint16_t kDngVersionTag = 0xC612;
+
+bool startsWith(const std::array<uint8_t, kSignatureBytes>& head, size_t offset, const char* text,
+    size_t length)
+{
+    return offset + length <= head.size() && std::memcmp(head.data() + offset, text, length) == 0;
+}
+
+uint32_t tiffNumber(const uint8_t* data, int size, bool bigEndian)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value |= uint32_t(data[bigEndian ? i : size - 1 - i]) << (8 * (size - 1 - i));
+    return value;
+}
+
+// Whether the first directory of a TIFF file has a DNG version, which every DNG has there.
+bool firstDirectoryHasDngVersion(
+    std::ifstream& in, const std::array<uint8_t, kSignatureBytes>& head, bool bigEndian)
+{
+    in.clear();
+    in.seekg(std::streamoff(tiffNumber(head.data() + 4, 4, bigEndian)));
+    uint8_t count[2] = {};
+    if (!in.read(reinterpret_cast<char*>(count), 2))
+        return false;
+    const uint16_t entries = std::min<uint16_t>(
+        static_cast<uint16_t>(tiffNumber(count, 2, bigEndian)), kMaxDirectoryEntries);
+    for (uint16_t i = 0; i < entries; ++i) {
+        uint8_t entry[12] = {};
+        if (!in.read(reinterpret_cast<char*>(entry), sizeof entry))
+            return false;
+        if (tiffNumber(entry, 2, bigEndian) == kDngVersionTag)
+            return true;
+    }
+    return false;
+}
+
+Signature signatureOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::array<uint8_t, kSignatureBytes> head {};
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    if (in.gcount() < 4)
+        return Signature::Unknown;
+    const auto at = [&head](size_t offset, const char* text) {
+        return startsWith(head, offset, text, std::strlen(text));
+    };
+    // ISO base media files: a CR3 is a raw, the rest (HEIC, AVIF...) are not.
+    if (at(4, "ftyp"))
+        return at(8, "crx ") ? Signature::Raw : Signature::OtherImage;
+    if (at(0, "FUJIFILM") || at(0, "FOVb") || startsWith(head, 0, "\0MRM", 4) || at(0, "IIRO")
+        || at(0, "IIRS") || at(0, "MMOR") || startsWith(head, 0, "IIU\0", 4) || at(6, "HEAPCCDR"))
+        return Signature::Raw;
+    const bool little = startsWith(head, 0, "II*\0", 4);
+    const bool big = startsWith(head, 0, "MM\0*", 4);
+    if (little || big) {
+        if (in.gcount() < 8)
+            return Signature::Unknown;
+        if (at(8, "CR\x02") || firstDirectoryHasDngVersion(in, head, big))
+            return Signature::RawTiff;
+        return Signature::Tiff;
+    }
+    if (startsWith(head, 0, "\xFF\xD8\xFF", 3) || at(0, "\x89PNG\r\n\x1A\n") || at(0, "GIF87a")
+        || at(0, "GIF89a") || (at(0, "RIFF") && at(8, "WEBP"))
+        || startsWith(head, 0, "\0\0\0\x0CjP  \r\n\x87\n", 12) || at(0, "\xFF\x4F\xFF\x51")
+        || at(0, "\xFF\x0A") || startsWith(head, 0, "\0\0\0\x0CJXL \r\n\x87\n", 12) || at(0, "8BPS")
+        || at(0, "\x76\x2F\x31\x01") || at(0, "icns"))
+        return Signature::OtherImage;
+    return Signature::Unknown;
+}
+
+bool hasTiffExtension(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return extension == ".tif" || extension == ".tiff";
+}
+
 struct MemImageDeleter {
     void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
 };
@@ -86,13 +182,18 @@ std::unique_ptr<LibRaw> newLibRaw()
         LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
 }
 
-// Opens `file` in `raw` through `stream`, which must outlive the use of `raw`.
-bool openRaw(
-    LibRaw& raw, WatchedFileStream& stream, const std::filesystem::path& file, std::string* reason)
+// Opens `file` in `raw` through `stream`, which must outlive the use of `raw`. `unrecognised`,
+// when given, says whether a failure is LibRaw not taking the content for a camera raw.
+bool openRaw(LibRaw& raw, WatchedFileStream& stream, const std::filesystem::path& file,
+    std::string* reason, bool* unrecognised = nullptr)
 {
     if (!stream.valid())
         return fail(reason, "Cannot open camera raw file " + file.string());
     const int code = raw.open_datastream(&stream);
+    if (unrecognised)
+        *unrecognised = code == LIBRAW_FILE_UNSUPPORTED
+            || (code == LIBRAW_SUCCESS
+                && (raw.imgdata.sizes.width == 0 || raw.imgdata.sizes.height == 0));
     if (code != LIBRAW_SUCCESS)
         return failLibRaw(reason, file, "read", code);
     if (raw.imgdata.sizes.width == 0 || raw.imgdata.sizes.height == 0)
@@ -201,12 +302,34 @@ bool IsCameraRawPath(const std::filesystem::path& file)
         != std::end(kRawExtensions);
 }
 
-bool ProbeCameraRaw(const std::filesystem::path& file, int& width, int& height, std::string* reason)
+CameraRawRoute CameraRawRouteFor(const std::filesystem::path& file)
 {
+    switch (signatureOf(file)) {
+    case Signature::OtherImage:
+        return CameraRawRoute::None;
+    case Signature::Raw:
+        return CameraRawRoute::Only;
+    case Signature::RawTiff:
+        return CameraRawRoute::First;
+    case Signature::Tiff:
+        // A TIFF under its own name is a TIFF; under another name it may be a camera's.
+        return IsCameraRawPath(file) || !hasTiffExtension(file) ? CameraRawRoute::First
+                                                                : CameraRawRoute::None;
+    case Signature::Unknown:
+        break;
+    }
+    return IsCameraRawPath(file) ? CameraRawRoute::First : CameraRawRoute::None;
+}
+
+bool ProbeCameraRaw(const std::filesystem::path& file, int& width, int& height, std::string* reason,
+    bool* unrecognised)
+{
+    if (unrecognised)
+        *unrecognised = false;
     try {
         WatchedFileStream stream(file);
         const auto raw = newLibRaw();
-        if (!openRaw(*raw, stream, file, reason))
+        if (!openRaw(*raw, stream, file, reason, unrecognised))
             return false;
         int developedWidth = 0;
         int developedHeight = 0;

@@ -157,12 +157,12 @@ bool openWithMagick(const std::filesystem::path& file, MagickSource kind, uint64
     return true;
 }
 
-bool openCameraRaw(
-    const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out, std::string* reason)
+bool openCameraRaw(const std::filesystem::path& file, uint64_t maxPixels, OpenedSource& out,
+    std::string* reason, bool* unrecognised)
 {
     int width = 0;
     int height = 0;
-    if (!ProbeCameraRaw(file, width, height, reason))
+    if (!ProbeCameraRaw(file, width, height, reason, unrecognised))
         return false;
     if (tooLarge(static_cast<uint64_t>(width), static_cast<uint64_t>(height), maxPixels, reason))
         return false;
@@ -279,6 +279,36 @@ bool openWithVips(const std::filesystem::path& file, OpenedSource& out, std::str
     return true;
 }
 
+// The reader that the file's content calls for: its signature first, its name where the
+// content cannot tell (a Targa, a headerless camera raw).
+bool openByContent(const std::filesystem::path& file, uint64_t maxPixels, bool headerOnly,
+    OpenedSource& out, std::string* reason)
+{
+    // A TIFF container that LibRaw does not take for a camera's raw is read as the TIFF it is.
+    if (const CameraRawRoute raw = CameraRawRouteFor(file); raw != CameraRawRoute::None) {
+        std::string rawReason;
+        bool unrecognised = false;
+        if (openCameraRaw(file, maxPixels, out, &rawReason, &unrecognised))
+            return true;
+        if (raw == CameraRawRoute::Only || !unrecognised) {
+            setReason(reason, rawReason);
+            return false;
+        }
+    }
+    if (startsWithIcnsMagic(file))
+        return openIcns(file, maxPixels, out, reason);
+    if (const MagickSource magick = MagickSourceKind(file); magick != MagickSource::None)
+        return openWithMagick(file, magick, maxPixels, headerOnly, out, reason);
+    if (isGrayAlphaTgaFile(file))
+        return openGrayAlphaTga(file, maxPixels, out, reason);
+    ExrLayout exrLayout;
+    int exrWidth = 0;
+    int exrHeight = 0;
+    if (IsOpenEXRFile(file) && ReadOpenEXRLayout(file, exrLayout, exrWidth, exrHeight, nullptr))
+        return openOpenExr(exrLayout, exrWidth, exrHeight, maxPixels, out, reason);
+    return openWithVips(file, out, reason);
+}
+
 } // namespace
 
 bool OrientationSwapsAxes(int orientation)
@@ -297,25 +327,7 @@ bool OpenSource(const std::filesystem::path& file, uint64_t maxPixels, OpenedSou
         return false;
     }
 
-    bool opened = false;
-    MagickSource magick = MagickSource::None;
-    ExrLayout exrLayout;
-    int exrWidth = 0;
-    int exrHeight = 0;
-    if (startsWithIcnsMagic(file))
-        opened = openIcns(file, maxPixels, out, reason);
-    else if (IsCameraRawPath(file))
-        opened = openCameraRaw(file, maxPixels, out, reason);
-    else if ((magick = MagickSourceKind(file)) != MagickSource::None)
-        opened = openWithMagick(file, magick, maxPixels, headerOnly, out, reason);
-    else if (isGrayAlphaTgaFile(file))
-        opened = openGrayAlphaTga(file, maxPixels, out, reason);
-    else if (IsOpenEXRFile(file)
-        && ReadOpenEXRLayout(file, exrLayout, exrWidth, exrHeight, nullptr))
-        opened = openOpenExr(exrLayout, exrWidth, exrHeight, maxPixels, out, reason);
-    else
-        opened = openWithVips(file, out, reason);
-    if (!opened)
+    if (!openByContent(file, maxPixels, headerOnly, out, reason))
         return false;
 
     if (out.hasImage) {

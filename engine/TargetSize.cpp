@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TargetSize.h"
 
+#include "FailureReason.h"
 #include "ImageConversionContext.h"
 
 #include <algorithm>
@@ -194,7 +195,7 @@ bool ComputeTargetSize(
     target.geometry = ComputeResampleGeometry(sw, sh, tw, th, resize);
     const CanvasGeometry& g = target.geometry;
     if (g.canvasWidth == 0 || g.canvasHeight == 0 || g.width < 1.0 || g.height < 1.0) {
-        context.error = "the output would have no pixels";
+        context.error = kReasonSizeTooSmall;
         return false;
     }
     const double limit = static_cast<double>(context.maxSourcePixels);

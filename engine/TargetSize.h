@@ -56,8 +56,8 @@ struct TargetSize {
 // The size stage. Sets the context's output resolution (the request's, else the source's;
 // without resampling, multiplied so that the source's pixels span the requested size) and fills
 // `target` from the requested size in pixels. False, with `context.error`, when the source has
-// no drawable image, the requested size is zero, or the canvas would have no pixels or be too
-// large (beyond `context.maxSourcePixels`, or libvips' coordinate range). Reads only the
-// context's source record; conversion worker thread.
+// no drawable image, the requested size is zero, the canvas would be less than a pixel wide or
+// high (kReasonSizeTooSmall), or it would be too large (beyond `context.maxSourcePixels`, or
+// libvips' coordinate range). Reads only the context's source record; conversion worker thread.
 bool ComputeTargetSize(
     ImageConversionContext& context, const ImageResizeOptions& resize, TargetSize& target);

@@ -2,6 +2,7 @@
 #include "Thumbnail.h"
 
 #include "ColourModel.h"
+#include "ExifBlock.h"
 #include "ImageConversionContext.h"
 #include "ImageSource.h"
 #include "RenderImage.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <glib.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +209,9 @@ bool makeFromSource(const ListThumbnailRequest& request, int flavourSide, vips::
             setReason(reason, context.error);
             return false;
         }
+        // The cache holds no profile: the pixels are made sRGB through the source's.
+        if (!isCMYK(image))
+            image = throughProfileToSRGB(image);
         image = fitInside(toRgba8(image), extent, flavourSide).copy_memory();
         // Keep the alpha channel only when it holds something.
         if (image.extract_band(3).min() >= 255.0)
@@ -230,6 +235,19 @@ bool makePrivateFolder(const std::filesystem::path& folder)
         && (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
 }
 
+// The pixels alone: a thumbnail carries the cache's own text and nothing of its source (no EXIF,
+// XMP or ICC profile, which would describe the source rather than these sRGB pixels, and which
+// libvips would otherwise write into the PNG). Throws vips::VError.
+vips::VImage withoutMetadata(const vips::VImage& image)
+{
+    vips::VImage out = image.copy();
+    gchar** fields = vips_image_get_fields(out.get_image());
+    for (gchar** field = fields; field && *field; ++field)
+        out.remove(*field);
+    g_strfreev(fields);
+    return out;
+}
+
 // Writes `image` with the stamp's text into `png`: to a temporary file in the same folder, then
 // renamed over it, so that a reader never sees half a file. Failures are ignored: the cache is
 // a courtesy.
@@ -239,34 +257,36 @@ void storePng(vips::VImage image, const std::filesystem::path& png, const Source
     if (!makePrivateFolder(png.parent_path()))
         return;
     try {
-        image = image.copy();
-        int n = 0;
-        auto text = [&image, &n](const char* key, const std::string& value) {
-            image.set((std::string(kCommentPrefix) + std::to_string(n++) + "-" + key).c_str(),
-                value.c_str());
-        };
-        text("Thumb::URI", stamp.uri);
-        text("Thumb::MTime", std::to_string(stamp.mtime));
-        if (sourceSize)
-            text("Thumb::Size", std::to_string(*sourceSize));
-        if (!mimeType.empty())
-            text("Thumb::Mimetype", mimeType);
-        text("Software", "Kestrane " KESTRANE_VERSION);
         void* data = nullptr;
         size_t size = 0;
-        vips_image_write_to_buffer(
-            image.get_image(), ".png", &data, &size, "strip", FALSE, "compression", 6, nullptr);
+        vips_image_write_to_buffer(withoutMetadata(image).get_image(), ".png", &data, &size,
+            "strip", TRUE, "compression", 6, nullptr);
         if (!data) {
             vips_error_clear();
             return;
         }
+        const std::unique_ptr<void, decltype(&g_free)> owned(data, &g_free);
+        std::vector<uint8_t> encoded(
+            static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        // The cache's keys, each once, as plain text chunks that every reader takes.
+        std::vector<std::pair<std::string, std::string>> text {
+            { "Thumb::URI", stamp.uri },
+            { "Thumb::MTime", std::to_string(stamp.mtime) },
+        };
+        if (sourceSize)
+            text.emplace_back("Thumb::Size", std::to_string(*sourceSize));
+        if (!mimeType.empty())
+            text.emplace_back("Thumb::Mimetype", mimeType);
+        text.emplace_back("Software", "Kestrane " KESTRANE_VERSION);
+        if (!InsertPngText(encoded, text))
+            return;
         std::string temporary = png.string() + ".XXXXXX";
         const int fd = ::mkstemp(temporary.data());
         bool written = fd >= 0;
         if (written) {
             ::fchmod(fd, 0600);
-            const auto* bytes = static_cast<const uint8_t*>(data);
-            size_t left = size;
+            const uint8_t* bytes = encoded.data();
+            size_t left = encoded.size();
             while (written && left > 0) {
                 const ssize_t put = ::write(fd, bytes, left);
                 if (put < 0 && errno == EINTR)
@@ -281,8 +301,8 @@ void storePng(vips::VImage image, const std::filesystem::path& png, const Source
             if (!written || ::rename(temporary.c_str(), png.c_str()) != 0)
                 ::unlink(temporary.c_str());
         }
-        g_free(data);
-    } catch (const vips::VError&) {
+    } catch (const std::exception&) {
+        // vips::VError, or memory for the copy.
         vips_error_clear();
     }
 }

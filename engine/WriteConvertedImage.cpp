@@ -256,6 +256,12 @@ void encodeAvif(const DestinationProperties& properties, const vips::VImage& pre
     vips_area_unref(VIPS_AREA(blob));
 }
 
+// libvips turns a JPEG XL quality into a distance, which grows steeply below 30: under 5 it
+// passes 25, the most that libjxl takes, and libjxl then prints a complaint and encodes at its
+// default distance, a file many times larger. Past the distance of 6 (about 19) libjxl's files
+// stop getting smaller, and some grow again, so every quality under 6 is written at 6.
+constexpr int kLowestJpegXLQuality = 6;
+
 // JPEG XL, 8 bits a sample. libvips writes a bare codestream, which holds the ICC profile only;
 // EXIF and XMP go into the boxes of a container around it.
 bool encodeJpegXL(const DestinationProperties& properties, const vips::VImage& prepared,
@@ -265,7 +271,7 @@ bool encodeJpegXL(const DestinationProperties& properties, const vips::VImage& p
     if (properties.lossless)
         options->set("lossless", true);
     else if (properties.hasQuality)
-        options->set("Q", qualityPercent(properties.quality));
+        options->set("Q", std::max(kLowestJpegXLQuality, qualityPercent(properties.quality)));
     std::vector<uint8_t> codestream;
     saveWithVips(toEightBit(prepared), ".jxl", options, codestream);
 

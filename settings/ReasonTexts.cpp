@@ -182,8 +182,8 @@ const ReasonEntry kReasons[] = {
     { "the source has no drawable image", QT_TRID_NOOP("CliReasonNoDrawableImage") },
     //% "the requested size is zero"
     { "the requested size is zero", QT_TRID_NOOP("CliReasonSizeZero") },
-    //% "the output would have no pixels"
-    { "the output would have no pixels", QT_TRID_NOOP("CliReasonOutputNoPixels") },
+    //% "the requested size is too small: the output would be less than one pixel wide or high"
+    { kReasonSizeTooSmall, QT_TRID_NOOP("CliReasonSizeTooSmall") },
     //% "the output would be too large"
     { "the output would be too large", QT_TRID_NOOP("CliReasonOutputTooLarge") },
     //% "the image has no pixels"

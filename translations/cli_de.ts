@@ -571,9 +571,9 @@
         <source>the requested size is zero</source>
         <translation>die verlangte Größe ist null</translation>
     </message>
-    <message id="CliReasonOutputNoPixels">
-        <source>the output would have no pixels</source>
-        <translation>die Ausgabe hätte keine Pixel</translation>
+    <message id="CliReasonSizeTooSmall">
+        <source>the requested size is too small: the output would be less than one pixel wide or high</source>
+        <translation>die verlangte Größe ist zu klein: die Ausgabe wäre weniger als ein Pixel breit oder hoch</translation>
     </message>
     <message id="CliReasonOutputTooLarge">
         <source>the output would be too large</source>

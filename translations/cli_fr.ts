@@ -571,9 +571,9 @@
         <source>the requested size is zero</source>
         <translation>la taille demandée est nulle</translation>
     </message>
-    <message id="CliReasonOutputNoPixels">
-        <source>the output would have no pixels</source>
-        <translation>la sortie n’aurait aucun pixel</translation>
+    <message id="CliReasonSizeTooSmall">
+        <source>the requested size is too small: the output would be less than one pixel wide or high</source>
+        <translation>la taille demandée est trop petite&#xa0;: la sortie ferait moins d’un pixel de large ou de haut</translation>
     </message>
     <message id="CliReasonOutputTooLarge">
         <source>the output would be too large</source>

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <utime.h>
 #include <vips/vips8>
@@ -116,6 +117,74 @@ void claimSize(const std::filesystem::path& png, uint32_t width, uint32_t height
     for (int i = 0; i < 4; ++i)
         bytes[size_t(29 + i)] = char(crc >> (24 - 8 * i));
     writeAll(png, bytes);
+}
+
+struct PngChunk {
+    std::string type;
+    std::string data;
+};
+
+// The chunks of a PNG file, in order; empty, with a failure, when it is not a well-formed PNG:
+// the signature, every chunk whole with a matching CRC, IHDR first and IEND last.
+std::vector<PngChunk> pngChunks(const std::filesystem::path& png)
+{
+    const std::string bytes = readAll(png);
+    const auto number = [&bytes](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16
+            | uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    std::vector<PngChunk> chunks;
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        ADD_FAILURE() << png << ": no PNG signature";
+        return {};
+    }
+    size_t at = 8;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12 || number(at) > bytes.size() - at - 12) {
+            ADD_FAILURE() << png << ": a chunk runs past the end at " << at;
+            return {};
+        }
+        const uint32_t length = number(at);
+        const auto* typeAndData = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
+        if (uint32_t(crc32(0, typeAndData, 4 + length)) != number(at + 8 + length)) {
+            ADD_FAILURE() << png << ": bad CRC of " << bytes.substr(at + 4, 4);
+            return {};
+        }
+        chunks.push_back({ bytes.substr(at + 4, 4), bytes.substr(at + 8, length) });
+        at += 12 + length;
+    }
+    if (chunks.empty() || chunks.front().type != "IHDR" || chunks.back().type != "IEND") {
+        ADD_FAILURE() << png << ": not IHDR first and IEND last";
+        return {};
+    }
+    return chunks;
+}
+
+// A PNG of the shared cache as other programs read it: well formed, with the URI and time of
+// the file, and nothing of the source's metadata. The only text is the cache's own.
+void expectCachePng(const std::filesystem::path& png, const std::string& uri, int64_t mtime)
+{
+    SCOPED_TRACE(png.string());
+    const std::vector<PngChunk> chunks = pngChunks(png);
+    ASSERT_FALSE(chunks.empty());
+    std::map<std::string, std::string> text;
+    for (const PngChunk& chunk : chunks) {
+        SCOPED_TRACE(chunk.type);
+        EXPECT_TRUE(chunk.type != "eXIf" && chunk.type != "iCCP" && chunk.type != "iTXt"
+            && chunk.type != "zTXt" && chunk.type != "tIME");
+        if (chunk.type != "tEXt")
+            continue;
+        const size_t nul = chunk.data.find('\0');
+        ASSERT_NE(nul, std::string::npos);
+        const std::string key = chunk.data.substr(0, nul);
+        EXPECT_EQ(text.count(key), 0u) << "twice: " << key;
+        text[key] = chunk.data.substr(nul + 1);
+    }
+    EXPECT_EQ(text["Thumb::URI"], uri);
+    EXPECT_EQ(text["Thumb::MTime"], std::to_string(mtime));
+    for (const auto& [key, value] : text) {
+        EXPECT_TRUE(key.rfind("Thumb::", 0) == 0 || key == "Software") << key;
+    }
 }
 
 // Every test gets its own cache: $XDG_CACHE_HOME points into a scratch folder for the workers
@@ -313,6 +382,71 @@ TEST_F(ThumbnailCache, FailuresAreRecordedAndNotRetried)
     EXPECT_FALSE(thumbnail(good, out, reason));
     EXPECT_NE(reason.find("other-factory"), std::string::npos) << reason;
     EXPECT_FALSE(std::filesystem::exists(normalPng(good)));
+}
+
+// Whatever metadata the source has (EXIF in each format's own way, XMP, IPTC, an ICC profile),
+// the cached PNG holds only the pixels and the cache's text; the failure records too.
+TEST_F(ThumbnailCache, CachedPngsAreWellFormedAndCarryNothingOfTheSource)
+{
+    const char* const sources[] = {
+        "metadata/jpeg-exif-gps-iptc-xmp.jpg",
+        "metadata/jpeg-two-exif-segments.jpg",
+        "metadata/png-exif-gps.png",
+        "metadata/png-itxt-xmp.png",
+        "metadata/tiff-gps.tif",
+        "metadata/tiff-iptc-icc-xmp.tif",
+        "metadata/webp-exif-icc-xmp.webp",
+        "metadata/heic-exif-xmp.heic",
+        "formats/jpeg/rgb-sample-a98-icc.jpg",
+        "raw/bayer-14bit.dng",
+    };
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        const auto file = photo(std::filesystem::path(source).filename());
+        std::filesystem::copy_file(testData(source), file);
+        ListThumbnail out;
+        std::string reason;
+        ASSERT_TRUE(thumbnail(file, out, reason)) << reason;
+        expectCachePng(normalPng(file), ThumbnailFileUri(file), mtimeOf(file));
+    }
+
+    // Without its profile the thumbnail is sRGB: a flat colour in Adobe RGB comes out as its
+    // sRGB value, in the list and in the cache alike.
+    const auto wide = photo("adobe-rgb.jpg");
+    const vips::VImage profiled
+        = vips::VImage::new_from_file(testData("formats/jpeg/rgb-sample-a98-icc.jpg").c_str());
+    size_t profileSize = 0;
+    const void* profile = profiled.get_blob(VIPS_META_ICC_NAME, &profileSize);
+    vips::VImage flat
+        = vips::VImage::black(64, 64)
+              .new_from_image({ 60, 200, 90 })
+              .cast(VIPS_FORMAT_UCHAR)
+              .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    vips_image_set_blob_copy(flat.get_image(), VIPS_META_ICC_NAME, profile, profileSize);
+    flat.jpegsave(wide.c_str(), vips::VImage::option()->set("Q", 100));
+    const std::vector<double> srgb
+        = vips::VImage::new_from_file(wide.c_str())
+              .icc_transform("srgb", vips::VImage::option()->set("embedded", true))
+              .getpoint(32, 32);
+    ListThumbnail colour;
+    std::string why;
+    ASSERT_TRUE(thumbnail(wide, colour, why)) << why;
+    const std::vector<double> cached
+        = vips::VImage::new_from_file(normalPng(wide).c_str()).getpoint(32, 32);
+    for (int band = 0; band < 3; ++band) {
+        SCOPED_TRACE(band);
+        EXPECT_NEAR(colour.rgba[size_t(20 * colour.width + 20) * 4 + size_t(band)], srgb[band], 3);
+        EXPECT_NEAR(cached[size_t(band)], srgb[size_t(band)], 3);
+    }
+
+    const auto broken = photo("broken.jpg");
+    writeAll(broken, "\xff\xd8\xff garbage");
+    ListThumbnail out;
+    std::string reason;
+    EXPECT_FALSE(thumbnail(broken, out, reason));
+    expectCachePng(
+        cacheRoot() / "fail" / "kestrane-0.1.0" / ThumbnailCacheName(ThumbnailFileUri(broken)),
+        ThumbnailFileUri(broken), mtimeOf(broken));
 }
 
 TEST_F(ThumbnailCache, FilesInsideTheCacheAreNotThumbnailed)

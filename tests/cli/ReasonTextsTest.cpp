@@ -113,7 +113,7 @@ const ReasonCase kFileFailures[] = {
     // Sizing and writing (TargetSize.cpp, WriteConvertedImage.cpp, PlanarJpeg.cpp, PsdWriter.cpp,
     // ExrWriter.cpp, IcnsCodec.cpp, CmykJpeg.cpp, FileSizeTarget.cpp, AtomicFile.cpp).
     { "the requested size is zero" },
-    { "the output would have no pixels" },
+    { kReasonSizeTooSmall },
     { "the output would be too large" },
     { "the conversion failed" },
     { "out of memory" },

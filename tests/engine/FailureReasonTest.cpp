@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vips/vips8>
 
 namespace {
 
@@ -69,6 +70,9 @@ TEST(FailureReason, LibraryWordsBecomePlainReasons)
         { "the decoder took too long (over 300 s)", "the decoder took too long (over 300 s)",
             false },
         { "the file does not exist", "the file does not exist", false },
+        { kReasonSizeTooSmall, kReasonSizeTooSmall, false },
+        // A library's "no pixels" is still a damaged file.
+        { "ICNS element 'ic07' has no pixels", kReasonDamaged, true },
         { "", "the conversion failed", false },
     };
     for (const auto& c : cases) {
@@ -124,6 +128,61 @@ TEST(FailureReason, BadFilesFailWithAPlainReason)
     std::string text;
     ASSERT_FALSE(PerformImageConversion(&request, &text));
     EXPECT_EQ(ExplainFailure(text).reason.rfind("could not be written: ", 0), 0u) << text;
+}
+
+// Every way a requested size can come out under one pixel says that the size is too small,
+// never that the file is damaged: by percent, in a physical unit at a low resolution, by a crop
+// or a stretch, in either direction. A fit keeps at least one pixel a side instead.
+TEST(FailureReason, SizesUnderOnePixelAreTooSmall)
+{
+    ScratchFolder folder;
+    // 20 × 20 pixels at 72 dpi.
+    const auto source = folder / "small.png";
+    (vips::VImage::black(20, 20, vips::VImage::option()->set("bands", 3)) + 128)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("xres", 72 / 25.4)->set("yres", 72 / 25.4))
+        .pngsave(source.c_str());
+    struct Case {
+        const char* name;
+        int32_t option;
+        int32_t unit;
+        double width, height;
+        int64_t resolution; // 0: the source's
+        bool fails;
+    };
+    const Case cases[] = {
+        { "1 % stretched", kScaleStretch, kUnitPercent, 1, 1, 0, true },
+        { "1 % of the width only, stretched", kScaleStretch, kUnitPercent, 1, 100, 0, true },
+        { "1 % of the height only, stretched", kScaleStretch, kUnitPercent, 100, 1, 0, true },
+        { "0.001 inch at 72 dpi", kScaleStretch, kUnitInches, 0.001, 0.001, 0, true },
+        { "1 mm at 1 dpi", kScaleStretch, kUnitMillimetres, 1, 1, 1, true },
+        { "0.5 cm at 2 dpi", kScaleStretch, kUnitCentimetres, 0.5, 10, 2, true },
+        { "half a point at 72 dpi", kScaleStretch, kUnitPoints, 0.5, 0.5, 0, true },
+        { "a crop under a pixel wide", kScaleCrop, kUnitPixels, 0.5, 10, 0, true },
+        { "a crop of 1 % high", kScaleCrop, kUnitPercent, 50, 1, 0, true },
+        { "cover and crop to a sliver", kScaleCoverCrop, kUnitPixels, 10, 0.4, 0, true },
+        { "fit 1 %", kScaleFitRectangle, kUnitPercent, 1, 1, 0, false },
+        { "fit with one side tiny", kScaleFitRectangle, kUnitPixels, 1000, 0.3, 0, false },
+        { "fit width in a hundredth of an inch", kScaleFitWidth, kUnitInches, 0.01, 0, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageConversion request = fitRequest(c.width, c.height);
+        request.resize.scaleOption = c.option;
+        request.resize.keepProportions = c.option != kScaleCrop && c.option != kScaleStretch;
+        request.resize.sizeFormatType = c.unit;
+        request.resize.resolution = c.resolution;
+        request.sourceURL = source;
+        request.destinationURL = folder / "out.png";
+        std::string text;
+        if (!c.fails) {
+            EXPECT_TRUE(PerformImageConversion(&request, &text)) << text;
+            continue;
+        }
+        ASSERT_FALSE(PerformImageConversion(&request, &text));
+        EXPECT_EQ(ExplainFailure(text).reason, kReasonSizeTooSmall) << "from: " << text;
+        EXPECT_FALSE(std::filesystem::exists(request.destinationURL));
+    }
 }
 
 } // namespace

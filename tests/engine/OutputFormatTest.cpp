@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "WebPDecode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -238,6 +239,73 @@ TEST(OutputFormat, LosslessFromLosslessSourcesAtBestQuality)
         if (c.type == kImageTypeWebP) {
             EXPECT_EQ(WebPIsLossless(output), c.exact);
         }
+    }
+}
+
+// From the worst quality to the best, a lower quality never gives a larger file, in every format
+// that has a quality, and no encoder complains on stderr. A target file size below the smallest
+// of them shrinks the picture by about as much as the bytes are over, no more: the lowest
+// quality it tries is the encoder's smallest file.
+TEST(OutputFormat, LowerQualityNeverGivesALargerFile)
+{
+    struct Case {
+        const char* source;
+        Format format;
+        bool bytesFollowArea; // the file is mostly pixel data: fewer pixels, fewer bytes
+    };
+    const char* const photo = "orientation/jpeg/landscape-1.jpg";
+    const Case cases[] = {
+        { photo, kFormats[0], true },
+        { photo, kFormats[2], true },
+        { "formats/png/rgb.png", kFormats[2], false }, // lossless at the best quality
+        { photo, kFormats[3], false }, // its container is a good part of a small file
+        { photo, kFormats[4], true },
+        { "formats/png/rgb.png", kFormats[4], false },
+        // JPEG 2000 is written when kept from a JPEG 2000 source; at its lowest qualities the
+        // file is little more than its header.
+        { "formats/jpeg2000/rgb-lossy-tiled.jp2",
+            { kImageTypeSameAsSource, "jp2", "jp2kload", true, true, false }, false },
+    };
+    const double qualities[]
+        = { 0.0, 0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.1, 0.3, 0.5, 0.75, 0.9, 0.99, 1.0 };
+    ScratchFolder folder;
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.source) + " → " + c.format.extension;
+        std::vector<uintmax_t> sizes;
+        std::filesystem::path unshrunk;
+        for (const double quality : qualities) {
+            SCOPED_TRACE(name + " at " + std::to_string(quality));
+            testing::internal::CaptureStderr();
+            unshrunk = convert(testData(c.source), folder, c.format, "q" + std::to_string(index++),
+                quality, false);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            sizes.push_back(std::filesystem::file_size(unshrunk));
+            if (sizes.size() > 1) {
+                // A small tolerance for encoders whose size steps are not strictly ordered.
+                const uintmax_t lower = sizes[sizes.size() - 2];
+                EXPECT_LE(lower, sizes.back() + sizes.back() / 50 + 32)
+                    << "at the quality below: " << lower;
+            }
+        }
+        if (!c.bytesFollowArea)
+            continue;
+
+        SCOPED_TRACE(name + " at 70 % of its smallest size");
+        ImageConversion request = fitRequest(200, 200);
+        request.sourceURL = testData(c.source);
+        request.destinationURL
+            = folder / ("fit" + std::to_string(index++) + "." + c.format.extension);
+        request.options.outputType = c.format.type;
+        request.options.preserveMetadata = false;
+        request.options.maxFileBytes = *std::min_element(sizes.begin(), sizes.end()) * 7 / 10;
+        request.options.shrinkToFitFileBytes = true;
+        std::string reason;
+        ASSERT_TRUE(PerformImageConversion(&request, &reason)) << reason;
+        const int fullWidth = vips::VImage::new_from_file(unshrunk.c_str()).width();
+        const int width = vips::VImage::new_from_file(request.destinationURL.c_str()).width();
+        EXPECT_LT(width, fullWidth);
+        EXPECT_GE(width, fullWidth / 2);
     }
 }
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RawDecoder.h"
 
+#include "FailureReason.h"
+#include "FitRequest.h"
+#include "ImageConversion.h"
+#include "SourceLoader.h"
 #include "TestSupport.h"
 
 #include <cstdint>
@@ -144,6 +148,131 @@ TEST(RawDecoder, BrokenAndForeignFilesFailWithAReason)
         EXPECT_EQ(width, -1);
         EXPECT_EQ(height, -1);
     }
+}
+
+// The content chooses the decoder, whatever the file is called; the name decides only where the
+// content cannot tell (a headerless sensor dump). A TIFF that LibRaw does not take is read as
+// a TIFF. The probe of the image list and the conversion open files alike.
+TEST(RawDecoder, TheContentChoosesTheDecoderAndTheNameOnlyWhereItCannotTell)
+{
+    struct Case {
+        const char* source;
+        const char* name; // the copy's
+        SourceDecoder decoder; // None: it fails
+        int width; // stored, as opened
+        const char* reason; // when it fails: the plain reason
+    };
+    const Case cases[] = {
+        { "formats/jpeg/rgb-baseline.jpg", "photo.cr2", SourceDecoder::Vips, 128, nullptr },
+        { "formats/jpeg/rgb-baseline.jpg", "photo.DNG", SourceDecoder::Vips, 128, nullptr },
+        { "formats/png/rgb.png", "photo.nef", SourceDecoder::Vips, 128, nullptr },
+        { "formats/webp/lossy.webp", "photo.dng", SourceDecoder::Vips, 100, nullptr },
+        { "formats/heic/rgb.heic", "photo.cr3", SourceDecoder::Vips, 128, nullptr },
+        { "formats/tiff/rgb-lzw.tif", "photo.arw", SourceDecoder::Vips, 128, nullptr },
+        { "formats/tiff/rgb-lzw.tif", "photo.jpg", SourceDecoder::Vips, 128, nullptr },
+        { "raw/bayer-14bit.dng", "raw.dng", SourceDecoder::CameraRaw, 1734, nullptr },
+        { "raw/bayer-14bit.dng", "raw.tif", SourceDecoder::CameraRaw, 1734, nullptr },
+        { "raw/bayer-14bit.dng", "raw.jpg", SourceDecoder::CameraRaw, 1734, nullptr },
+        { "raw/bayer-14bit.dng", "raw", SourceDecoder::CameraRaw, 1734, nullptr },
+        { "raw/kodak-headerless.raw", "dump.raw", SourceDecoder::CameraRaw, 1216, nullptr },
+        { "raw/kodak-headerless.raw", "dump.jpg", SourceDecoder::None, 0, kReasonUnsupported },
+        // LibRaw takes it for a DNG (4032 × 3024, turned upright): its missing pixels are a
+        // damaged raw, not a TIFF's preview.
+        { "corrupt/dng-no-pixel-data.dng", "broken.tif", SourceDecoder::CameraRaw, 3024,
+            kReasonDamaged },
+    };
+    ScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " named " + c.name);
+        const std::filesystem::path file = folder / c.name;
+        std::filesystem::copy_file(
+            testData(c.source), file, std::filesystem::copy_options::overwrite_existing);
+        for (const bool headerOnly : { true, false }) {
+            OpenedSource opened;
+            std::string reason;
+            const bool ok = OpenSource(file, kNoLimit, opened, &reason, headerOnly);
+            EXPECT_EQ(ok, c.decoder != SourceDecoder::None) << reason;
+            if (ok) {
+                EXPECT_EQ(opened.decoder, c.decoder);
+                EXPECT_EQ(opened.storedWidth, c.width);
+            }
+        }
+        ImageConversion request = fitRequest(64, 64);
+        request.sourceURL = file;
+        request.destinationURL = folder / "out.png";
+        request.options.outputType = kImageTypePNG;
+        std::string text;
+        const bool converted = PerformImageConversion(&request, &text);
+        EXPECT_EQ(converted, c.reason == nullptr) << text;
+        if (c.reason) {
+            EXPECT_EQ(ExplainFailure(text).reason, c.reason) << "from: " << text;
+        }
+        std::filesystem::remove(request.destinationURL);
+    }
+}
+
+// The signatures, by their first bytes alone, and headers cut short or pointing nowhere.
+TEST(RawDecoder, RouteBySignature)
+{
+    using namespace std::string_literals;
+    // A little-endian TIFF header whose first directory is at 8 and holds one entry of `tag`.
+    const auto tiffWithTag = [](uint16_t tag) {
+        return "II*\0\x08\0\0\0\x01\0"s + char(tag & 0xFF) + char(tag >> 8)
+            + "\x01\0\x01\0\0\0\0\0\0\0\0\0\0\0"s;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        CameraRawRoute route;
+    };
+    const Case cases[] = {
+        { "a.jpg", "FUJIFILMCCD-RAW 0201"s, CameraRawRoute::Only },
+        { "a.jpg",
+            "\0\0\0\x18"
+            "ftypcrx \0\0\0\x01"s,
+            CameraRawRoute::Only },
+        { "a.png", "IIRO\x08\0\0\0\0\0\0\0"s, CameraRawRoute::Only },
+        { "a.png", "IIU\0\x08\0\0\0\0\0\0\0"s, CameraRawRoute::Only },
+        { "a.cr3",
+            "\0\0\0\x18"
+            "ftypheic\0\0\0\0"s,
+            CameraRawRoute::None },
+        { "a.nef", "\xFF\xD8\xFF\xE0\0\x10JFIF\0"s, CameraRawRoute::None },
+        { "a.dng", "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR"s, CameraRawRoute::None },
+        { "a.arw", "RIFF\0\0\0\0WEBPVP8 "s, CameraRawRoute::None },
+        { "a.jpg", "II*\0\x10\0\0\0CR\x02\0\0\0\0\0"s, CameraRawRoute::First },
+        { "a.jpg", tiffWithTag(0xC612), CameraRawRoute::First },
+        { "a.tif", tiffWithTag(0xC612), CameraRawRoute::First },
+        { "a.tif", tiffWithTag(0x0100), CameraRawRoute::None },
+        { "a.TIFF", tiffWithTag(0x0100), CameraRawRoute::None },
+        { "a.nef", tiffWithTag(0x0100), CameraRawRoute::First },
+        { "a.jpg", tiffWithTag(0x0100), CameraRawRoute::First },
+        // The first directory past the end, or claiming more entries than there are.
+        { "a.tif", "MM\0*\x7F\xFF\xFF\xFF\0\0\0\0"s, CameraRawRoute::None },
+        { "a.tif", "II*\0\x08\0\0\0\xFF\xFF\0\0"s, CameraRawRoute::None },
+        // Too short to say: the name decides.
+        { "a.nef", "II*"s, CameraRawRoute::First },
+        { "a.jpg", "II*"s, CameraRawRoute::None },
+        { "a.raw", ""s, CameraRawRoute::First },
+        { "a.raw",
+            "nii\x86ghf\x84"
+            "eqe\x88ilk\x86"s,
+            CameraRawRoute::First },
+        { "a.bin",
+            "nii\x86ghf\x84"
+            "eqe\x88ilk\x86"s,
+            CameraRawRoute::None },
+    };
+    ScratchFolder folder;
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::filesystem::path file = folder / std::to_string(index++) / c.name;
+        SCOPED_TRACE(file.string());
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        EXPECT_EQ(CameraRawRouteFor(file), c.route);
+    }
+    EXPECT_EQ(CameraRawRouteFor(folder / "missing.nef"), CameraRawRoute::First);
 }
 
 TEST(RawDecoder, RecognisesRawExtensions)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TargetSize.h"
 
+#include "FailureReason.h"
 #include "ImageConversionContext.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +171,7 @@ TEST(TargetSize, SizeStageDecidesCanvasResolutionAndRefusals)
             kDefaultMaxSourcePixels, false, "the requested size is zero", false, 0, 0, 0, 0 },
         { "a canvas under one pixel is refused",
             stageRequest(kScaleStretch, true, kUnitPixels, 0.5, 100), SourceDecoder::CameraRaw,
-            kDefaultMaxSourcePixels, false, "the output would have no pixels", true, 0, 0, 0, 0 },
+            kDefaultMaxSourcePixels, false, kReasonSizeTooSmall, true, 0, 0, 0, 0 },
         { "a canvas beyond the pixel bound is refused",
             stageRequest(kScaleFitRectangle, true, kUnitPixels, 1500, 1500),
             SourceDecoder::CameraRaw, 1'000'000, false, "the output would be too large", true, 0, 0,
