@@ -38,6 +38,7 @@ constexpr uint16_t kTagGpsIfd = 34853;
 constexpr uint16_t kTagInteropIfd = 40965;
 constexpr uint16_t kTagSubIfds = 330;
 constexpr uint16_t kTagMakerNote = 37500;
+constexpr uint16_t kTagIptc = 33723;
 constexpr uint16_t kTagPixelXDimension = 40962;
 constexpr uint16_t kTagPixelYDimension = 40963;
 
@@ -1231,19 +1232,22 @@ bool InsertExifIntoPng(std::vector<uint8_t>& png, const std::vector<uint8_t>& bl
     }
 }
 
-bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& block)
+bool InsertMetadataIntoTiff(
+    std::vector<uint8_t>& tiff, const std::vector<uint8_t>& exif, const std::vector<uint8_t>& iptc)
 {
     try {
-        if (tiff.size() > kMaxOffset)
+        if (tiff.size() > kMaxOffset || iptc.size() > kMaxOffset)
             return false;
-        const size_t start = tiffStart(block.data(), block.size());
-        if (start == std::string::npos)
-            return false;
-        MemorySource blockSource(block.data(), block.size());
-        TiffReader blockReader;
         ExifTree tree;
-        if (!blockReader.open(blockSource, start) || !readExifTree(blockReader, tree))
-            return false;
+        if (!exif.empty()) {
+            const size_t start = tiffStart(exif.data(), exif.size());
+            if (start == std::string::npos)
+                return false;
+            MemorySource blockSource(exif.data(), exif.size());
+            TiffReader blockReader;
+            if (!blockReader.open(blockSource, start) || !readExifTree(blockReader, tree))
+                return false;
+        }
 
         MemorySource tiffSource(tiff.data(), tiff.size());
         TiffReader tiffReader;
@@ -1256,9 +1260,14 @@ bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& 
         convertTree(tree, bigEndian);
 
         // The old entries stay as they are: their out-of-line values remain where they were.
+        // Those that the new blocks replace go.
+        const auto replaced = [&](uint16_t tag) {
+            return (!exif.empty() && (tag == kTagExifIfd || tag == kTagGpsIfd))
+                || (!iptc.empty() && tag == kTagIptc);
+        };
         std::vector<TiffEntry> ifd0;
         for (const RawEntry& e : old) {
-            if (e.tag == kTagExifIfd || e.tag == kTagGpsIfd)
+            if (replaced(e.tag))
                 continue;
             TiffEntry entry { e.tag, e.type, e.count, {}, std::array<uint8_t, 4> {}, 0, false };
             std::copy_n(&tiff[e.entryOffset + 8], 4, entry.field->begin());
@@ -1274,6 +1283,12 @@ bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& 
                 ifd0.push_back(entry);
                 ++added;
             }
+        }
+        // The records as bytes, as Photoshop writes them and libtiff reads them.
+        if (!iptc.empty()) {
+            ifd0.push_back(
+                { kTagIptc, kUndefined, uint32_t(iptc.size()), iptc, std::nullopt, 0, false });
+            ++added;
         }
         if (added == 0 && tree.exif.empty() && tree.gps.empty())
             return true;

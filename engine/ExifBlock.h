@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// EXIF blocks that libvips' PNG and TIFF loaders and savers do not carry, and the update of an
-// EXIF block for a resized, upright output. Any thread; no shared state. No function throws or
+// EXIF blocks that libvips' PNG and TIFF loaders and savers do not carry (and IPTC records,
+// which its TIFF saver cuts short), and the update of an EXIF block for a resized, upright
+// output. Any thread; no shared state. No function throws or
 // logs; bad input (truncated, looping IFD links, counts beyond the data) gives an empty result
 // or false.
 //
@@ -61,9 +62,12 @@ bool RemovePersonalExif(std::vector<uint8_t>& block);
 // structure or the block is invalid.
 bool InsertExifIntoPng(std::vector<uint8_t>& png, const std::vector<uint8_t>& block);
 
-// Adds the block's EXIF and GPS IFDs to an encoded classic (not Big) TIFF of either byte order,
-// linked from its first IFD. They are appended, with a copy of the first IFD that keeps all its
-// entries (but old EXIF/GPS links) and its link to the next IFD, adds the block's descriptive
-// first-IFD tags it lacks, and that the header then points to. False (tiff unchanged) for a
-// BigTIFF, a file of 4 GiB or more, an invalid structure or block.
-bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& block);
+// Adds an EXIF block's EXIF and GPS IFDs, and IPTC records (tag 33723), to an encoded classic
+// (not Big) TIFF of either byte order, linked from its first IFD; an empty `exif` or `iptc`
+// adds nothing. They are appended, with a copy of the first IFD that keeps all its entries (but
+// the EXIF and GPS links when an EXIF block comes, and the IPTC tag when records come) and its
+// link to the next IFD, adds the block's descriptive first-IFD tags it lacks, and that the
+// header then points to. False (tiff unchanged) for a BigTIFF, a file of 4 GiB or more, an
+// invalid structure or EXIF block.
+bool InsertMetadataIntoTiff(
+    std::vector<uint8_t>& tiff, const std::vector<uint8_t>& exif, const std::vector<uint8_t>& iptc);
