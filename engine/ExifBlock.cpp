@@ -1007,15 +1007,38 @@ bool RemovePersonalExif(std::vector<uint8_t>& block)
     }
 }
 
-int ExifOrientation(const std::vector<uint8_t>& block)
+namespace {
+
+// The first IFD of a block, and a reader of its values; false when it cannot be read.
+bool readFirstIfd(const std::vector<uint8_t>& block, MemorySource& source, TiffReader& reader,
+    std::vector<RawEntry>& ifd0)
 {
     const size_t start = tiffStart(block.data(), block.size());
-    if (start == std::string::npos)
-        return 0;
+    return start != std::string::npos && reader.open(source, start)
+        && reader.readIfd(reader.firstIfd(), ifd0, nullptr);
+}
+
+// The value of an unsigned RATIONAL entry with count 1; nullopt for another or a zero
+// denominator.
+std::optional<double> rational(TiffReader& reader, const RawEntry& e)
+{
+    uint8_t v[8];
+    if (e.type != kRational || e.count != 1 || !reader.bytes(e.valueOffset, 8, v))
+        return std::nullopt;
+    const uint32_t denominator = get32(v + 4, reader.bigEndian());
+    if (denominator == 0)
+        return std::nullopt;
+    return double(get32(v, reader.bigEndian())) / denominator;
+}
+
+} // namespace
+
+int ExifOrientation(const std::vector<uint8_t>& block)
+{
     MemorySource source(block.data(), block.size());
     TiffReader reader;
     std::vector<RawEntry> ifd0;
-    if (!reader.open(source, start) || !reader.readIfd(reader.firstIfd(), ifd0, nullptr))
+    if (!readFirstIfd(block, source, reader, ifd0))
         return 0;
     for (const RawEntry& e : ifd0) {
         if (e.tag == kTagOrientation) {
@@ -1024,6 +1047,33 @@ int ExifOrientation(const std::vector<uint8_t>& block)
         }
     }
     return 0;
+}
+
+bool ExifResolution(const std::vector<uint8_t>& block, double& dpiX, double& dpiY)
+{
+    MemorySource source(block.data(), block.size());
+    TiffReader reader;
+    std::vector<RawEntry> ifd0;
+    if (!readFirstIfd(block, source, reader, ifd0))
+        return false;
+    std::optional<double> x;
+    std::optional<double> y;
+    uint32_t unit = 2; // inches unless stated
+    for (const RawEntry& e : ifd0) {
+        if (e.tag == kTagXResolution)
+            x = rational(reader, e);
+        else if (e.tag == kTagYResolution)
+            y = rational(reader, e);
+        else if (e.tag == kTagResolutionUnit)
+            unit = reader.integer(e).value_or(0);
+    }
+    if (!x || !y || (unit != 2 && unit != 3) || !(*x > 0.0) || !(*y > 0.0) || !std::isfinite(*x)
+        || !std::isfinite(*y))
+        return false;
+    const double perInch = unit == 3 ? 2.54 : 1.0;
+    dpiX = *x * perInch;
+    dpiY = *y * perInch;
+    return true;
 }
 
 bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double dpiX, double dpiY)

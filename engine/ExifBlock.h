@@ -33,6 +33,11 @@ std::vector<uint8_t> ReadExifFromTiffFile(const std::filesystem::path& file);
 // The orientation (1 to 8) an EXIF block states; 0 when it states none or a value out of range.
 int ExifOrientation(const std::vector<uint8_t>& block);
 
+// The resolution an EXIF block's first IFD states, in dots per inch: its X and Y resolutions in
+// inches (also when no unit is stated) or centimetres. False (dpiX and dpiY unchanged) when it
+// states none, or only the pixels' aspect ratio (unit 1, "none"), or an unknown unit.
+bool ExifResolution(const std::vector<uint8_t>& block, double& dpiX, double& dpiY);
+
 // Rewrites the block for an output of width × height pixels at dpiX × dpiY dots per inch, shown
 // upright: orientation 1, EXIF pixel dimensions and IFD0 image width and length, IFD0
 // resolution (as a rational with a denominator of at most 1000) and resolution unit (inches)

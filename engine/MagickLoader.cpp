@@ -339,7 +339,8 @@ bool prepare(
     return true;
 }
 
-// Dots per inch of the image; 72 when it records none.
+// Dots per inch of the image; 72 when it records none. A resolution without a unit is
+// ImageMagick's default, or a TIFF's aspect ratio (ResolutionUnit 1): no resolution.
 void readDensity(const Magick::Image& image, double& dpiX, double& dpiY)
 {
     const MagickCore::Image* core = image.constImage();
@@ -349,6 +350,9 @@ void readDensity(const Magick::Image& image, double& dpiX, double& dpiY)
         x *= 2.54;
         y *= 2.54;
     }
+    if (core->units != MagickCore::PixelsPerInchResolution
+        && core->units != MagickCore::PixelsPerCentimeterResolution)
+        x = y = 0.0;
     if (x > 0.0 && y > 0.0 && std::isfinite(x) && std::isfinite(y)) {
         dpiX = x;
         dpiY = y;
