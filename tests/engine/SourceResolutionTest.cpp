@@ -49,6 +49,8 @@ const Case kCases[] = {
         72.0 },
     { "tiff_unit_none", ".tif",
         "-IFD0:ResolutionUnit=none -IFD0:XResolution=300 -IFD0:YResolution=300", 72.0 },
+    { "float_tiff_unit_none", "color/float/tiff-rgb-float16.tif",
+        "-IFD0:ResolutionUnit=none -Photoshop:all=", 72.0 },
     { "jpeg_jfif_unit_none", ".jpg",
         "-IFD0:ResolutionUnit= -IFD0:XResolution= -IFD0:YResolution= "
         "-JFIF:ResolutionUnit=none -JFIF:XResolution=3 -JFIF:YResolution=2",
@@ -89,6 +91,7 @@ const Case kCases[] = {
         "-IFD0:ResolutionUnit= -IFD0:XResolution=300 -IFD0:YResolution=300", 300.0 },
     { "tiff_cm", ".tif", "-IFD0:ResolutionUnit=cm -IFD0:XResolution=40 -IFD0:YResolution=40",
         101.6 },
+    { "float_tiff_300dpi", "color/float/tiff-rgb-float16.tif", "", 300.0 },
     { "jpeg_jfif_300dpi", ".jpg",
         "-IFD0:ResolutionUnit= -IFD0:XResolution= -IFD0:YResolution= "
         "-JFIF:ResolutionUnit=inches -JFIF:XResolution=300 -JFIF:YResolution=300",
@@ -106,20 +109,25 @@ protected:
     }
 
     // A 400 × 300 picture in the case's format, stored at 50.8 dpi where the writer stores one,
-    // then edited; or the test file.
+    // or a copy of the test file, then edited.
     std::filesystem::path source()
     {
         const Case& c = GetParam();
-        if (std::string(c.suffix).find('/') != std::string::npos)
-            return testData(c.suffix);
-        const std::filesystem::path file = m_folder / (std::string("source") + c.suffix);
-        (vips::VImage::black(400, 300, vips::VImage::option()->set("bands", 3)) + 128)
-            .cast(VIPS_FORMAT_UCHAR)
-            .copy(vips::VImage::option()
-                      ->set("interpretation", VIPS_INTERPRETATION_sRGB)
-                      ->set("xres", 2.0)
-                      ->set("yres", 2.0))
-            .write_to_file(file.c_str());
+        const std::filesystem::path suffix(c.suffix);
+        const bool testFile = suffix.has_parent_path();
+        const std::filesystem::path file
+            = m_folder / ("source" + (testFile ? suffix.extension() : suffix).string());
+        if (testFile) {
+            std::filesystem::copy_file(testData(c.suffix), file);
+        } else {
+            (vips::VImage::black(400, 300, vips::VImage::option()->set("bands", 3)) + 128)
+                .cast(VIPS_FORMAT_UCHAR)
+                .copy(vips::VImage::option()
+                          ->set("interpretation", VIPS_INTERPRETATION_sRGB)
+                          ->set("xres", 2.0)
+                          ->set("yres", 2.0))
+                .write_to_file(file.c_str());
+        }
         if (*c.edit) {
             const ShellRun edit = RunShell(std::string("exiftool -q -overwrite_original ") + c.edit
                 + " '" + file.string() + "'");
