@@ -3,9 +3,8 @@
 
 // EXIF blocks that libvips' PNG and TIFF loaders and savers do not carry (and IPTC records,
 // which its TIFF saver cuts short), and the update of an EXIF block for a resized, upright
-// output. Any thread; no shared state. No function throws or
-// logs; bad input (truncated, looping IFD links, counts beyond the data) gives an empty result
-// or false.
+// output. Any thread; no shared state. No function throws or logs; bad input (truncated,
+// looping IFD links, counts beyond the data) gives an empty result or false.
 //
 // An EXIF block here is what libvips keeps in its "exif-data" field: the six bytes
 // "Exif\0\0" followed by a TIFF structure (header, IFD0, and the EXIF, GPS and interoperability

@@ -537,9 +537,12 @@ bool addMetadataToEncoded(int32_t type, const vips::VImage& prepared, std::vecto
     };
     if (type == kImageTypePNG && prepared.get_typeof(VIPS_META_EXIF_NAME) != 0)
         return InsertExifIntoPng(bytes, blob(VIPS_META_EXIF_NAME));
-    if (type == kImageTypeTIFF)
-        return InsertMetadataIntoTiff(
-            bytes, blob(VIPS_META_EXIF_NAME), IptcRecordsOf(blob(VIPS_META_IPTC_NAME)));
+    if (type == kImageTypeTIFF) {
+        // An EXIF block that cannot be added does not cost the IPTC records.
+        const std::vector<uint8_t> iptc = IptcRecordsOf(blob(VIPS_META_IPTC_NAME));
+        return InsertMetadataIntoTiff(bytes, blob(VIPS_META_EXIF_NAME), iptc)
+            || InsertMetadataIntoTiff(bytes, {}, iptc);
+    }
     return true;
 }
 
