@@ -41,6 +41,7 @@ constexpr uint16_t kTagGpsIfd = 34853;
 constexpr uint16_t kTagInteropIfd = 40965;
 constexpr uint16_t kTagSubIfds = 330;
 constexpr uint16_t kTagMakerNote = 37500;
+constexpr uint16_t kTagIptc = 33723;
 constexpr uint16_t kTagPixelXDimension = 40962;
 constexpr uint16_t kTagPixelYDimension = 40963;
 
@@ -1009,15 +1010,38 @@ bool RemovePersonalExif(std::vector<uint8_t>& block)
     }
 }
 
-int ExifOrientation(const std::vector<uint8_t>& block)
+namespace {
+
+// The first IFD of a block, and a reader of its values; false when it cannot be read.
+bool readFirstIfd(const std::vector<uint8_t>& block, MemorySource& source, TiffReader& reader,
+    std::vector<RawEntry>& ifd0)
 {
     const size_t start = tiffStart(block.data(), block.size());
-    if (start == std::string::npos)
-        return 0;
+    return start != std::string::npos && reader.open(source, start)
+        && reader.readIfd(reader.firstIfd(), ifd0, nullptr);
+}
+
+// The value of an unsigned RATIONAL entry with count 1; nullopt for another or a zero
+// denominator.
+std::optional<double> rational(TiffReader& reader, const RawEntry& e)
+{
+    uint8_t v[8];
+    if (e.type != kRational || e.count != 1 || !reader.bytes(e.valueOffset, 8, v))
+        return std::nullopt;
+    const uint32_t denominator = get32(v + 4, reader.bigEndian());
+    if (denominator == 0)
+        return std::nullopt;
+    return double(get32(v, reader.bigEndian())) / denominator;
+}
+
+} // namespace
+
+int ExifOrientation(const std::vector<uint8_t>& block)
+{
     MemorySource source(block.data(), block.size());
     TiffReader reader;
     std::vector<RawEntry> ifd0;
-    if (!reader.open(source, start) || !reader.readIfd(reader.firstIfd(), ifd0, nullptr))
+    if (!readFirstIfd(block, source, reader, ifd0))
         return 0;
     for (const RawEntry& e : ifd0) {
         if (e.tag == kTagOrientation) {
@@ -1026,6 +1050,33 @@ int ExifOrientation(const std::vector<uint8_t>& block)
         }
     }
     return 0;
+}
+
+bool ExifResolution(const std::vector<uint8_t>& block, double& dpiX, double& dpiY)
+{
+    MemorySource source(block.data(), block.size());
+    TiffReader reader;
+    std::vector<RawEntry> ifd0;
+    if (!readFirstIfd(block, source, reader, ifd0))
+        return false;
+    std::optional<double> x;
+    std::optional<double> y;
+    uint32_t unit = 2; // inches unless stated
+    for (const RawEntry& e : ifd0) {
+        if (e.tag == kTagXResolution)
+            x = rational(reader, e);
+        else if (e.tag == kTagYResolution)
+            y = rational(reader, e);
+        else if (e.tag == kTagResolutionUnit)
+            unit = reader.integer(e).value_or(0);
+    }
+    if (!x || !y || (unit != 2 && unit != 3) || !(*x > 0.0) || !(*y > 0.0) || !std::isfinite(*x)
+        || !std::isfinite(*y))
+        return false;
+    const double perInch = unit == 3 ? 2.54 : 1.0;
+    dpiX = *x * perInch;
+    dpiY = *y * perInch;
+    return true;
 }
 
 bool UpdateExifBlock(std::vector<uint8_t>& block, int width, int height, double dpiX, double dpiY)
@@ -1270,19 +1321,22 @@ bool InsertPngText(
     }
 }
 
-bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& block)
+bool InsertMetadataIntoTiff(
+    std::vector<uint8_t>& tiff, const std::vector<uint8_t>& exif, const std::vector<uint8_t>& iptc)
 {
     try {
-        if (tiff.size() > kMaxOffset)
+        if (tiff.size() > kMaxOffset || iptc.size() > kMaxOffset)
             return false;
-        const size_t start = tiffStart(block.data(), block.size());
-        if (start == std::string::npos)
-            return false;
-        MemorySource blockSource(block.data(), block.size());
-        TiffReader blockReader;
         ExifTree tree;
-        if (!blockReader.open(blockSource, start) || !readExifTree(blockReader, tree))
-            return false;
+        if (!exif.empty()) {
+            const size_t start = tiffStart(exif.data(), exif.size());
+            if (start == std::string::npos)
+                return false;
+            MemorySource blockSource(exif.data(), exif.size());
+            TiffReader blockReader;
+            if (!blockReader.open(blockSource, start) || !readExifTree(blockReader, tree))
+                return false;
+        }
 
         MemorySource tiffSource(tiff.data(), tiff.size());
         TiffReader tiffReader;
@@ -1295,9 +1349,14 @@ bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& 
         convertTree(tree, bigEndian);
 
         // The old entries stay as they are: their out-of-line values remain where they were.
+        // Those that the new blocks replace go.
+        const auto replaced = [&](uint16_t tag) {
+            return (!exif.empty() && (tag == kTagExifIfd || tag == kTagGpsIfd))
+                || (!iptc.empty() && tag == kTagIptc);
+        };
         std::vector<TiffEntry> ifd0;
         for (const RawEntry& e : old) {
-            if (e.tag == kTagExifIfd || e.tag == kTagGpsIfd)
+            if (replaced(e.tag))
                 continue;
             TiffEntry entry { e.tag, e.type, e.count, {}, std::array<uint8_t, 4> {}, 0, false };
             std::copy_n(&tiff[e.entryOffset + 8], 4, entry.field->begin());
@@ -1313,6 +1372,12 @@ bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& 
                 ifd0.push_back(entry);
                 ++added;
             }
+        }
+        // The records as bytes, as Photoshop writes them and libtiff reads them.
+        if (!iptc.empty()) {
+            ifd0.push_back(
+                { kTagIptc, kUndefined, uint32_t(iptc.size()), iptc, std::nullopt, 0, false });
+            ++added;
         }
         if (added == 0 && tree.exif.empty() && tree.gps.empty())
             return true;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// EXIF blocks that libvips' PNG and TIFF loaders and savers do not carry, the update of an EXIF
-// block for a resized, upright output, and the plain PNG text chunks that libvips' saver does
-// not write (it compresses every text). Any thread; no shared state. No function throws or
-// logs; bad input (truncated, looping IFD links, counts beyond the data) gives an empty result
-// or false.
+// EXIF blocks that libvips' PNG and TIFF loaders and savers do not carry (and IPTC records,
+// which its TIFF saver cuts short), the update of an EXIF block for a resized, upright output,
+// and the plain PNG text chunks that libvips' saver does not write (it compresses every text).
+// Any thread; no shared state. No function throws or logs; bad input (truncated, looping IFD
+// links, counts beyond the data) gives an empty result or false.
 //
 // An EXIF block here is what libvips keeps in its "exif-data" field: the six bytes
 // "Exif\0\0" followed by a TIFF structure (header, IFD0, and the EXIF, GPS and interoperability
@@ -33,6 +33,11 @@ std::vector<uint8_t> ReadExifFromTiffFile(const std::filesystem::path& file);
 
 // The orientation (1 to 8) an EXIF block states; 0 when it states none or a value out of range.
 int ExifOrientation(const std::vector<uint8_t>& block);
+
+// The resolution an EXIF block's first IFD states, in dots per inch: its X and Y resolutions in
+// inches (also when no unit is stated) or centimetres. False (dpiX and dpiY unchanged) when it
+// states none, or only the pixels' aspect ratio (unit 1, "none"), or an unknown unit.
+bool ExifResolution(const std::vector<uint8_t>& block, double& dpiX, double& dpiY);
 
 // Rewrites the block for an output of width × height pixels at dpiX × dpiY dots per inch, shown
 // upright: orientation 1, EXIF pixel dimensions and IFD0 image width and length, IFD0
@@ -71,9 +76,12 @@ bool InsertExifIntoPng(std::vector<uint8_t>& png, const std::vector<uint8_t>& bl
 bool InsertPngText(
     std::vector<uint8_t>& png, const std::vector<std::pair<std::string, std::string>>& entries);
 
-// Adds the block's EXIF and GPS IFDs to an encoded classic (not Big) TIFF of either byte order,
-// linked from its first IFD. They are appended, with a copy of the first IFD that keeps all its
-// entries (but old EXIF/GPS links) and its link to the next IFD, adds the block's descriptive
-// first-IFD tags it lacks, and that the header then points to. False (tiff unchanged) for a
-// BigTIFF, a file of 4 GiB or more, an invalid structure or block.
-bool InsertExifIntoTiff(std::vector<uint8_t>& tiff, const std::vector<uint8_t>& block);
+// Adds an EXIF block's EXIF and GPS IFDs, and IPTC records (tag 33723), to an encoded classic
+// (not Big) TIFF of either byte order, linked from its first IFD; an empty `exif` or `iptc`
+// adds nothing. They are appended, with a copy of the first IFD that keeps all its entries (but
+// the EXIF and GPS links when an EXIF block comes, and the IPTC tag when records come) and its
+// link to the next IFD, adds the block's descriptive first-IFD tags it lacks, and that the
+// header then points to. False (tiff unchanged) for a BigTIFF, a file of 4 GiB or more, an
+// invalid structure or EXIF block.
+bool InsertMetadataIntoTiff(
+    std::vector<uint8_t>& tiff, const std::vector<uint8_t>& exif, const std::vector<uint8_t>& iptc);

@@ -339,7 +339,8 @@ bool prepare(
     return true;
 }
 
-// Dots per inch of the image; 72 when it records none.
+// Dots per inch of the image; 72 when it records none. A resolution without a unit is
+// ImageMagick's default, or a TIFF's aspect ratio (ResolutionUnit 1): no resolution.
 void readDensity(const Magick::Image& image, double& dpiX, double& dpiY)
 {
     const MagickCore::Image* core = image.constImage();
@@ -349,6 +350,9 @@ void readDensity(const Magick::Image& image, double& dpiX, double& dpiY)
         x *= 2.54;
         y *= 2.54;
     }
+    if (core->units != MagickCore::PixelsPerInchResolution
+        && core->units != MagickCore::PixelsPerCentimeterResolution)
+        x = y = 0.0;
     if (x > 0.0 && y > 0.0 && std::isfinite(x) && std::isfinite(y)) {
         dpiX = x;
         dpiY = y;
@@ -596,16 +600,20 @@ bool ReadMagickSource(const std::filesystem::path& file, MagickSource kind, uint
             return false;
         }
         g_signal_connect(memory, "postclose", G_CALLBACK(freePixels), pixels);
-        double dpiX = 72.0;
-        double dpiY = 72.0;
-        readDensity(image, dpiX, dpiY);
-        out = vips::VImage(memory).copy(vips::VImage::option()
-                                            ->set("interpretation", layout.interpretation)
-                                            ->set("xres", dpiX / kMillimetresPerInch)
-                                            ->set("yres", dpiY / kMillimetresPerInch));
+        out = vips::VImage(memory).copy(
+            vips::VImage::option()->set("interpretation", layout.interpretation));
         if (reading.kind == MagickSource::Photoshop && image.matte() && !unblended)
             out = unblendFromWhite(out, layout.interpretation == VIPS_INTERPRETATION_CMYK);
         attachMetadata(file, reading, image, out);
+        // After the metadata: libvips takes an attached EXIF block's resolution as the image's,
+        // also when its unit is "none". The resolution is ImageMagick's, as when only the header
+        // is read.
+        double dpiX = 72.0;
+        double dpiY = 72.0;
+        readDensity(image, dpiX, dpiY);
+        out = out.copy(vips::VImage::option()
+                           ->set("xres", dpiX / kMillimetresPerInch)
+                           ->set("yres", dpiY / kMillimetresPerInch));
     } catch (const vips::VError& error) {
         setReason(reason, error.what());
         vips_error_clear();

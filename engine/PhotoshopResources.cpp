@@ -212,3 +212,41 @@ bool RemovePersonalIptc(std::vector<uint8_t>& block)
     block.swap(out);
     return true;
 }
+
+std::vector<uint8_t> IptcRecordsOf(const std::vector<uint8_t>& block)
+{
+    if (!block.empty() && block[0] == 0x1c)
+        return block;
+    if (block.size() < kHeaderSize || std::memcmp(block.data(), kHeader, kHeaderSize) != 0)
+        return {};
+    std::vector<uint8_t> records;
+    const bool read = forEachResource(block, [&](const Resource& r) {
+        if (r.id == kIptcRecords && records.empty()) {
+            const auto data = block.begin() + std::ptrdiff_t(r.sizeAt + 4);
+            records.assign(data, data + std::ptrdiff_t(r.size));
+        }
+        return true;
+    });
+    if (!read)
+        records.clear();
+    return records;
+}
+
+std::vector<uint8_t> PhotoshopIptcBlock(const std::vector<uint8_t>& block)
+{
+    if (block.size() >= kHeaderSize && std::memcmp(block.data(), kHeader, kHeaderSize) == 0)
+        return block;
+    if (block.empty() || block[0] != 0x1c || block.size() > 0xffffffffu)
+        return {};
+    std::vector<uint8_t> out(kHeader, kHeader + kHeaderSize);
+    // Signature, identifier, an empty name padded to two bytes, the size, the data.
+    static const uint8_t kResourceHead[]
+        = { '8', 'B', 'I', 'M', kIptcRecords >> 8, kIptcRecords & 0xff, 0, 0 };
+    out.insert(out.end(), std::begin(kResourceHead), std::end(kResourceHead));
+    out.resize(out.size() + 4);
+    put32(&out[out.size() - 4], uint32_t(block.size()));
+    out.insert(out.end(), block.begin(), block.end());
+    if (out.size() % 2 != 0)
+        out.push_back(0);
+    return out;
+}

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The update of the Photoshop image resources that a JPEG's APP13 segment carries (libvips
-// keeps them in "iptc-data", next to the IPTC records among them). Any thread; no shared state;
-// never throws.
+// The update of the Photoshop image resources that a JPEG's APP13 segment carries, and of the
+// IPTC records among them. libvips keeps either in "iptc-data": the resources as a JPEG holds
+// them, or the bare records as a TIFF or a Photoshop document holds them. Any thread; no shared
+// state; never throws.
 
 #include <cstdint>
 #include <vector>
@@ -27,3 +28,11 @@ bool UpdatePhotoshopResources(std::vector<uint8_t>& block, double dpiX, double d
 // it is neither or cannot be parsed to its end: a caller that must not pass personal data on
 // then drops it.
 bool RemovePersonalIptc(std::vector<uint8_t>& block);
+
+// The IPTC records of a block: bare records as they are, or the IPTC resource (1028) of a
+// "Photoshop 3.0" block. Empty when it has none, or is neither or damaged.
+std::vector<uint8_t> IptcRecordsOf(const std::vector<uint8_t>& block);
+
+// The block as a JPEG's APP13 segment holds it: a "Photoshop 3.0" block as it is, bare IPTC
+// records inside one IPTC resource of a new one. Empty for a block that is neither.
+std::vector<uint8_t> PhotoshopIptcBlock(const std::vector<uint8_t>& block);

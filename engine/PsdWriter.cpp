@@ -2,6 +2,7 @@
 #include "PsdWriter.h"
 
 #include "EncoderBoundary.h"
+#include "PhotoshopResources.h"
 
 #include <cmath>
 #include <cstring>
@@ -285,45 +286,6 @@ uint32_t fixedDpi(double pixelsPerMm)
     return static_cast<uint32_t>(std::lround(value * 65536.0));
 }
 
-uint32_t readU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-// Libvips keeps IPTC either as bare IPTC-NAA records (from TIFF and PSD) or as the Photoshop
-// resource list of a JPEG APP13 segment; the latter is searched for its IPTC-NAA resource.
-bool iptcRecords(const uint8_t* data, size_t size, const uint8_t*& records, size_t& length)
-{
-    static const char kApp13[] = "Photoshop 3.0";
-    if (size > 0 && data[0] == 0x1C) {
-        records = data;
-        length = size;
-        return true;
-    }
-    size_t at = 0;
-    if (size >= sizeof kApp13 && std::memcmp(data, kApp13, sizeof kApp13) == 0)
-        at = sizeof kApp13;
-    while (size - at >= 12 && std::memcmp(data + at, "8BIM", 4) == 0) {
-        const uint16_t id = static_cast<uint16_t>(data[at + 4] << 8 | data[at + 5]);
-        const size_t nameField = (size_t(data[at + 6]) + 2) & ~size_t(1);
-        if (size - at - 6 < nameField + 4)
-            return false;
-        const size_t dataAt = at + 6 + nameField + 4;
-        const size_t dataSize = readU32(data + dataAt - 4);
-        if (dataSize > size - dataAt)
-            return false;
-        if (id == kResourceIptc && dataSize > 0) {
-            records = data + dataAt;
-            length = dataSize;
-            return true;
-        }
-        at = dataAt + dataSize + (dataSize % 2);
-        if (at > size)
-            return false;
-    }
-    return false;
-}
-
 void appendResources(std::vector<uint8_t>& out, const vips::VImage& image)
 {
     const size_t lengthAt = out.size();
@@ -357,11 +319,11 @@ void appendResources(std::vector<uint8_t>& out, const vips::VImage& image)
     }
     if (blobOf(image, VIPS_META_XMP_NAME, data, size))
         appendResource(out, kResourceXmp, data, size);
-    const uint8_t* records = nullptr;
-    size_t recordsSize = 0;
-    if (blobOf(image, VIPS_META_IPTC_NAME, data, size)
-        && iptcRecords(data, size, records, recordsSize))
-        appendResource(out, kResourceIptc, records, recordsSize);
+    if (blobOf(image, VIPS_META_IPTC_NAME, data, size)) {
+        const std::vector<uint8_t> records = IptcRecordsOf(std::vector<uint8_t>(data, data + size));
+        if (!records.empty())
+            appendResource(out, kResourceIptc, records.data(), records.size());
+    }
 
     patchLength(out, lengthAt, start, "metadata");
 }

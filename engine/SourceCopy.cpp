@@ -47,9 +47,17 @@ bool carriesDroppableMetadata(const vips::VImage& image)
     return found;
 }
 
+// Whether the source states the output's resolution, as closely as files state one: PNG in
+// whole pixels per metre, 0.0254 dpi apart.
 bool sameResolution(double output, double source)
 {
-    return std::fabs(output - source) <= 1e-6 * std::max(1.0, std::fabs(source));
+    return std::fabs(output - source) <= 0.02;
+}
+
+bool hasOutputResolution(const ImageConversionContext& context)
+{
+    return sameResolution(context.resolutionX, SourceResolutionX(context))
+        && sameResolution(context.resolutionY, SourceResolutionY(context));
 }
 
 } // namespace
@@ -86,10 +94,7 @@ bool SourceIsUnchangedOutput(const ImageConversionContext& context, const Target
             || g.y != 0.0 || g.width != source.pixelsWide || g.height != source.pixelsHigh)
             return false;
     }
-    if (!sameResolution(context.resolutionX, SourceResolutionX(context))
-        || !sameResolution(context.resolutionY, SourceResolutionY(context)))
-        return false;
-    return SourceBytesCanStandForOutput(context, options);
+    return hasOutputResolution(context) && SourceBytesCanStandForOutput(context, options);
 }
 
 bool ReadSourceBytes(
@@ -107,7 +112,7 @@ bool ReplaceWithSmallerSource(ImageConversionContext& context,
 {
     struct stat status { };
     if (::stat(context.requestSourceURL.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
-        || static_cast<uint64_t>(status.st_size) >= bytes.size()
+        || static_cast<uint64_t>(status.st_size) >= bytes.size() || !hasOutputResolution(context)
         || !SourceBytesCanStandForOutput(context, options))
         return false;
     // At most as many bytes as the encoded output: a source that grew meanwhile is not read.

@@ -35,9 +35,10 @@ bool SourceIsUnchangedOutput(const ImageConversionContext& context, const Target
 bool ReadSourceBytes(
     ImageConversionContext& context, uint64_t maxBytes, std::vector<uint8_t>& bytes);
 
-// The never-larger stage: when `bytes`, the encoded output, is larger than the source and the
-// source's bytes can stand for the output, `bytes` becomes the source's bytes and the result is
-// true. False when the encoded output stays (also when the source cannot be read again: the
-// encoded output is then still a correct file).
+// The never-larger stage: when `bytes`, the encoded output, is larger than the source, the
+// source's bytes can stand for the output and the source has the output's resolution (a copy
+// cannot state another), `bytes` becomes the source's bytes and the result is true. False when
+// the encoded output stays (also when the source cannot be read again: the encoded output is
+// then still a correct file).
 bool ReplaceWithSmallerSource(ImageConversionContext& context,
     const ImageConversionOptions& options, std::vector<uint8_t>& bytes);

@@ -6,9 +6,9 @@
 #include "ExrReader.h"
 #include "FileHelpers.h"
 #include "IcnsCodec.h"
-#include "Jpeg2000Boxes.h"
 #include "MagickLoader.h"
 #include "RawDecoder.h"
+#include "SourceResolution.h"
 #include "TgaGrayAlpha.h"
 #include "VipsErrorText.h"
 
@@ -55,20 +55,6 @@ bool startsWithIcnsMagic(const std::filesystem::path& file)
     char magic[8] = {};
     in.read(magic, sizeof magic);
     return in.gcount() == 8 && IsIcnsData(reinterpret_cast<const uint8_t*>(magic), 8);
-}
-
-// libvips' default resolution is 1 pixel per millimetre when a file records none; such files
-// count as 72 dpi.
-void readDensity(const vips::VImage& image, double& dpiX, double& dpiY)
-{
-    const double xres = image.xres();
-    const double yres = image.yres();
-    if (xres > 0.0 && yres > 0.0 && !(xres == 1.0 && yres == 1.0)) {
-        dpiX = xres * kMillimetresPerInch;
-        dpiY = yres * kMillimetresPerInch;
-    } else {
-        dpiX = dpiY = 72.0;
-    }
 }
 
 int readOrientation(const vips::VImage& image)
@@ -333,14 +319,8 @@ bool OpenSource(const std::filesystem::path& file, uint64_t maxPixels, OpenedSou
     if (out.hasImage) {
         out.storedWidth = out.image.width();
         out.storedHeight = out.image.height();
-        readDensity(out.image, out.dpiX, out.dpiY);
-        // libvips' JPEG 2000 loader does not read the JP2 resolution box.
-        double dpiX = 0.0;
-        double dpiY = 0.0;
-        if (out.vipsLoader.rfind("jp2kload", 0) == 0 && ReadJp2Resolution(file, dpiX, dpiY)) {
-            out.dpiX = dpiX;
-            out.dpiY = dpiY;
-        }
+        if (!ReadRecordedResolution(out.image, out.vipsLoader, file, out.dpiX, out.dpiY))
+            out.dpiX = out.dpiY = 72.0;
         out.orientation = readOrientation(out.image);
         if (tooLarge(static_cast<uint64_t>(out.storedWidth),
                 static_cast<uint64_t>(out.storedHeight), maxPixels, reason))

@@ -315,7 +315,14 @@ bool encodeByType(const ImageConversionContext& context, const DestinationProper
                     isFloat ? VIPS_FOREIGN_TIFF_PREDICTOR_FLOAT
                             : VIPS_FOREIGN_TIFF_PREDICTOR_HORIZONTAL);
         }
-        saveWithVips(prepared, ".tif", options, bytes);
+        // libvips 8.14 writes a quarter of the IPTC records (it counts them in 4-byte units,
+        // libtiff in bytes): they are added afterwards.
+        vips::VImage in = prepared;
+        if (in.get_typeof(VIPS_META_IPTC_NAME) != 0) {
+            in = prepared.copy();
+            in.remove(VIPS_META_IPTC_NAME);
+        }
+        saveWithVips(in, ".tif", options, bytes);
         return true;
     }
     case kImageTypePNG:
@@ -503,9 +510,11 @@ vips::VImage PrepareMetadata(const vips::VImage& image, const DestinationPropert
         out.set(VIPS_META_ORIENTATION, 1);
     }
     if (properties.copiedMetadata && out.get_typeof(VIPS_META_IPTC_NAME) != 0) {
-        size_t size = 0;
-        const auto* data = static_cast<const uint8_t*>(out.get_blob(VIPS_META_IPTC_NAME, &size));
-        std::vector<uint8_t> iptc(data, data + size);
+        // Bare records (from a TIFF or a Photoshop document) go into Photoshop's resources, the
+        // form a JPEG's APP13 segment needs; the TIFF and PSD writers take the records out.
+        std::vector<uint8_t> iptc = blobBytes(out, VIPS_META_IPTC_NAME);
+        if (std::vector<uint8_t> resources = PhotoshopIptcBlock(iptc); !resources.empty())
+            iptc.swap(resources);
         if (UpdatePhotoshopResources(iptc, dpiX, dpiY))
             vips_image_set_blob_copy(
                 out.get_image(), VIPS_META_IPTC_NAME, iptc.data(), iptc.size());
@@ -525,16 +534,22 @@ vips::VImage PrepareMetadata(const vips::VImage& image, const DestinationPropert
     return out;
 }
 
-// libvips' PNG and TIFF savers leave EXIF out; it is added to the encoded file.
-bool addExifToEncoded(int32_t type, const vips::VImage& prepared, std::vector<uint8_t>& bytes)
+// libvips' PNG and TIFF savers leave EXIF out, and its TIFF saver cuts IPTC short (it is not
+// given it); they are added to the encoded file.
+bool addMetadataToEncoded(int32_t type, const vips::VImage& prepared, std::vector<uint8_t>& bytes)
 {
-    if ((type != kImageTypePNG && type != kImageTypeTIFF)
-        || prepared.get_typeof(VIPS_META_EXIF_NAME) == 0)
-        return true;
-    size_t size = 0;
-    const auto* data = static_cast<const uint8_t*>(prepared.get_blob(VIPS_META_EXIF_NAME, &size));
-    const std::vector<uint8_t> exif(data, data + size);
-    return type == kImageTypePNG ? InsertExifIntoPng(bytes, exif) : InsertExifIntoTiff(bytes, exif);
+    const auto blob = [&prepared](const char* name) {
+        return prepared.get_typeof(name) != 0 ? blobBytes(prepared, name) : std::vector<uint8_t>();
+    };
+    if (type == kImageTypePNG && prepared.get_typeof(VIPS_META_EXIF_NAME) != 0)
+        return InsertExifIntoPng(bytes, blob(VIPS_META_EXIF_NAME));
+    if (type == kImageTypeTIFF) {
+        // An EXIF block that cannot be added does not cost the IPTC records.
+        const std::vector<uint8_t> iptc = IptcRecordsOf(blob(VIPS_META_IPTC_NAME));
+        return InsertMetadataIntoTiff(bytes, blob(VIPS_META_EXIF_NAME), iptc)
+            || InsertMetadataIntoTiff(bytes, {}, iptc);
+    }
+    return true;
 }
 
 bool EncodeImageToData(
@@ -550,7 +565,7 @@ bool EncodeImageToData(
         }
         // Metadata that cannot be added does not cost the picture.
         if (properties.copiedMetadata)
-            addExifToEncoded(context.outputType, prepared, bytes);
+            addMetadataToEncoded(context.outputType, prepared, bytes);
     } catch (const vips::VError& error) {
         context.error = VipsErrorText(error);
         return false;

@@ -68,7 +68,7 @@ void exercise(std::vector<uint8_t> block)
     std::vector<uint8_t> withExif = png;
     InsertExifIntoPng(withExif, block);
     withExif = tiff;
-    InsertExifIntoTiff(withExif, block);
+    InsertMetadataIntoTiff(withExif, block, {});
 }
 
 } // namespace

@@ -1270,6 +1270,22 @@ TEST(CommandLine, JsonShowsOriginAndQuality)
         0);
     EXPECT_NE(text.find("squeezed.jpg: copied from its source, unresized"), std::string::npos)
         << text;
+
+    // The source is kept only at the resolution asked for: a copy cannot state another.
+    for (const int dpi : { 96, 300 }) {
+        SCOPED_TRACE(dpi);
+        const std::filesystem::path out = folder / ("dpi" + std::to_string(dpi));
+        text.clear();
+        EXPECT_EQ(runWithOutput("--width 1000 --height 1000 --quality 95 --never-larger --dpi "
+                          + std::to_string(dpi) + " -o " + quoted(out) + " "
+                          + quoted(folder / "squeezed.jpg"),
+                      text)
+                      .status,
+            0);
+        EXPECT_EQ(text.find("copied from its source") != std::string::npos, dpi == 96) << text;
+        EXPECT_NEAR(
+            vips::VImage::new_from_file((out / "squeezed.jpg").c_str()).xres() * 25.4, dpi, 0.05);
+    }
 }
 
 } // namespace

@@ -740,7 +740,7 @@ TEST(InsertExifIntoPng, RefusesBrokenInput)
     }
 }
 
-TEST(InsertExifIntoTiff, RoundTrip)
+TEST(InsertMetadataIntoTiff, RoundTrip)
 {
     const Bytes jpegGps = vipsExif(testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"));
     const Bytes tiffGps = ReadExifFromTiffFile(testData("metadata/tiff-gps.tif"));
@@ -763,7 +763,7 @@ TEST(InsertExifIntoTiff, RoundTrip)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes tiff = c.tiff;
-        ASSERT_TRUE(InsertExifIntoTiff(tiff, *c.block));
+        ASSERT_TRUE(InsertMetadataIntoTiff(tiff, *c.block, {}));
         EXPECT_TRUE(decodesToGradient(tiff));
         writeBytes(file, tiff);
         const Bytes read = ReadExifFromTiffFile(file);
@@ -784,7 +784,7 @@ TEST(InsertExifIntoTiff, RoundTrip)
     }
 }
 
-TEST(InsertExifIntoTiff, KeepsFollowingPagesAndReplacesOldLinks)
+TEST(InsertMetadataIntoTiff, KeepsFollowingPagesAndReplacesOldLinks)
 {
     vips::VImage pages = vips::VImage::arrayjoin(
         { gradient(), gradient() }, vips::VImage::option()->set("across", 1))
@@ -793,8 +793,8 @@ TEST(InsertExifIntoTiff, KeepsFollowingPagesAndReplacesOldLinks)
     Bytes tiff = encode(pages, ".tif");
     const Bytes first = ReadExifFromTiffFile(testData("metadata/tiff-gps.tif"));
     const Bytes second = vipsExif(testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"));
-    ASSERT_TRUE(InsertExifIntoTiff(tiff, first));
-    ASSERT_TRUE(InsertExifIntoTiff(tiff, second));
+    ASSERT_TRUE(InsertMetadataIntoTiff(tiff, first, {}));
+    ASSERT_TRUE(InsertMetadataIntoTiff(tiff, second, {}));
 
     const vips::VImage all = vips::VImage::new_from_buffer(
         tiff.data(), tiff.size(), "", vips::VImage::option()->set("n", -1));
@@ -809,7 +809,49 @@ TEST(InsertExifIntoTiff, KeepsFollowingPagesAndReplacesOldLinks)
     EXPECT_EQ(describe(read, EXIF_IFD_EXIF), describe(parseExif(second), EXIF_IFD_EXIF));
 }
 
-TEST(InsertExifIntoTiff, RefusesBrokenInput)
+// IPTC records of any length go into tag 33723 whole, in either byte order, with or without an
+// EXIF block, and replace the records the file had; libvips (through libtiff) reads them back
+// byte for byte.
+TEST(InsertMetadataIntoTiff, IptcRecordsWholeInEitherByteOrder)
+{
+    const Bytes exif = vipsExif(testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"));
+    Bytes odd = bytesOf(std::string("\x1c\x02\x00\x00\x02\x00\x04\x1c\x02\x19\x00\x04Tree", 16));
+    Bytes large;
+    for (int i = 0; i < 3000; ++i)
+        large.insert(
+            large.end(), { 0x1c, 0x02, 0x19, 0x00, 0x03, 'k', uint8_t('0' + i % 10), 'x' });
+    struct Case {
+        const char* name;
+        Bytes tiff;
+        const Bytes* exif;
+        const Bytes* iptc;
+    };
+    const Bytes none;
+    const Case cases[] = {
+        { "odd length into libvips' TIFF", encode(gradient(), ".tif"), &none, &odd },
+        { "with EXIF into a big-endian TIFF", gradientTiff(true), &exif, &odd },
+        { "24000 bytes into a little-endian TIFF", gradientTiff(false), &none, &large },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes tiff = c.tiff;
+        ASSERT_TRUE(InsertMetadataIntoTiff(tiff, *c.exif, *c.iptc));
+        EXPECT_TRUE(decodesToGradient(tiff));
+        const vips::VImage read = vips::VImage::new_from_buffer(tiff.data(), tiff.size(), "");
+        ASSERT_NE(read.get_typeof(VIPS_META_IPTC_NAME), 0u);
+        size_t size = 0;
+        const auto* data = static_cast<const uint8_t*>(read.get_blob(VIPS_META_IPTC_NAME, &size));
+        EXPECT_EQ(Bytes(data, data + size), *c.iptc);
+
+        // Other records replace them.
+        ASSERT_TRUE(InsertMetadataIntoTiff(tiff, {}, large));
+        const vips::VImage again = vips::VImage::new_from_buffer(tiff.data(), tiff.size(), "");
+        data = static_cast<const uint8_t*>(again.get_blob(VIPS_META_IPTC_NAME, &size));
+        EXPECT_EQ(Bytes(data, data + size), large);
+    }
+}
+
+TEST(InsertMetadataIntoTiff, RefusesBrokenInput)
 {
     const Bytes block = vipsExif(testData("metadata/jpeg-exif-gps-iptc-xmp.jpg"));
     const Bytes tiff = gradientTiff(false);
@@ -835,7 +877,7 @@ TEST(InsertExifIntoTiff, RefusesBrokenInput)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = c.tiff;
-        EXPECT_FALSE(InsertExifIntoTiff(bytes, c.block));
+        EXPECT_FALSE(InsertMetadataIntoTiff(bytes, c.block, {}));
         EXPECT_EQ(bytes, c.tiff);
     }
 
@@ -843,7 +885,7 @@ TEST(InsertExifIntoTiff, RefusesBrokenInput)
     TiffWriter w(false);
     w.setFirstIfd(w.ifd({ { 34665, 4, 1, 8 }, { 34853, 4, 1, 8 } }));
     Bytes bytes = tiff;
-    EXPECT_TRUE(InsertExifIntoTiff(bytes, w.block()));
+    EXPECT_TRUE(InsertMetadataIntoTiff(bytes, w.block(), {}));
     EXPECT_EQ(bytes, tiff);
 }
 

@@ -132,11 +132,15 @@ TEST(SkipUnchanged, CopyTakesTheRequestedDate)
 }
 
 // Never-larger gives the source's bytes when the encoded output of the same format is larger,
-// and keeps the encoded output otherwise.
-TEST(NeverLarger, WritesTheSourceOnlyWhenItIsSmallerAndTheSameFormat)
+// and keeps the encoded output otherwise: also when the source's resolution is not the one the
+// output gets (asked for, or changed to show the pixels at another size), which a copy cannot
+// state.
+TEST(NeverLarger, WritesTheSourceOnlyWhenItIsSmallerTheSameFormatAndResolution)
 {
     ScratchFolder folder;
     const std::filesystem::path squeezed = overCompressedPhoto(folder);
+    const auto resolution
+        = [](int64_t dpi) { return [dpi](ImageConversion& r) { r.resize.resolution = dpi; }; };
     struct Case {
         const char* name;
         std::filesystem::path source;
@@ -144,18 +148,31 @@ TEST(NeverLarger, WritesTheSourceOnlyWhenItIsSmallerAndTheSameFormat)
         std::function<void(ImageConversion&)> change;
         const char* output;
         bool sourceBytes;
+        double dpi; // of the file written
     };
     const Case cases[] = {
         { "over-compressed JPEG at quality 95", squeezed, 5000, [](ImageConversion&) {}, "a.jpg",
-            true },
+            true, 72 },
         { "over-compressed JPEG reduced at quality 95", squeezed, 1200, [](ImageConversion&) {},
-            "b.jpg", true },
+            "b.jpg", true, 72 },
         { "a normal photo at quality 80", testData(kPhoto), 1000,
-            [](ImageConversion& r) { r.options.quality = 0.8; }, "c.jpg", false },
+            [](ImageConversion& r) { r.options.quality = 0.8; }, "c.jpg", false, 72 },
         { "another format", squeezed, 5000,
-            [](ImageConversion& r) { r.options.outputType = kImageTypePNG; }, "d.png", false },
+            [](ImageConversion& r) { r.options.outputType = kImageTypePNG; }, "d.png", false, 72 },
         { "metadata to strip", squeezed, 5000,
-            [](ImageConversion& r) { r.options.preserveMetadata = false; }, "e.jpg", false },
+            [](ImageConversion& r) { r.options.preserveMetadata = false; }, "e.jpg", false, 72 },
+        { "the source's resolution asked", squeezed, 5000, resolution(72), "f.jpg", true, 72 },
+        { "another resolution asked", squeezed, 5000, resolution(300), "g.jpg", false, 300 },
+        { "another resolution asked, reduced", squeezed, 1200, resolution(300), "h.jpg", false,
+            300 },
+        { "pixels kept, shown 2 inches wide", squeezed, 0,
+            [](ImageConversion& r) {
+                r.resize.resample = false;
+                r.resize.scaleOption = kScaleFitWidth;
+                r.resize.sizeFormatType = kUnitInches;
+                r.resize.width = 2;
+            },
+            "i.jpg", false, 900 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +185,7 @@ TEST(NeverLarger, WritesTheSourceOnlyWhenItIsSmallerAndTheSameFormat)
         ASSERT_TRUE(result.ok) << result.reason;
         EXPECT_EQ(bytesOf(output) == bytesOf(c.source), c.sourceBytes);
         EXPECT_EQ(result.outcome.origin, c.sourceBytes ? kOutputSourceSmaller : kOutputEncoded);
+        EXPECT_NEAR(vips::VImage::new_from_file(output.c_str()).xres() * 25.4, c.dpi, 0.05);
     }
 }
 

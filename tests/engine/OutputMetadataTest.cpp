@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <vips/vips8>
 
@@ -272,6 +273,83 @@ TEST_F(OutputMetadata, SaysWhatThePixelsAre)
         }
     }
     EXPECT_GT(PlanarJpegWriteCount(), planarBefore);
+}
+
+// An image's IPTC datasets as exiv2 reads them, in order: record, dataset, value.
+using Datasets = std::vector<std::tuple<int, int, std::string>>;
+
+Datasets iptcDatasets(const std::filesystem::path& file)
+{
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
+    Datasets out;
+    for (const auto& datum : image->iptcData())
+        out.emplace_back(datum.record(), datum.tag(), datum.toString());
+    return out;
+}
+
+// The datasets that name a person or a place, which the personal-data mode removes.
+bool isPersonalDataset(int record, int dataset)
+{
+    static const int kPersonal[] = { 80, 85, 90, 92, 95, 100, 101, 118, 122 };
+    return record == 2
+        && std::find(std::begin(kPersonal), std::end(kPersonal), dataset) != std::end(kPersonal);
+}
+
+// IPTC goes from each format that carries it to each other, dataset by dataset, whole: in JPEG
+// an APP13 segment of Photoshop resources, in TIFF tag 33723 of bare records, in a Photoshop
+// document its IPTC resource. The personal-data mode removes exactly the personal datasets and
+// stripping removes all.
+TEST_F(OutputMetadata, IptcTravelsBetweenFormatsDatasetByDataset)
+{
+    const char* sources[] = { "metadata/jpeg-exif-gps-iptc-xmp.jpg", "metadata/jpeg-iptc-app13.jpg",
+        "metadata/tiff-iptc-icc-xmp.tif", "metadata/dpi/psd-300dpi.psd" };
+    struct Output {
+        const char* name;
+        int32_t type;
+        bool planar; // JPEG: the planar route where it applies
+    };
+    const Output outputs[] = {
+        { "jpg", kImageTypeJPEG, true },
+        { "jpg", kImageTypeJPEG, false },
+        { "tif", kImageTypeTIFF, false },
+        { "psd", kImageTypePhotoshop, false },
+    };
+    enum class Mode { Keep, RemovePersonal, Strip };
+    ScratchFolder folder;
+    bool sawPersonal = false;
+    for (const char* source : sources) {
+        const Datasets all = iptcDatasets(testData(source));
+        ASSERT_GT(all.size(), 3u) << source;
+        Datasets impersonal;
+        for (const auto& d : all) {
+            if (!isPersonalDataset(std::get<0>(d), std::get<1>(d)))
+                impersonal.push_back(d);
+        }
+        sawPersonal = sawPersonal || impersonal.size() < all.size();
+        for (const Output& output : outputs) {
+            for (const Mode mode : { Mode::Keep, Mode::RemovePersonal, Mode::Strip }) {
+                const std::filesystem::path file = folder / (std::string("out.") + output.name);
+                SCOPED_TRACE(std::string(source) + " to " + output.name
+                    + (output.planar ? " (planar)" : "") + ", mode " + std::to_string(int(mode)));
+                SetPlanarJpegEnabled(output.planar);
+                ImageConversion request = fitRequest(200, 200);
+                request.options.outputType = output.type;
+                request.options.preserveMetadata = mode != Mode::Strip;
+                request.options.removePersonalData = mode == Mode::RemovePersonal;
+                request.sourceURL = testData(source);
+                request.destinationURL = file;
+                std::string reason;
+                ASSERT_TRUE(PerformImageConversion(&request, &reason)) << reason;
+                const Datasets expected = mode == Mode::Keep ? all
+                    : mode == Mode::RemovePersonal           ? impersonal
+                                                             : Datasets {};
+                EXPECT_EQ(iptcDatasets(file), expected);
+                std::filesystem::remove(file);
+            }
+        }
+    }
+    EXPECT_TRUE(sawPersonal);
 }
 
 // Without keeping metadata, no format carries EXIF, GPS, IPTC or XMP.

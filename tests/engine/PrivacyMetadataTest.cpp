@@ -201,9 +201,7 @@ constexpr Format kFormats[] = {
     { "jpg", kImageTypeJPEG, false, true },
     { "png", kImageTypePNG, false, false },
     { "webp", kImageTypeWebP, false, false },
-    // A JPEG's IPTC comes among Photoshop resources, which libvips writes into the TIFF's IPTC
-    // tag as they are, where readers do not look for them.
-    { "tif", kImageTypeTIFF, false, false },
+    { "tif", kImageTypeTIFF, false, true },
     { "psd", kImageTypePhotoshop, false, true },
     { "avif", kImageTypeAVIF, false, false },
     { "jxl", kImageTypeJPEGXL, false, false },
