@@ -94,8 +94,10 @@ TEST(SizeVariants, OutputsEqualThoseOfSeparateRuns)
         = { variant("web", 40, "web"), variant("thumb", 12, "", "_thumb") };
 
     RecordingRunHost host;
+    std::filesystem::create_directory(folder / "together");
     const RunReport together = ConvertImage({ entryFor(source), entryFor(source) },
         folder / "together", host, variants, nullptr, ConvertSetInProcess, 2);
+    ASSERT_EQ(together.refusal, "");
     ASSERT_TRUE(together.failures.empty()) << together.failures[0].reason;
     // Each source's outputs, numbered by name when the names are taken; progress counts sources.
     EXPECT_EQ(filesBelow(folder / "together"),
