@@ -27,17 +27,6 @@ extern char** environ;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
-
-void writeFile(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 std::set<std::string> namesIn(const std::filesystem::path& folder)
 {
     std::set<std::string> names;
@@ -128,8 +117,8 @@ struct Folders {
     {
         std::filesystem::create_directories(in);
         std::filesystem::create_directories(out);
-        writeFile(in / "a.jpg", "source");
-        writeFile(out / ".kst-x.jpg", "the user's");
+        writeContents(in / "a.jpg", "source");
+        writeContents(out / ".kst-x.jpg", "the user's");
     }
 };
 
@@ -172,7 +161,7 @@ TEST(KilledRun, UndoAfterAKillAtEachPointTakesBackExactlyWhatHappened)
         SCOPED_TRACE(std::string(c.point) + (c.overwrite ? ", replacing" : ", a new file"));
         Folders folders;
         if (c.overwrite)
-            writeFile(folders.out / "a.jpg", "older a.jpg");
+            writeContents(folders.out / "a.jpg", "older a.jpg");
         const std::set<std::string> before = namesIn(folders.out);
         int status = 0;
         if (!runKilled(folders, c.point, c.overwrite, status))
@@ -198,9 +187,9 @@ TEST(KilledRun, UndoAfterAKillAtEachPointTakesBackExactlyWhatHappened)
         EXPECT_EQ(undo.removed, c.removed);
         EXPECT_EQ(undo.restored, c.restored);
         if (c.overwrite) {
-            EXPECT_EQ(readFile(folders.out / "a.jpg"), "older a.jpg");
+            EXPECT_EQ(fileContents(folders.out / "a.jpg"), "older a.jpg");
         }
-        EXPECT_EQ(readFile(folders.out / ".kst-x.jpg"), "the user's");
+        EXPECT_EQ(fileContents(folders.out / ".kst-x.jpg"), "the user's");
         const std::filesystem::path trashFiles = PrivateTrash::instance().homeTrash() / "files";
         for (const JournalRecord& record : contents.records) {
             if (record.replaced) {
@@ -228,14 +217,14 @@ TEST(KilledRun, TheNextRunRemovesWhatKilledRunsLeftAndNothingElse)
     // or with another extension.
     std::filesystem::create_symlink(folders.in / "a.jpg", folders.out / ".kst-Ab12Cd.jpg");
     std::filesystem::create_directory(folders.out / ".kst-Ef34Gh.jpg");
-    writeFile(folders.out / ".kst-Ab12Cd7.jpg", "the user's");
-    writeFile(folders.out / ".kst-Ab12Cd.my jpg", "the user's");
-    writeFile(folders.out / ".kst-Ab-2Cd.jpg", "the user's");
+    writeContents(folders.out / ".kst-Ab12Cd7.jpg", "the user's");
+    writeContents(folders.out / ".kst-Ab12Cd.my jpg", "the user's");
+    writeContents(folders.out / ".kst-Ab-2Cd.jpg", "the user's");
 
     // A run of the batch killed as it was about to replace a.jpg (its output complete), then two
     // helpers that each make and fill a temporary file as a run does: one killed, one still
     // going.
-    writeFile(folders.out / "a.jpg", "older a.jpg");
+    writeContents(folders.out / "a.jpg", "older a.jpg");
     int runStatus = 0;
     if (runKilled(folders, "at-trash", true, runStatus)) {
         ASSERT_TRUE(WIFSIGNALED(runStatus)) << runStatus;
@@ -259,7 +248,7 @@ TEST(KilledRun, TheNextRunRemovesWhatKilledRunsLeftAndNothingElse)
     const FileConverter convert
         = [](const std::filesystem::path&, const std::filesystem::path& output,
               const ImageConversion&, const FileAttributes*, std::string*) {
-              writeFile(output, "new");
+              writeContents(output, "new");
               return true;
           };
     const RunReport next
@@ -281,10 +270,10 @@ TEST(KilledRun, TheNextRunRemovesWhatKilledRunsLeftAndNothingElse)
         = ConvertImage({ entryFor(folders.in / "a.jpg") }, folders.out, host, convert, 1);
     ASSERT_EQ(last.written, 1);
     EXPECT_FALSE(std::filesystem::exists(held));
-    EXPECT_EQ(readFile(folders.out / ".kst-x.jpg"), "the user's");
-    EXPECT_EQ(readFile(folders.out / ".kst-Ab12Cd7.jpg"), "the user's");
-    EXPECT_EQ(readFile(folders.out / ".kst-Ab12Cd.my jpg"), "the user's");
-    EXPECT_EQ(readFile(folders.out / ".kst-Ab-2Cd.jpg"), "the user's");
+    EXPECT_EQ(fileContents(folders.out / ".kst-x.jpg"), "the user's");
+    EXPECT_EQ(fileContents(folders.out / ".kst-Ab12Cd7.jpg"), "the user's");
+    EXPECT_EQ(fileContents(folders.out / ".kst-Ab12Cd.my jpg"), "the user's");
+    EXPECT_EQ(fileContents(folders.out / ".kst-Ab-2Cd.jpg"), "the user's");
     EXPECT_TRUE(std::filesystem::is_symlink(folders.out / ".kst-Ab12Cd.jpg"));
     EXPECT_TRUE(std::filesystem::is_directory(folders.out / ".kst-Ef34Gh.jpg"));
 }

@@ -15,17 +15,6 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
-
-void writeFile(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 // A run's host that keeps its journals in a folder of the test's own.
 class JournalingHost : public RecordingRunHost {
 public:
@@ -49,7 +38,7 @@ FileConverter writingConverter(RecordingRunHost& host, int cancelDuring = 0)
                std::string*) {
         if (++*calls == cancelDuring)
             host.cancelled = true;
-        writeFile(output, "new " + source.filename().string());
+        writeContents(output, "new " + source.filename().string());
         return true;
     };
 }
@@ -67,9 +56,9 @@ struct Folders {
         std::filesystem::create_directories(in);
         std::filesystem::create_directories(out);
         for (size_t i = 0; i < names.size(); ++i) {
-            writeFile(in / names[i], "source " + names[i]);
+            writeContents(in / names[i], "source " + names[i]);
             if (i < existing)
-                writeFile(out / names[i], "old " + names[i]);
+                writeContents(out / names[i], "old " + names[i]);
             snapshot.push_back(entryFor(in / names[i]));
         }
     }
@@ -106,7 +95,7 @@ TEST(RunJournal, ReplacedFilesGoToTheTrashAndAnUndoBringsThemBack)
             const JournalRecord& record = byName[names[i]];
             EXPECT_EQ(record.source, folders.in / names[i]);
             EXPECT_EQ(record.output, folders.out / names[i]);
-            EXPECT_EQ(readFile(record.output), "new " + names[i]);
+            EXPECT_EQ(fileContents(record.output), "new " + names[i]);
             uint64_t size = 0;
             std::string sha256;
             ASSERT_TRUE(HashFile(record.output, size, sha256));
@@ -117,7 +106,7 @@ TEST(RunJournal, ReplacedFilesGoToTheTrashAndAnUndoBringsThemBack)
                 EXPECT_EQ(record.replaced->original, folders.out / names[i]);
                 EXPECT_EQ(record.replaced->file.parent_path(),
                     PrivateTrash::instance().homeTrash() / "files");
-                EXPECT_EQ(readFile(record.replaced->file), "old " + names[i]);
+                EXPECT_EQ(fileContents(record.replaced->file), "old " + names[i]);
                 EXPECT_TRUE(std::filesystem::exists(record.replaced->info));
             }
         }
@@ -127,7 +116,7 @@ TEST(RunJournal, ReplacedFilesGoToTheTrashAndAnUndoBringsThemBack)
         EXPECT_EQ(undo.removed, 4);
         EXPECT_EQ(undo.restored, 3);
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(readFile(folders.out / names[i]), "old " + names[i]);
+            EXPECT_EQ(fileContents(folders.out / names[i]), "old " + names[i]);
         EXPECT_FALSE(std::filesystem::exists(folders.out / "new.jpg"));
         for (const TrashEntry& entry : report.trashed) {
             EXPECT_FALSE(std::filesystem::exists(entry.file));
@@ -140,7 +129,7 @@ TEST(RunJournal, ReplacedFilesGoToTheTrashAndAnUndoBringsThemBack)
         EXPECT_NE(DescribeUndo(again).front().find("already undone"), std::string::npos);
         EXPECT_EQ(again.removed + again.restored, 0);
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(readFile(folders.out / names[i]), "old " + names[i]);
+            EXPECT_EQ(fileContents(folders.out / names[i]), "old " + names[i]);
     }
 }
 
@@ -155,20 +144,20 @@ TEST(RunJournal, OutputsThatReplaceTheirSourceOrEachOtherAreUndone)
         = ConvertImage(folders.snapshot, folders.in, host, writingConverter(host));
     ASSERT_EQ(report.written, 1);
     ASSERT_EQ(report.trashed.size(), 1u);
-    EXPECT_EQ(readFile(folders.in / "self.jpg"), "new self.jpg");
-    EXPECT_EQ(readFile(report.trashed[0].file), "source self.jpg");
+    EXPECT_EQ(fileContents(folders.in / "self.jpg"), "new self.jpg");
+    EXPECT_EQ(fileContents(report.trashed[0].file), "source self.jpg");
     EXPECT_TRUE(UndoRun(report.journal).complete());
-    EXPECT_EQ(readFile(folders.in / "self.jpg"), "source self.jpg");
+    EXPECT_EQ(fileContents(folders.in / "self.jpg"), "source self.jpg");
 
     std::filesystem::create_directories(folders.in / "a");
     std::filesystem::create_directories(folders.in / "b");
-    writeFile(folders.in / "a" / "x.jpg", "");
-    writeFile(folders.in / "b" / "x.jpg", "");
-    writeFile(folders.out / "x.jpg", "before the run");
+    writeContents(folders.in / "a" / "x.jpg", "");
+    writeContents(folders.in / "b" / "x.jpg", "");
+    writeContents(folders.out / "x.jpg", "before the run");
     host.maintain = false;
     auto convert = [](const std::filesystem::path& source, const std::filesystem::path& output,
                        const ImageConversion&, const FileAttributes*, std::string*) {
-        writeFile(output, "from " + source.parent_path().filename().string());
+        writeContents(output, "from " + source.parent_path().filename().string());
         return true;
     };
     const RunReport twice = ConvertImage({ entryFor(folders.in / "a" / "x.jpg", folders.in),
@@ -176,10 +165,10 @@ TEST(RunJournal, OutputsThatReplaceTheirSourceOrEachOtherAreUndone)
         folders.out, host, convert);
     ASSERT_EQ(twice.written, 2);
     ASSERT_EQ(twice.trashed.size(), 2u);
-    EXPECT_EQ(readFile(folders.out / "x.jpg"), "from b");
+    EXPECT_EQ(fileContents(folders.out / "x.jpg"), "from b");
     const UndoSummary undo = UndoRun(twice.journal);
     EXPECT_TRUE(undo.complete()) << DescribeUndo(undo).front();
-    EXPECT_EQ(readFile(folders.out / "x.jpg"), "before the run");
+    EXPECT_EQ(fileContents(folders.out / "x.jpg"), "before the run");
 }
 
 // A run cancelled after three files, whose journal was then cut in the middle of a line (a run
@@ -194,11 +183,11 @@ TEST(RunJournal, UndoAfterAPartialRunLeavesChangedOutputsAlone)
         = ConvertImage(folders.snapshot, folders.out, host, writingConverter(host, 4));
     ASSERT_TRUE(report.cancelled);
     ASSERT_EQ(report.written, 4);
-    writeFile(report.journal, readFile(report.journal) + "{\"source\":\"/in/5.j");
+    writeContents(report.journal, fileContents(report.journal) + "{\"source\":\"/in/5.j");
 
     // 0 stays as written; 1 is changed; 2 is removed; 3's replaced file was emptied from the
     // Trash.
-    writeFile(folders.out / "1.jpg", "changed by the user");
+    writeContents(folders.out / "1.jpg", "changed by the user");
     std::filesystem::remove(folders.out / "2.jpg");
     const TrashEntry emptied = report.trashed[3];
     std::filesystem::remove(emptied.file);
@@ -214,14 +203,14 @@ TEST(RunJournal, UndoAfterAPartialRunLeavesChangedOutputsAlone)
     EXPECT_TRUE(undo.error.empty()) << undo.error;
     EXPECT_EQ(undo.removed, 1); // 0
     EXPECT_EQ(undo.restored, 2); // 0 and 2
-    EXPECT_EQ(readFile(folders.out / "0.jpg"), "old 0.jpg");
-    EXPECT_EQ(readFile(folders.out / "1.jpg"), "changed by the user");
-    EXPECT_EQ(readFile(report.trashed[1].file), "old 1.jpg"); // still in the Trash
-    EXPECT_EQ(readFile(folders.out / "2.jpg"), "old 2.jpg");
+    EXPECT_EQ(fileContents(folders.out / "0.jpg"), "old 0.jpg");
+    EXPECT_EQ(fileContents(folders.out / "1.jpg"), "changed by the user");
+    EXPECT_EQ(fileContents(report.trashed[1].file), "old 1.jpg"); // still in the Trash
+    EXPECT_EQ(fileContents(folders.out / "2.jpg"), "old 2.jpg");
     // The only copy of 3 left: its output.
-    EXPECT_EQ(readFile(folders.out / "3.jpg"), "new 3.jpg");
+    EXPECT_EQ(fileContents(folders.out / "3.jpg"), "new 3.jpg");
     for (size_t i = 4; i < names.size(); ++i)
-        EXPECT_EQ(readFile(folders.out / names[i]), "old " + names[i]); // never begun
+        EXPECT_EQ(fileContents(folders.out / names[i]), "old " + names[i]); // never begun
 
     std::map<std::string, std::string> problems;
     for (const UndoProblem& problem : undo.problems)
@@ -261,18 +250,18 @@ TEST(RunJournal, UndoNeverRemovesAnOutputWhoseReplacedFileCannotComeBack)
         { "its file lost", [](const TrashEntry& entry) { std::filesystem::remove(entry.file); } },
         { "its information names another file",
             [](const TrashEntry& entry) {
-                writeFile(entry.info, "[Trash Info]\nPath=/elsewhere/photo.jpg\n");
+                writeContents(entry.info, "[Trash Info]\nPath=/elsewhere/photo.jpg\n");
             } },
         { "another file under its name",
             [](const TrashEntry& entry) {
                 std::filesystem::remove(entry.file);
-                writeFile(entry.file, "another picture, trashed later");
+                writeContents(entry.file, "another picture, trashed later");
             } },
         { "another file of the same size under its name",
             [](const TrashEntry& entry) {
                 const std::string same(std::filesystem::file_size(entry.file), 'x');
                 std::filesystem::remove(entry.file);
-                writeFile(entry.file, same);
+                writeContents(entry.file, same);
             } },
         { "nothing lost", {} },
     };
@@ -291,16 +280,16 @@ TEST(RunJournal, UndoNeverRemovesAnOutputWhoseReplacedFileCannotComeBack)
             c.lose(photo);
 
         const UndoSummary undo = UndoRun(report.journal);
-        EXPECT_EQ(readFile(folders.in / "other.jpg"), "source other.jpg");
+        EXPECT_EQ(fileContents(folders.in / "other.jpg"), "source other.jpg");
         if (!c.lose) {
             EXPECT_TRUE(undo.complete());
-            EXPECT_EQ(readFile(folders.in / "photo.jpg"), "source photo.jpg");
+            EXPECT_EQ(fileContents(folders.in / "photo.jpg"), "source photo.jpg");
             continue;
         }
         EXPECT_FALSE(undo.complete());
         EXPECT_EQ(undo.removed, 1);
         EXPECT_EQ(undo.restored, 1);
-        EXPECT_EQ(readFile(folders.in / "photo.jpg"), "new photo.jpg");
+        EXPECT_EQ(fileContents(folders.in / "photo.jpg"), "new photo.jpg");
         ASSERT_EQ(undo.problems.size(), 1u);
         EXPECT_EQ(undo.problems[0].path, folders.in / "photo.jpg");
         EXPECT_EQ(undo.problems[0].reason,
@@ -318,8 +307,8 @@ TEST(RunJournal, AnEditedJournalNeverCostsTheUserAFile)
 {
     ScratchFolder folder;
     const std::filesystem::path mine = folder / "mine.jpg";
-    writeFile(mine, "the user's own");
-    writeFile(folder / ".kst-Ab12Cd.jpg", "the user's own too");
+    writeContents(mine, "the user's own");
+    writeContents(folder / ".kst-Ab12Cd.jpg", "the user's own too");
     uint64_t size = 0;
     std::string sha256;
     ASSERT_TRUE(HashFile(mine, size, sha256));
@@ -387,8 +376,8 @@ TEST(RunJournal, AnEditedJournalNeverCostsTheUserAFile)
         const UndoSummary undo = UndoRun(path);
         EXPECT_FALSE(undo.complete());
         EXPECT_EQ(undo.removed + undo.restored, 0) << name;
-        EXPECT_EQ(readFile(mine), "the user's own");
-        EXPECT_EQ(readFile(folder / ".kst-Ab12Cd.jpg"), "the user's own too");
+        EXPECT_EQ(fileContents(mine), "the user's own");
+        EXPECT_EQ(fileContents(folder / ".kst-Ab12Cd.jpg"), "the user's own too");
     }
 
     const std::string record = JournalLine(honest) + "\n";
@@ -408,7 +397,7 @@ TEST(RunJournal, AnEditedJournalNeverCostsTheUserAFile)
     };
     for (const auto& [name, text] : marks) {
         SCOPED_TRACE(name);
-        writeFile(folder / "run-edited.jsonl", text);
+        writeContents(folder / "run-edited.jsonl", text);
         JournalContents contents;
         std::string reason;
         EXPECT_FALSE(ReadJournal(folder / "run-edited.jsonl", contents, &reason));
@@ -421,7 +410,7 @@ TEST(RunJournal, AnEditedJournalNeverCostsTheUserAFile)
 TEST(RunJournal, AFileThatCannotBeTrashedFailsAndStaysUntouched)
 {
     Folders folders({ "kept.jpg", "fresh.jpg" }, 1);
-    writeFile(folders.root / "not a folder", "");
+    writeContents(folders.root / "not a folder", "");
     const std::string saved = std::getenv("XDG_DATA_HOME");
     ::setenv("XDG_DATA_HOME", (folders.root / "not a folder" / "data").c_str(), 1);
     JournalingHost host(folders.journals);
@@ -440,7 +429,7 @@ TEST(RunJournal, AFileThatCannotBeTrashedFailsAndStaysUntouched)
     EXPECT_EQ(report.failures[0].source, folders.in / "kept.jpg");
     EXPECT_NE(report.failures[0].reason.find("Trash"), std::string::npos)
         << report.failures[0].reason;
-    EXPECT_EQ(readFile(folders.out / "kept.jpg"), "old kept.jpg");
+    EXPECT_EQ(fileContents(folders.out / "kept.jpg"), "old kept.jpg");
     EXPECT_EQ(report.written, 1);
     // No temporary file is left beside it.
     size_t files = 0;
@@ -495,13 +484,13 @@ TEST(RunJournal, JournalsAreUniqueLockedExactAndBounded)
     };
     for (const auto& [name, text] : damaged) {
         SCOPED_TRACE(name);
-        writeFile(folder / "run-damaged.jsonl", text);
+        writeContents(folder / "run-damaged.jsonl", text);
         EXPECT_FALSE(ReadJournal(folder / "run-damaged.jsonl", contents, &reason));
         EXPECT_NE(reason.find("line 1"), std::string::npos) << reason;
     }
 
     // A file far too big to be a journal is refused without being read.
-    writeFile(folder / "run-huge.jsonl", line + "\n");
+    writeContents(folder / "run-huge.jsonl", line + "\n");
     std::filesystem::resize_file(folder / "run-huge.jsonl", (uintmax_t(1) << 30) + 1);
     EXPECT_FALSE(ReadJournal(folder / "run-huge.jsonl", contents, &reason));
     EXPECT_NE(reason.find("too large"), std::string::npos) << reason;

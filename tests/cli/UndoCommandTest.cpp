@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
-
 struct Result {
     int status = -1;
     std::string output; // stdout and stderr
@@ -70,18 +64,18 @@ TEST(UndoCommand, ExitStatusSaysWhetherEverythingWasUndone)
     // A run that replaces both files, then its undo, then a second undo.
     Result run = runProgram(resize + quoted(png) + " " + quoted(jpeg));
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(readFile(out / "rgb.png"), "the older rgb.png");
+    EXPECT_NE(fileContents(out / "rgb.png"), "the older rgb.png");
     Result undo = runProgram("--undo");
     EXPECT_EQ(undo.status, 0) << undo.output;
     EXPECT_NE(undo.output.find("outputs removed: 2 of 2, replaced files put back: 2 of 2"),
         std::string::npos)
         << undo.output;
-    EXPECT_EQ(readFile(out / "rgb.png"), "the older rgb.png");
-    EXPECT_EQ(readFile(out / "rgb-baseline.jpg"), "the older jpeg");
+    EXPECT_EQ(fileContents(out / "rgb.png"), "the older rgb.png");
+    EXPECT_EQ(fileContents(out / "rgb-baseline.jpg"), "the older jpeg");
     Result again = runProgram("--undo");
     EXPECT_EQ(again.status, 1) << again.output;
     EXPECT_NE(again.output.find("already undone"), std::string::npos) << again.output;
-    EXPECT_EQ(readFile(out / "rgb.png"), "the older rgb.png");
+    EXPECT_EQ(fileContents(out / "rgb.png"), "the older rgb.png");
 
     // A run whose output is changed before its undo, named by its journal; the newest run is
     // another one.
@@ -97,8 +91,8 @@ TEST(UndoCommand, ExitStatusSaysWhetherEverythingWasUndone)
     EXPECT_NE(partly.output.find((out / "rgb.png").string() + ": changed since the run"),
         std::string::npos)
         << partly.output;
-    EXPECT_EQ(readFile(out / "rgb.png"), "edited since");
-    EXPECT_EQ(readFile(out / "rgb-baseline.jpg"), "the older jpeg");
+    EXPECT_EQ(fileContents(out / "rgb.png"), "edited since");
+    EXPECT_EQ(fileContents(out / "rgb-baseline.jpg"), "the older jpeg");
     EXPECT_TRUE(std::filesystem::exists(folder / "other" / "rgb.png")); // not this run's
 
     Result missing = runProgram("--undo " + quoted(folder / "no such journal"));
@@ -128,7 +122,7 @@ TEST(UndoCommand, TheLastCopyOfAPictureIsNeverRemoved)
         Result run = runProgram(
             "--width 20 --height 20 --overwrite -o " + quoted(folder.path()) + " " + quoted(photo));
         ASSERT_EQ(run.status, 0) << run.output;
-        const std::string resized = readFile(photo);
+        const std::string resized = fileContents(photo);
         const std::filesystem::path trash = PrivateTrash::instance().homeTrash();
         if (emptied)
             std::filesystem::remove_all(trash / "files");
@@ -145,7 +139,7 @@ TEST(UndoCommand, TheLastCopyOfAPictureIsNeverRemoved)
                                    "problems: 1"),
             std::string::npos)
             << undo.output;
-        EXPECT_EQ(readFile(photo), resized);
+        EXPECT_EQ(fileContents(photo), resized);
         std::error_code ec;
         std::filesystem::remove_all(trash, ec);
     }
@@ -166,11 +160,11 @@ TEST(UndoCommand, OverwritingOnABindMountUsesThatMountsTrash)
     Result run = runProgram("--width 20 --height 20 --overwrite -o " + quoted(mount) + " "
         + quoted(testData("formats/png/rgb.png")));
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(readFile(mount / "rgb.png"), "the older rgb.png");
+    EXPECT_NE(fileContents(mount / "rgb.png"), "the older rgb.png");
     const std::filesystem::path trash = mount / (".Trash-" + std::to_string(::getuid()));
-    EXPECT_EQ(readFile(trash / "files" / "rgb.png"), "the older rgb.png");
+    EXPECT_EQ(fileContents(trash / "files" / "rgb.png"), "the older rgb.png");
     Result undo = runProgram("--undo");
     EXPECT_EQ(undo.status, 0) << undo.output;
-    EXPECT_EQ(readFile(mount / "rgb.png"), "the older rgb.png");
+    EXPECT_EQ(fileContents(mount / "rgb.png"), "the older rgb.png");
     EXPECT_FALSE(std::filesystem::exists(trash / "files" / "rgb.png"));
 }

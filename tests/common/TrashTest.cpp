@@ -17,17 +17,6 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), {} };
-}
-
-void writeFile(const std::filesystem::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 TrashPlaces homePlaces(const ScratchFolder& folder)
 {
     TrashPlaces places;
@@ -97,7 +86,7 @@ TEST(Trash, EntriesAreWellFormedListedByTheDesktopAndRestored)
         SCOPED_TRACE(c.name);
         const std::filesystem::path file = folder / c.folder / c.name;
         std::filesystem::create_directories(file.parent_path());
-        writeFile(file, "bytes of " + std::to_string(i));
+        writeContents(file, "bytes of " + std::to_string(i));
         TrashEntry entry;
         std::string reason;
         ASSERT_TRUE(MoveToTrash(file, entry, &reason, TrashWay::Rename, nullptr, places)) << reason;
@@ -105,9 +94,9 @@ TEST(Trash, EntriesAreWellFormedListedByTheDesktopAndRestored)
         EXPECT_EQ(entry.original, file);
         EXPECT_EQ(entry.file, places.homeTrash / "files" / c.expectedTrashName);
         EXPECT_EQ(entry.info, places.homeTrash / "info" / (c.expectedTrashName + ".trashinfo"));
-        EXPECT_EQ(readFile(entry.file), "bytes of " + std::to_string(i));
+        EXPECT_EQ(fileContents(entry.file), "bytes of " + std::to_string(i));
 
-        const std::string info = readFile(entry.info);
+        const std::string info = fileContents(entry.info);
         EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
         EXPECT_TRUE(
             std::regex_match(rawPathLine(entry.info), std::regex("Path=/[A-Za-z0-9/%._~-]*")))
@@ -137,7 +126,7 @@ TEST(Trash, EntriesAreWellFormedListedByTheDesktopAndRestored)
     for (size_t i = 0; i < entries.size(); ++i) {
         std::string reason;
         ASSERT_TRUE(RestoreFromTrash(entries[i], &reason)) << reason;
-        EXPECT_EQ(readFile(entries[i].original), "bytes of " + std::to_string(i));
+        EXPECT_EQ(fileContents(entries[i].original), "bytes of " + std::to_string(i));
         EXPECT_FALSE(std::filesystem::exists(entries[i].info));
     }
 }
@@ -169,7 +158,7 @@ TEST(Trash, AVolumeKeepsItsOwnTrash)
         const std::filesystem::path top = folder / "volume";
         std::filesystem::create_directories(top / "photos" / "2026");
         const std::filesystem::path file = top / "photos" / "2026" / "a b.jpg";
-        writeFile(file, "original");
+        writeContents(file, "original");
         const std::filesystem::path sticky = folder / "sticky";
         switch (c.shared) {
         case Shared::None:
@@ -179,7 +168,7 @@ TEST(Trash, AVolumeKeepsItsOwnTrash)
             std::filesystem::create_directory(top / ".Trash");
             ::chmod((top / ".Trash").c_str(), 01777);
             if (c.shared == Shared::UserEntryIsAFile)
-                writeFile(top / ".Trash" / uid, "");
+                writeContents(top / ".Trash" / uid, "");
             break;
         case Shared::NotSticky:
             std::filesystem::create_directory(top / ".Trash");
@@ -192,7 +181,7 @@ TEST(Trash, AVolumeKeepsItsOwnTrash)
             break;
         }
         if (c.trashTaken)
-            writeFile(top / (".Trash-" + uid), "");
+            writeContents(top / (".Trash-" + uid), "");
 
         TrashPlaces places = homePlaces(folder);
         places.volumeTop = top;
@@ -203,7 +192,7 @@ TEST(Trash, AVolumeKeepsItsOwnTrash)
         if (std::string(c.expectedTrash).empty()) {
             EXPECT_FALSE(moved);
             EXPECT_NE(reason.find("no Trash can be made"), std::string::npos) << reason;
-            EXPECT_EQ(readFile(file), "original");
+            EXPECT_EQ(fileContents(file), "original");
             continue;
         }
         ASSERT_TRUE(moved) << reason;
@@ -219,7 +208,7 @@ TEST(Trash, AVolumeKeepsItsOwnTrash)
             EXPECT_TRUE(std::filesystem::is_empty(sticky));
         }
         ASSERT_TRUE(RestoreFromTrash(entry, &reason)) << reason;
-        EXPECT_EQ(readFile(file), "original");
+        EXPECT_EQ(fileContents(file), "original");
     }
 }
 
@@ -248,7 +237,7 @@ TEST(Trash, AFileThatCannotBeRenamedIntoTheHomeTrashGoesToItsMountsTrash)
         const std::filesystem::path top = folder / "mount";
         std::filesystem::create_directories(top / "photos");
         const std::filesystem::path file = top / "photos" / "a.jpg";
-        writeFile(file, "original");
+        writeContents(file, "original");
         TrashPlaces places = homePlaces(folder);
         places.mountTop = top;
         places.place = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -260,7 +249,7 @@ TEST(Trash, AFileThatCannotBeRenamedIntoTheHomeTrashGoesToItsMountsTrash)
         TrashEntry entry;
         std::string reason;
         const bool moved = MoveToTrash(file, entry, &reason, TrashWay::Link, nullptr, places);
-        EXPECT_EQ(readFile(file), "original");
+        EXPECT_EQ(fileContents(file), "original");
         if (std::string(c.expectedTrash).empty()) {
             EXPECT_FALSE(moved);
             EXPECT_NE(reason.find(c.expectedReason), std::string::npos) << reason;
@@ -283,7 +272,7 @@ TEST(Trash, AFileThatCannotBeRenamedIntoTheHomeTrashGoesToItsMountsTrash)
         EXPECT_TRUE(std::filesystem::is_empty(places.homeTrash / "info")); // no claim left there
         std::filesystem::remove(file);
         ASSERT_TRUE(RestoreFromTrash(entry, &reason)) << reason;
-        EXPECT_EQ(readFile(file), "original");
+        EXPECT_EQ(fileContents(file), "original");
     }
 }
 
@@ -299,7 +288,7 @@ TEST(Trash, AFileSeenThroughABindMountGoesToTheMountsTrash)
     if (!bound.error().empty())
         GTEST_SKIP() << bound.error();
     const std::filesystem::path file = mount / "photos" / "a.jpg";
-    writeFile(file, "original");
+    writeContents(file, "original");
     const TrashPlaces places = homePlaces(folder);
     TrashEntry entry;
     bool linked = false;
@@ -309,12 +298,12 @@ TEST(Trash, AFileSeenThroughABindMountGoesToTheMountsTrash)
     const std::filesystem::path trash = mount / (".Trash-" + std::to_string(::getuid()));
     EXPECT_EQ(entry.file, trash / "files" / "a.jpg");
     EXPECT_EQ(rawPathLine(entry.info), "Path=photos/a.jpg");
-    EXPECT_EQ(readFile(file), "original");
+    EXPECT_EQ(fileContents(file), "original");
     EXPECT_FALSE(std::filesystem::exists(places.homeTrash / "info" / "a.jpg.trashinfo"));
     std::filesystem::remove(file);
     ASSERT_TRUE(RestoreFromTrash(entry, &reason)) << reason;
-    EXPECT_EQ(readFile(file), "original");
-    EXPECT_EQ(readFile(shown / "photos" / "a.jpg"), "original");
+    EXPECT_EQ(fileContents(file), "original");
+    EXPECT_EQ(fileContents(shown / "photos" / "a.jpg"), "original");
 }
 
 // The home trash may be a link to a folder of the user's; without a trash there is no move: the
@@ -326,26 +315,26 @@ TEST(Trash, TheHomeTrashMayBeALinkButWithoutATrashNothingMoves)
         std::filesystem::create_directories(folder / "elsewhere");
         std::filesystem::create_directories(folder / "data");
         std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "data" / "Trash");
-        writeFile(folder / "photo.jpg", "original");
+        writeContents(folder / "photo.jpg", "original");
         TrashEntry entry;
         std::string reason;
         ASSERT_TRUE(MoveToTrash(
             folder / "photo.jpg", entry, &reason, TrashWay::Rename, nullptr, homePlaces(folder)))
             << reason;
-        EXPECT_EQ(readFile(folder / "elsewhere" / "files" / "photo.jpg"), "original");
+        EXPECT_EQ(fileContents(folder / "elsewhere" / "files" / "photo.jpg"), "original");
     }
 
     ScratchFolder folder;
-    writeFile(folder / "blocker", "a file where the data folder should be");
+    writeContents(folder / "blocker", "a file where the data folder should be");
     TrashPlaces places = homePlaces(folder);
     places.homeTrash = folder / "blocker" / "Trash";
-    writeFile(folder / "photo.jpg", "original");
+    writeContents(folder / "photo.jpg", "original");
     TrashEntry entry;
     std::string reason;
     EXPECT_FALSE(
         MoveToTrash(folder / "photo.jpg", entry, &reason, TrashWay::Rename, nullptr, places));
     EXPECT_NE(reason.find("Trash"), std::string::npos) << reason;
-    EXPECT_EQ(readFile(folder / "photo.jpg"), "original");
+    EXPECT_EQ(fileContents(folder / "photo.jpg"), "original");
 
     std::filesystem::create_directory(folder / "a folder");
     EXPECT_FALSE(MoveToTrash(
@@ -361,7 +350,7 @@ TEST(Trash, LinkingKeepsThePathAndDiscardingTakesTheEntryBack)
 {
     ScratchFolder folder;
     const TrashPlaces places = homePlaces(folder);
-    writeFile(folder / "photo.jpg", "original");
+    writeContents(folder / "photo.jpg", "original");
     std::filesystem::create_symlink(folder / "photo.jpg", folder / "link.jpg");
     TrashEntry entry;
     bool linked = false;
@@ -369,17 +358,17 @@ TEST(Trash, LinkingKeepsThePathAndDiscardingTakesTheEntryBack)
     ASSERT_TRUE(MoveToTrash(folder / "photo.jpg", entry, &reason, TrashWay::Link, &linked, places))
         << reason;
     EXPECT_TRUE(linked);
-    EXPECT_EQ(readFile(folder / "photo.jpg"), "original");
-    EXPECT_EQ(readFile(entry.file), "original");
+    EXPECT_EQ(fileContents(folder / "photo.jpg"), "original");
+    EXPECT_EQ(fileContents(entry.file), "original");
     DiscardTrashEntry(entry);
     EXPECT_FALSE(std::filesystem::exists(entry.file));
     EXPECT_FALSE(std::filesystem::exists(entry.info));
-    EXPECT_EQ(readFile(folder / "photo.jpg"), "original");
+    EXPECT_EQ(fileContents(folder / "photo.jpg"), "original");
 
     ASSERT_TRUE(MoveToTrash(folder / "link.jpg", entry, &reason, TrashWay::Link, &linked, places))
         << reason;
     EXPECT_TRUE(std::filesystem::is_symlink(entry.file));
-    EXPECT_EQ(readFile(folder / "photo.jpg"), "original");
+    EXPECT_EQ(fileContents(folder / "photo.jpg"), "original");
 }
 
 // A file comes back only to a free path, and only when the trash still holds it under the
@@ -389,7 +378,7 @@ TEST(Trash, RestoringNeverReplacesAndChecksTheEntry)
     ScratchFolder folder;
     const TrashPlaces places = homePlaces(folder);
     const auto trash = [&](const std::string& name, TrashEntry& entry) {
-        writeFile(folder / name, "original " + name);
+        writeContents(folder / name, "original " + name);
         std::string reason;
         ASSERT_TRUE(MoveToTrash(folder / name, entry, &reason, TrashWay::Rename, nullptr, places))
             << reason;
@@ -398,18 +387,18 @@ TEST(Trash, RestoringNeverReplacesAndChecksTheEntry)
     trash("taken.jpg", taken);
     trash("emptied.jpg", emptied);
     trash("reused.jpg", reused);
-    writeFile(folder / "taken.jpg", "a newer file");
+    writeContents(folder / "taken.jpg", "a newer file");
     std::filesystem::remove(emptied.file);
     std::filesystem::remove(emptied.info);
     // The trash was emptied and the name went to another file.
-    writeFile(reused.info,
+    writeContents(reused.info,
         "[Trash Info]\nPath=/elsewhere/reused.jpg\nDeletionDate=2020-01-01T00:00:00\n");
 
     std::string reason;
     EXPECT_FALSE(RestoreFromTrash(taken, &reason));
     EXPECT_NE(reason.find("another file is there"), std::string::npos) << reason;
-    EXPECT_EQ(readFile(folder / "taken.jpg"), "a newer file");
-    EXPECT_EQ(readFile(taken.file), "original taken.jpg");
+    EXPECT_EQ(fileContents(folder / "taken.jpg"), "a newer file");
+    EXPECT_EQ(fileContents(taken.file), "original taken.jpg");
     EXPECT_FALSE(RestoreFromTrash(emptied, &reason));
     EXPECT_NE(reason.find("no longer in the Trash"), std::string::npos) << reason;
     EXPECT_FALSE(RestoreFromTrash(reused, &reason));

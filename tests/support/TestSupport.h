@@ -4,8 +4,23 @@
 // Shared helpers of the test executables.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string fileContents(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+// Replaces a file's bytes (or makes the file).
+inline void writeContents(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
 
 // A file of the shared test-image corpus, by its path relative to the corpus folder.
 inline std::filesystem::path testData(const std::string& relative)
